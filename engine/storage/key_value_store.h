@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace cascade {
+
+/// A stored value could not be read as the type asked for; names the key.
+class StoredValueError : public std::runtime_error {
+public:
+    StoredValueError(const std::string& key, const std::string& what)
+        : std::runtime_error("stored value \"" + key + "\": " + what), _key(key) {}
+    const std::string& Key() const { return _key; }
+
+private:
+    std::string _key;
+};
+
+/// The device's small persistent store of named integers, floats and strings. A key holds one
+/// value of one type; writing another type replaces it. Reading a missing key, or a key of
+/// another type, gives the default.
+class KeyValueStore {
+public:
+    virtual ~KeyValueStore() = default;
+
+    virtual bool HasKey(const std::string& key) const = 0;
+    virtual void DeleteKey(const std::string& key) = 0;
+    virtual void DeleteAll() = 0;
+
+    virtual int32_t GetInt(const std::string& key, int32_t defaultValue = 0) const = 0;
+    virtual void SetInt(const std::string& key, int32_t value) = 0;
+    virtual float GetFloat(const std::string& key, float defaultValue = 0.0f) const = 0;
+    virtual void SetFloat(const std::string& key, float value) = 0;
+    virtual std::string GetString(const std::string& key, const std::string& defaultValue = {}) const = 0;
+    virtual void SetString(const std::string& key, const std::string& value) = 0;
+};
+
+}  // namespace cascade

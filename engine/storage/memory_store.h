@@ -1,0 +1,43 @@
+#pragma once
+
+#include <map>
+#include <variant>
+
+#include "engine/storage/key_value_store.h"
+
+namespace cascade {
+
+/// A store that lives in memory only: tests, tools and fresh temporary runs.
+class MemoryStore final : public KeyValueStore {
+public:
+    bool HasKey(const std::string& key) const override { return _values.contains(key); }
+    void DeleteKey(const std::string& key) override { _values.erase(key); }
+    void DeleteAll() override { _values.clear(); }
+
+    int32_t GetInt(const std::string& key, int32_t defaultValue = 0) const override {
+        return Get<int32_t>(key, defaultValue);
+    }
+    void SetInt(const std::string& key, int32_t value) override { _values[key] = value; }
+    float GetFloat(const std::string& key, float defaultValue = 0.0f) const override {
+        return Get<float>(key, defaultValue);
+    }
+    void SetFloat(const std::string& key, float value) override { _values[key] = value; }
+    std::string GetString(const std::string& key, const std::string& defaultValue = {}) const override {
+        return Get<std::string>(key, defaultValue);
+    }
+    void SetString(const std::string& key, const std::string& value) override { _values[key] = value; }
+
+    size_t Size() const { return _values.size(); }
+
+private:
+    template <typename T>
+    T Get(const std::string& key, const T& fallback) const {
+        auto it = _values.find(key);
+        if (it == _values.end()) return fallback;
+        if (auto* v = std::get_if<T>(&it->second)) return *v;
+        return fallback;
+    }
+    std::map<std::string, std::variant<int32_t, float, std::string>> _values;
+};
+
+}  // namespace cascade
