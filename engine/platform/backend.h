@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+namespace cascade {
+
+class InputState;
+
+/// Where frames come from: the clock, the events and the presentation of a finished frame.
+/// The frame loop behaves the same on every backend.
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    virtual std::string Name() const = 0;
+    /// Seconds on the backend's monotonic clock.
+    virtual double Now() = 0;
+    /// Turns the platform's pending events into input, in the order they came.
+    virtual void PumpEvents(InputState& input) = 0;
+    /// The user asked to close the game.
+    virtual bool QuitRequested() const = 0;
+    /// Shows the frame that was drawn.
+    virtual void Present() {}
+    /// Sleeps until the clock reaches `time` (a real backend sleeps; a headless one jumps).
+    virtual void WaitUntil(double time) = 0;
+};
+
+}  // namespace cascade

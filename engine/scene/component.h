@@ -1,0 +1,62 @@
+#pragma once
+
+#include "engine/core/lifetime.h"
+
+namespace cascade {
+
+class GameObject;
+class Transform;
+class Scene;
+class Component;
+void Destroy(Component* component);
+
+/// Behaviour attached to a scene object. The scene calls, in this order: Awake once when the
+/// object is first active; OnEnable whenever it becomes active and enabled; Start once before
+/// its first Update; Update and LateUpdate every frame and FixedUpdate every fixed step while
+/// active and enabled; OnDisable when it stops being so; OnDestroy once, at the end of the frame
+/// in which it was destroyed.
+class Component {
+public:
+    Component() = default;
+    virtual ~Component() = default;
+    Component(const Component&) = delete;  // owned by exactly one object
+    Component& operator=(const Component&) = delete;
+
+    GameObject& GetGameObject() const { return *_gameObject; }
+    Transform& GetTransform() const;
+
+    bool Enabled() const { return _enabled; }
+    void SetEnabled(bool enabled);
+    /// Enabled, on an object active in the hierarchy, and not being destroyed.
+    bool IsActiveAndEnabled() const { return _enableCalled; }
+    /// Watches this component's life: ends when it is destroyed (or its object is).
+    LifetimeWatch Watch() const { return _lifetime.Watch(); }
+    bool Destroyed() const { return _destroyed; }
+
+protected:
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void FixedUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+private:
+    friend class GameObject;
+    friend class Scene;
+    friend void Destroy(Component*);
+    /// Brings the enable state in line with the object and the flag, calling the callbacks.
+    void Refresh();
+
+    GameObject* _gameObject = nullptr;
+    Lifetime _lifetime;
+    bool _enabled = true;
+    bool _awoken = false;
+    bool _started = false;
+    bool _enableCalled = false;
+    bool _destroyed = false;  // Destroy() was called; the removal waits for the frame's end
+};
+
+}  // namespace cascade

@@ -1,0 +1,224 @@
+#include "engine/scene/scene.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace cascade {
+namespace {
+Scene* gActive = nullptr;
+}
+
+// ---- Component -------------------------------------------------------------------------------
+
+Transform& Component::GetTransform() const { return _gameObject->GetTransform(); }
+
+void Component::SetEnabled(bool enabled) {
+    if (_enabled == enabled) return;
+    _enabled = enabled;
+    Refresh();
+}
+
+void Component::Refresh() {
+    GameObject& object = *_gameObject;
+    bool objectActive = object.ActiveInHierarchy() && !object._destroyed;
+    if (objectActive && !_awoken && !_destroyed) {
+        _awoken = true;
+        Awake();
+        objectActive = object.ActiveInHierarchy() && !object._destroyed;  // Awake may change it
+    }
+    bool shouldRun = objectActive && _enabled && !_destroyed;
+    if (shouldRun && !_enableCalled) {
+        _enableCalled = true;
+        OnEnable();
+        if (!_started) object._scene->_pendingStart.push_back(this);
+    } else if (!shouldRun && _enableCalled) {
+        _enableCalled = false;
+        OnDisable();
+    }
+}
+
+// ---- GameObject ------------------------------------------------------------------------------
+
+GameObject::GameObject(Scene& scene, std::string name) : _scene(&scene), _name(std::move(name)), _transform(*this) {}
+
+GameObject::~GameObject() = default;
+
+GameObject& GameObject::Create(std::string name, Transform* parent) {
+    Scene* scene = Scene::Active();
+    if (!scene) {
+        // Objects outside a scene would never update nor be destroyed; that is a programming error.
+        static Scene fallback;
+        scene = &fallback;
+    }
+    return scene->CreateObject(std::move(name), parent);
+}
+
+bool GameObject::ActiveInHierarchy() const {
+    for (const Transform* t = &_transform; t; t = t->Parent())
+        if (!t->GetGameObject()._activeSelf) return false;
+    return true;
+}
+
+void GameObject::SetActive(bool active) {
+    if (_activeSelf == active) return;
+    bool wasActive = ActiveInHierarchy();
+    _activeSelf = active;
+    OnHierarchyActiveChanged(wasActive);
+}
+
+void GameObject::OnHierarchyActiveChanged(bool wasActive) {
+    if (wasActive == ActiveInHierarchy()) return;
+    RefreshComponents();
+}
+
+void GameObject::RefreshComponents() {
+    // Snapshots: a callback may add components or children.
+    std::vector<Component*> components;
+    for (auto& c : _components) components.push_back(c.get());
+    for (Component* c : components) c->Refresh();
+    std::vector<Transform*> children = _transform.Children();
+    for (Transform* child : children) {
+        GameObject& o = child->GetGameObject();
+        if (o._activeSelf) o.RefreshComponents();
+    }
+}
+
+void GameObject::Attach(std::unique_ptr<Component> component) {
+    Component* c = component.get();
+    c->_gameObject = this;
+    _components.push_back(std::move(component));
+    _scene->_components.push_back(c);
+    c->Refresh();
+}
+
+void Destroy(GameObject* object) {
+    if (!object || object->_destroyed) return;
+    std::vector<GameObject*> subtree;
+    object->Walk(true, [&](const GameObject& o) {
+        subtree.push_back(const_cast<GameObject*>(&o));
+        return true;
+    });
+    for (GameObject* o : subtree) o->_destroyed = true;
+    object->_scene->_pendingObjects.push_back(object);
+}
+
+void Destroy(Component* component) {
+    if (!component || component->_destroyed) return;
+    component->_destroyed = true;
+    component->_gameObject->_scene->_pendingComponents.push_back(component);
+}
+
+// ---- Scene -----------------------------------------------------------------------------------
+
+Scene::Scene() : _previousActive(gActive) { gActive = this; }
+
+Scene::~Scene() {
+    std::vector<GameObject*> roots = RootObjects();
+    for (GameObject* root : roots) Destroy(root);
+    DestroyPending();
+    if (gActive == this) gActive = _previousActive;
+}
+
+Scene* Scene::Active() { return gActive; }
+
+GameObject& Scene::CreateObject(std::string name, Transform* parent) {
+    _objects.push_back(std::make_unique<GameObject>(*this, std::move(name)));
+    GameObject& object = *_objects.back();
+    if (parent) object.GetTransform().SetParent(parent, false);
+    return object;
+}
+
+void Scene::RunStarts() {
+    // Components enabled by a Start run theirs in the next round, still before any Update.
+    while (!_pendingStart.empty()) {
+        std::vector<Component*> batch;
+        batch.swap(_pendingStart);
+        for (Component* c : batch) {
+            if (c->_started || !c->_enableCalled || c->_destroyed) continue;
+            c->_started = true;
+            c->Start();
+        }
+    }
+}
+
+template <typename F>
+void Scene::ForEachRunning(F&& call) {
+    // Index loop over the count at entry: components added during the pass wait for the next one.
+    size_t count = _components.size();
+    for (size_t i = 0; i < count && i < _components.size(); ++i) {
+        Component* c = _components[i];
+        if (c->_started && c->_enableCalled && !c->_destroyed) call(*c);
+    }
+}
+
+void Scene::Update() { ForEachRunning([](Component& c) { c.Update(); }); }
+void Scene::LateUpdate() { ForEachRunning([](Component& c) { c.LateUpdate(); }); }
+void Scene::FixedUpdate() { ForEachRunning([](Component& c) { c.FixedUpdate(); }); }
+
+void Scene::DestroyPending() {
+    // OnDestroy may destroy more; keep going until nothing is left.
+    while (!_pendingObjects.empty() || !_pendingComponents.empty()) {
+        std::vector<GameObject*> objects;
+        std::vector<Component*> components;
+        objects.swap(_pendingObjects);
+        components.swap(_pendingComponents);
+        DestroyNow(std::move(objects), std::move(components));
+    }
+}
+
+void Scene::DestroyNow(std::vector<GameObject*> roots, std::vector<Component*> components) {
+    std::vector<GameObject*> doomed;
+    for (GameObject* root : roots)
+        root->Walk(true, [&](const GameObject& o) {
+            doomed.push_back(const_cast<GameObject*>(&o));
+            return true;
+        });
+    std::unordered_set<Component*> doomedComponents(components.begin(), components.end());
+    for (GameObject* o : doomed)
+        for (auto& c : o->_components) {
+            c->_destroyed = true;
+            doomedComponents.insert(c.get());
+        }
+
+    // Callbacks first, while everything is still in place.
+    auto finish = [](Component* c) {
+        c->Refresh();  // runs OnDisable when it was running
+        if (c->_awoken) c->OnDestroy();
+        c->_lifetime.End();
+    };
+    for (Component* c : components) finish(c);
+    for (GameObject* o : doomed)
+        for (auto& c : o->_components)
+            if (std::find(components.begin(), components.end(), c.get()) == components.end()) finish(c.get());
+    for (GameObject* o : doomed) o->_lifetime.End();
+
+    auto isDoomed = [&](Component* c) { return doomedComponents.contains(c); };
+    std::erase_if(_components, isDoomed);
+    std::erase_if(_pendingStart, isDoomed);
+    for (Component* c : components) {
+        auto& owned = c->_gameObject->_components;
+        if (c->_gameObject->_destroyed) continue;  // goes with its object below
+        std::erase_if(owned, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+    }
+    std::unordered_set<GameObject*> doomedObjects(doomed.begin(), doomed.end());
+    for (GameObject* root : roots) root->GetTransform().DetachFromParent();
+    // Children of doomed objects are doomed too; nothing else points at them any more.
+    std::erase_if(_objects, [&](const std::unique_ptr<GameObject>& o) { return doomedObjects.contains(o.get()); });
+}
+
+std::vector<GameObject*> Scene::RootObjects() const {
+    std::vector<GameObject*> roots;
+    for (auto& o : _objects)
+        if (!o->GetTransform().Parent()) roots.push_back(o.get());
+    return roots;
+}
+
+GameObject* Scene::Find(std::string_view name) const {
+    for (GameObject* root : RootObjects()) {
+        if (root->Name() == name) return root;
+        if (Transform* t = root->GetTransform().Find(name)) return &t->GetGameObject();
+    }
+    return nullptr;
+}
+
+}  // namespace cascade
