@@ -147,7 +147,7 @@ void Scene::ForEachRunning(F&& call) {
     size_t count = _components.size();
     for (size_t i = 0; i < count && i < _components.size(); ++i) {
         Component* c = _components[i];
-        if (c->_started && c->_enableCalled && !c->_destroyed) call(*c);
+        if (c->_started && c->_enableCalled && !c->_destroyed && !c->_gameObject->_destroyed) call(*c);
     }
 }
 

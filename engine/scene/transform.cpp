@@ -1,8 +1,8 @@
 #include "engine/scene/transform.h"
 
 #include <algorithm>
-#include <cassert>
 
+#include "engine/core/log.h"
 #include "engine/scene/game_object.h"
 
 namespace cascade {
@@ -57,8 +57,10 @@ void Transform::DetachFromParent() {
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent == _parent) return;
     // A parent inside our own subtree would make a cycle.
-    assert(!parent || (parent != this && !parent->IsChildOf(*this)));
-    if (parent && (parent == this || parent->IsChildOf(*this))) return;
+    if (parent && parent->IsChildOf(*this)) {
+        Log::Error("cannot put ", _owner->Name(), " under ", parent->GetGameObject().Name(), ", which is inside it");
+        return;
+    }
     bool wasActive = _owner->ActiveInHierarchy();
     Vec3 worldPosition = Position();
     Quat worldRotation = Rotation();

@@ -1,0 +1,219 @@
+#include "engine/scene/scene.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/scene/ref.h"
+#include "engine/scene/template.h"
+
+namespace cascade {
+namespace {
+
+std::vector<std::string> gCalls;
+
+class Recorder : public Component {
+public:
+    explicit Recorder(std::string tag) : _tag(std::move(tag)) {}
+    std::function<void(Recorder&)> onUpdate;
+
+protected:
+    void Awake() override { gCalls.push_back(_tag + ".Awake"); }
+    void OnEnable() override { gCalls.push_back(_tag + ".OnEnable"); }
+    void Start() override { gCalls.push_back(_tag + ".Start"); }
+    void Update() override {
+        gCalls.push_back(_tag + ".Update");
+        if (onUpdate) onUpdate(*this);
+    }
+    void FixedUpdate() override { gCalls.push_back(_tag + ".FixedUpdate"); }
+    void OnDisable() override { gCalls.push_back(_tag + ".OnDisable"); }
+    void OnDestroy() override { gCalls.push_back(_tag + ".OnDestroy"); }
+
+private:
+    std::string _tag;
+};
+
+class SceneTest : public testing::Test {
+protected:
+    void SetUp() override { gCalls.clear(); }
+    // The frame loop's component phases and the end of the frame.
+    void Frame() {
+        scene.RunStarts();
+        scene.Update();
+        scene.DestroyPending();
+    }
+    Scene scene;
+};
+
+using Calls = std::vector<std::string>;
+
+TEST_F(SceneTest, LifecycleRunsInOrder) {
+    GameObject& o = scene.CreateObject("o");
+    o.AddComponent<Recorder>("r");
+    EXPECT_EQ(gCalls, (Calls{"r.Awake", "r.OnEnable"}));
+    Frame();
+    Frame();
+    scene.FixedUpdate();
+    o.SetActive(false);
+    Frame();  // an inactive object gets no Update
+    o.SetActive(true);
+    Destroy(&o);
+    EXPECT_EQ(scene.ObjectCount(), 1u) << "destruction waits for the end of the frame";
+    Frame();
+    EXPECT_EQ(gCalls, (Calls{"r.Awake", "r.OnEnable", "r.Start", "r.Update", "r.Update", "r.FixedUpdate",
+                             "r.OnDisable", "r.OnEnable", "r.OnDisable", "r.OnDestroy"}));
+    EXPECT_EQ(scene.ObjectCount(), 0u);
+}
+
+TEST_F(SceneTest, ComponentsOnInactiveObjectsWakeWhenActivated) {
+    GameObject& parent = scene.CreateObject("parent");
+    GameObject& child = scene.CreateObject("child", &parent.GetTransform());
+    parent.SetActive(false);
+    auto& r = child.AddComponent<Recorder>("c");
+    EXPECT_TRUE(gCalls.empty());
+    EXPECT_FALSE(r.IsActiveAndEnabled());
+    parent.SetActive(true);
+    EXPECT_EQ(gCalls, (Calls{"c.Awake", "c.OnEnable"}));
+    r.SetEnabled(false);
+    Frame();
+    EXPECT_EQ(gCalls, (Calls{"c.Awake", "c.OnEnable", "c.OnDisable"})) << "a disabled component never starts";
+}
+
+TEST_F(SceneTest, ComponentAddedDuringUpdateStartsNextFrameBeforeItsUpdate) {
+    GameObject& o = scene.CreateObject("o");
+    auto& spawner = o.AddComponent<Recorder>("s");
+    spawner.onUpdate = [&](Recorder& self) {
+        self.onUpdate = nullptr;
+        scene.CreateObject("late").AddComponent<Recorder>("n");
+    };
+    Frame();
+    Frame();
+    EXPECT_EQ(gCalls, (Calls{"s.Awake", "s.OnEnable", "s.Start", "s.Update", "n.Awake", "n.OnEnable", "n.Start",
+                             "s.Update", "n.Update"}));
+}
+
+TEST_F(SceneTest, DestroyIsDeferredAndWeakReferencesNoticeIt) {
+    GameObject& parent = scene.CreateObject("parent");
+    GameObject& child = scene.CreateObject("child", &parent.GetTransform());
+    auto& r = child.AddComponent<Recorder>("c");
+    Ref<GameObject> parentRef = parent;
+    Ref<Recorder> componentRef = r;
+    LifetimeWatch watch = child.Watch();
+
+    Destroy(&parent);
+    Destroy(&parent);  // twice is harmless
+    EXPECT_TRUE(parentRef) << "still there until the frame ends";
+    EXPECT_TRUE(child.Destroyed());
+    scene.DestroyPending();
+    EXPECT_FALSE(parentRef);
+    EXPECT_FALSE(componentRef);
+    EXPECT_EQ(componentRef.Get(), nullptr);
+    EXPECT_FALSE(watch.Alive());
+    EXPECT_EQ(scene.ObjectCount(), 0u);
+    EXPECT_EQ(gCalls.back(), "c.OnDestroy");
+}
+
+TEST_F(SceneTest, DestroyingOneComponentKeepsTheObject) {
+    GameObject& o = scene.CreateObject("o");
+    auto& a = o.AddComponent<Recorder>("a");
+    o.AddComponent<Recorder>("b");
+    Ref<Recorder> ref = a;
+    Destroy(&a);
+    EXPECT_EQ(o.GetComponents<Recorder>().size(), 1u) << "a destroyed component is no longer found";
+    Frame();
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(o.Components().size(), 1u);
+    EXPECT_EQ(std::count(gCalls.begin(), gCalls.end(), "a.OnDestroy"), 1);
+    EXPECT_EQ(std::count(gCalls.begin(), gCalls.end(), "b.Update"), 1);
+}
+
+TEST_F(SceneTest, ComponentsAreFoundInHierarchyOrder) {
+    // root(r) -> [a(a) -> [a1(a1)], b(b)]
+    GameObject& root = scene.CreateObject("root");
+    GameObject& a = scene.CreateObject("a", &root.GetTransform());
+    GameObject& a1 = scene.CreateObject("a1", &a.GetTransform());
+    GameObject& b = scene.CreateObject("b", &root.GetTransform());
+    for (auto [o, tag] : {std::pair{&b, "b"}, {&a1, "a1"}, {&a, "a"}, {&root, "r"}}) o->AddComponent<Recorder>(tag);
+    b.SetActive(false);
+    std::vector<Recorder*> active = root.GetComponentsInChildren<Recorder>();
+    std::vector<Recorder*> all = root.GetComponentsInChildren<Recorder>(true);
+    ASSERT_EQ(active.size(), 3u);
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(all[0], root.GetComponent<Recorder>());
+    EXPECT_EQ(all[1], a.GetComponent<Recorder>());
+    EXPECT_EQ(all[2], a1.GetComponent<Recorder>());
+    EXPECT_EQ(all[3], b.GetComponent<Recorder>());
+    EXPECT_EQ(a.GetComponentInChildren<Recorder>(), a.GetComponent<Recorder>()) << "the object itself comes first";
+    EXPECT_EQ(a1.GetComponentInParent<Recorder>(), a1.GetComponent<Recorder>());
+    EXPECT_EQ(scene.Find("a1"), &a1);
+}
+
+TEST_F(SceneTest, ReparentingKeepsWorldOrLocalValues) {
+    GameObject& parent = scene.CreateObject("parent");
+    Transform& p = parent.GetTransform();
+    p.SetPosition({10, 0, 0});
+    p.SetRotation(Quat::Euler(0, 90, 0));
+    p.SetLocalScale({2, 2, 2});
+
+    GameObject& o = scene.CreateObject("o");
+    Transform& t = o.GetTransform();
+    t.SetPosition({10, 0, 5});
+    t.SetParent(&p, true);
+    EXPECT_TRUE(Approximately(t.Position(), {10, 0, 5}));
+    EXPECT_TRUE(Approximately(t.LocalPosition(), {-2.5f, 0, 0})) << "5 forward is 2.5 to the parent's left";
+    EXPECT_TRUE(Approximately(t.LocalScale(), {0.5f, 0.5f, 0.5f}));
+
+    t.SetParent(nullptr, false);
+    EXPECT_TRUE(Approximately(t.Position(), {-2.5f, 0, 0})) << "local values kept, now relative to the world";
+
+    t.SetParent(&p, false);
+    EXPECT_TRUE(Approximately(t.Position(), {10, 0, 5}));
+    EXPECT_EQ(p.ChildCount(), 1u);
+    t.SetParent(&t);  // a cycle is refused
+    EXPECT_EQ(t.Parent(), &p);
+}
+
+TEST_F(SceneTest, ReparentingUnderAnInactiveParentDisables) {
+    GameObject& off = scene.CreateObject("off");
+    off.SetActive(false);
+    GameObject& o = scene.CreateObject("o");
+    o.AddComponent<Recorder>("r");
+    o.GetTransform().SetParent(&off.GetTransform());
+    EXPECT_EQ(gCalls, (Calls{"r.Awake", "r.OnEnable", "r.OnDisable"}));
+    EXPECT_FALSE(o.ActiveInHierarchy());
+}
+
+struct CounterData {
+    int value = 0;
+};
+class Counter : public Component {
+public:
+    int value = 0;
+    int valueAtAwake = -1;
+
+protected:
+    void Awake() override { valueAtAwake = value; }
+};
+
+TEST_F(SceneTest, TemplatesBuildCompleteObjectsAndCarryEditedData) {
+    auto source = std::make_shared<DataTemplate<CounterData>>(
+        "Counter", CounterData{1}, [](GameObject& o, const CounterData& d) { o.AddComponent<Counter>().value = d.value; });
+    Resources::Register("Prefabs/Counter", source);
+    auto loaded = Resources::Load<DataTemplate<CounterData>>("Prefabs/Counter");
+    ASSERT_EQ(loaded, source);
+    EXPECT_EQ(Resources::Load("Prefabs/Missing"), nullptr);
+
+    GameObject& first = Instantiate(*loaded);
+    loaded->GetData().value = 7;  // a pool recolouring its template
+    GameObject& second = Instantiate(*loaded, {1, 2, 3}, Quat::Identity());
+    EXPECT_EQ(first.Name(), "Counter");
+    EXPECT_EQ(first.GetComponent<Counter>()->value, 1);
+    EXPECT_EQ(second.GetComponent<Counter>()->value, 7);
+    EXPECT_EQ(second.GetComponent<Counter>()->valueAtAwake, 7) << "Awake runs after the builder filled the object";
+    EXPECT_TRUE(Approximately(second.GetTransform().Position(), {1, 2, 3}));
+    Resources::Clear();
+}
+
+}  // namespace
+}  // namespace cascade
