@@ -122,6 +122,8 @@ int main(int argc, char** argv) {
         if (last && !o.screenshot.empty()) shot = pipeline.Device().ReadPixels();
     });
     Time::SetTargetFrameRate(60);
+    // A shot after N frames shows the same moment on every machine: each frame is exactly 1/60 s.
+    if (o.frames > 0 && !o.screenshot.empty()) Time::SetCaptureFrameRate(60);
     loop.Run(o.frames);
     AudioDevice::Shared().Close();
     if (!o.screenshot.empty() && !WriteScreenshot(shot, o.screenshot)) return 1;

@@ -56,6 +56,19 @@ public:
     /// Triangles, three indices each, into `vertices`.
     virtual void DrawGeometry(std::span<const DeviceVertex> vertices, std::span<const int32_t> indices,
                               TextureId texture, BlendMode blend) = 0;
+    /// An upright rectangle (pixels, origin bottom left) of a texture, or of flat colour without
+    /// one. `source` is the part of the texture in texture coordinates (0..1, origin top left).
+    /// Software renderers copy rectangles far faster than they fill triangles.
+    virtual void DrawRect(const Rect& destination, TextureId texture, const Rect& source, Rgba8 color,
+                          BlendMode blend) = 0;
+    /// A texture that can be drawn into; kNoTexture where the renderer cannot.
+    virtual TextureId CreateTarget(Int2 size) = 0;
+    /// Draws into a target texture from now on; kNoTexture draws to the output again.
+    virtual bool SetTarget(TextureId target) = 0;
+    /// Whether the renderer fills triangles of one colour much faster than shaded ones, and copies
+    /// rectangles faster still (SDL's software renderer).
+    virtual bool PrefersFlatShapes() const { return IsSoftware(); }
+
     /// Limits drawing to a rectangle (pixels, origin bottom left); nullptr draws everywhere again.
     virtual void SetClipRect(const Rect* rect) = 0;
 

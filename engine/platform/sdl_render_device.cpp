@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/log.h"
 
 namespace cascade {
@@ -121,6 +124,10 @@ TextureId SdlRenderDevice::CreateTexture(const Image& image, bool smooth) {
     }
     SDL_SetTextureScaleMode(texture, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    return Store(texture);
+}
+
+TextureId SdlRenderDevice::Store(SDL_Texture* texture) {
     if (!_freeIds.empty()) {
         TextureId id = _freeIds.back();
         _freeIds.pop_back();
@@ -129,6 +136,57 @@ TextureId SdlRenderDevice::CreateTexture(const Image& image, bool smooth) {
     }
     _textures.push_back(texture);
     return TextureId(_textures.size());
+}
+
+TextureId SdlRenderDevice::CreateTarget(Int2 size) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(_renderer, &info) != 0 || !(info.flags & SDL_RENDERER_TARGETTEXTURE)) return kNoTexture;
+    SDL_Texture* texture = SDL_CreateTexture(_renderer, kTextureFormat, SDL_TEXTUREACCESS_TARGET,
+                                             std::max(1, size.x), std::max(1, size.y));
+    if (!texture) return kNoTexture;
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    return Store(texture);
+}
+
+bool SdlRenderDevice::SetTarget(TextureId target) {
+    SDL_Texture* texture = Lookup(target);
+    if (target != kNoTexture && !texture) return false;
+    if (SDL_SetRenderTarget(_renderer, texture) != 0) return false;
+    _target = target;
+    return true;
+}
+
+int SdlRenderDevice::TargetHeight() const {
+    if (SDL_Texture* target = Lookup(_target)) {
+        int w = 0, h = 0;
+        SDL_QueryTexture(target, nullptr, nullptr, &w, &h);
+        return h;
+    }
+    return OutputSize().y;
+}
+
+void SdlRenderDevice::DrawRect(const Rect& d, TextureId textureId, const Rect& source, Rgba8 color, BlendMode blend) {
+    if (d.width <= 0 || d.height <= 0) return;
+    float height = float(TargetHeight());
+    SDL_FRect destination{d.x, height - (d.y + d.height), d.width, d.height};
+    SDL_Texture* texture = Lookup(textureId);
+    if (!texture) {
+        SDL_SetRenderDrawBlendMode(_renderer, ToSdl(blend));
+        SDL_SetRenderDrawColor(_renderer, color.r, color.g, color.b, color.a);
+        SDL_RenderFillRectF(_renderer, &destination);
+        return;
+    }
+    int w = 0, h = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+    SDL_Rect src{int(std::lround(source.x * float(w))), int(std::lround(source.y * float(h))),
+                 int(std::lround(source.width * float(w))), int(std::lround(source.height * float(h)))};
+    if (src.w <= 0 || src.h <= 0) return;
+    SDL_SetTextureBlendMode(texture, ToSdl(blend));
+    SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(texture, color.a);
+    SDL_RenderCopyF(_renderer, texture, &src, &destination);
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
 }
 
 SDL_Texture* SdlRenderDevice::Lookup(TextureId id) const {
@@ -160,7 +218,7 @@ void SdlRenderDevice::DestroyTexture(TextureId id) {
 void SdlRenderDevice::DrawGeometry(std::span<const DeviceVertex> vertices, std::span<const int32_t> indices,
                                    TextureId textureId, BlendMode blend) {
     if (vertices.empty() || indices.size() < 3) return;
-    int height = OutputSize().y;
+    int height = TargetHeight();
     _scratch.resize(vertices.size());
     for (size_t i = 0; i < vertices.size(); ++i) {
         const DeviceVertex& v = vertices[i];
@@ -180,7 +238,7 @@ void SdlRenderDevice::SetClipRect(const Rect* rect) {
         SDL_RenderSetClipRect(_renderer, nullptr);
         return;
     }
-    int height = OutputSize().y;
+    int height = TargetHeight();
     SDL_Rect clip{int(rect->x), height - int(rect->y + rect->height), int(rect->width), int(rect->height)};
     SDL_RenderSetClipRect(_renderer, &clip);
 }

@@ -37,6 +37,10 @@ public:
     void DestroyTexture(TextureId texture) override;
     void DrawGeometry(std::span<const DeviceVertex> vertices, std::span<const int32_t> indices, TextureId texture,
                       BlendMode blend) override;
+    void DrawRect(const Rect& destination, TextureId texture, const Rect& source, Rgba8 color,
+                  BlendMode blend) override;
+    TextureId CreateTarget(Int2 size) override;
+    bool SetTarget(TextureId target) override;
     void SetClipRect(const Rect* rect) override;
     Image ReadPixels() override;
     void Present() override;
@@ -48,6 +52,8 @@ public:
 private:
     SdlRenderDevice() = default;
     SDL_Texture* Lookup(TextureId id) const;
+    TextureId Store(SDL_Texture* texture);
+    int TargetHeight() const;
 
     SDL_Renderer* _renderer = nullptr;
     SDL_Surface* _surface = nullptr;  // offscreen target; nullptr for a window
@@ -56,6 +62,7 @@ private:
     std::vector<SDL_Texture*> _textures;  // id - 1 indexes; freed slots are nullptr
     std::vector<TextureId> _freeIds;
     std::vector<SDL_Vertex> _scratch;
+    TextureId _target = kNoTexture;
 };
 
 }  // namespace cascade

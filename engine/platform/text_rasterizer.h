@@ -14,10 +14,10 @@ namespace cascade {
 struct TextStyle {
     int pixelSize = 64;                          ///< font size in pixels
     Color fill = Color::White();
-    Color outline = Color(0.07f, 0.09f, 0.18f, 0.55f);
-    float outlineWidth = 0.06f;                  ///< in font sizes; 0 for none
-    Color shadow = Color(0.02f, 0.03f, 0.08f, 0.35f);
-    Vec2 shadowOffset = {0.0f, -0.07f};          ///< in font sizes, y up; zero for none
+    Color outline = Color(0.08f, 0.10f, 0.20f, 0.42f);
+    float outlineWidth = 0.035f;                 ///< in font sizes; 0 for none
+    Color shadow = Color(0.03f, 0.04f, 0.10f, 0.30f);
+    Vec2 shadowOffset = {0.0f, -0.055f};         ///< in font sizes, y up; zero for none
     /// Crop to the ink, so digits centre on what is drawn rather than on the line box.
     bool tightBounds = true;
 

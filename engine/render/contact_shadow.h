@@ -17,6 +17,9 @@ public:
     void SetSize(Vec2 size) { _size = size; }
     float Opacity() const { return _opacity; }
     void SetOpacity(float opacity) { _opacity = opacity; }
+    /// Shifts the shadow on the ground (world units), away from the light.
+    Vec2 Offset() const { return _offset; }
+    void SetOffset(Vec2 offset) { _offset = offset; }
     /// Lays the shadow on the plane y = height instead of at the object's origin.
     void SetGroundHeight(float height) { _ground = height, _hasGround = true; }
     void ClearGroundHeight() { _hasGround = false; }
@@ -26,6 +29,7 @@ public:
 private:
     Vec2 _size{1, 1};
     float _opacity = 0.38f;
+    Vec2 _offset;
     float _ground = 0;
     bool _hasGround = false;
 };

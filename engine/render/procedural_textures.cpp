@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 namespace cascade {
 namespace {
@@ -18,22 +20,36 @@ float RoundedSquareDistance(float x, float y, float h, float r) {
 }
 
 uint8_t Byte(float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+Image ShadowImage(Int2 size, float opacity) {
+    Image image(size.x, size.y);
+    for (int y = 0; y < size.y; ++y)
+        for (int x = 0; x < size.x; ++x) {
+            float dx = (float(x) + 0.5f) / float(size.x) * 2 - 1, dy = (float(y) + 0.5f) / float(size.y) * 2 - 1;
+            float r = std::sqrt(dx * dx + dy * dy);
+            // A dense core and a soft tail, like a blurred contact shadow.
+            float a = 1 - Smoothstep(0.25f, 1.0f, r);
+            image.At(x, y) = {0, 0, 0, Byte(a * opacity)};
+        }
+    return image;
+}
 }  // namespace
 
 TexturePtr SoftShadowTexture() {
-    static TexturePtr texture = [] {
-        constexpr int kSize = 64;
-        Image image(kSize, kSize);
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x) {
-                float dx = (float(x) + 0.5f) / kSize * 2 - 1, dy = (float(y) + 0.5f) / kSize * 2 - 1;
-                float r = std::sqrt(dx * dx + dy * dy);
-                // A dense core and a long soft tail, like a blurred contact shadow.
-                float a = std::pow(std::max(0.0f, 1 - r * r), 1.6f);
-                image.At(x, y) = {255, 255, 255, Byte(a)};
-            }
-        return std::make_shared<Texture>(std::move(image), true, "SoftShadow");
-    }();
+    static TexturePtr texture = std::make_shared<Texture>(ShadowImage({64, 64}, 1), true, "SoftShadow");
+    return texture;
+}
+
+TexturePtr SoftShadowTexture(Int2 pixels, float opacity) {
+    static std::map<std::tuple<int, int, int>, TexturePtr> cache;
+    Int2 size{std::clamp(pixels.x, 2, 1024), std::clamp(pixels.y, 2, 1024)};
+    int step = std::clamp(int(std::lround(opacity * 32)), 0, 32);
+    auto key = std::make_tuple(size.x, size.y, step);
+    auto it = cache.find(key);
+    if (it != cache.end()) return it->second;
+    if (cache.size() >= 256) cache.clear();
+    auto texture = std::make_shared<Texture>(ShadowImage(size, float(step) / 32), false, "SoftShadow");
+    cache.emplace(key, texture);
     return texture;
 }
 

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "engine/core/int2.h"
 #include "engine/render/texture.h"
 
 namespace cascade {
 
-/// A white disc whose opacity falls off smoothly to nothing at its rim: the soft shadow under
-/// things that stand on the floor. Shared; tint it through vertex colours.
+/// A black disc whose opacity falls off smoothly to nothing at its rim: the soft shadow under
+/// things that stand on the floor. Shared; its vertex colours' alpha sets how dark it is.
 TexturePtr SoftShadowTexture();
+/// The same shadow at an exact size in pixels with its opacity baked in, so that a software
+/// renderer copies it without scaling or tinting. Kept per size and opacity step.
+TexturePtr SoftShadowTexture(Int2 pixels, float opacity);
 
 struct TileLook {
     int size = 64;            ///< pixels per side

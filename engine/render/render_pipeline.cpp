@@ -9,7 +9,11 @@
 
 namespace cascade {
 
-RenderPipeline::RenderPipeline(RenderDevice& device) : _device(&device), _context(device) {}
+RenderPipeline::RenderPipeline(RenderDevice& device) : _device(&device), _context(device) {
+    FlatShapeOptions flat;
+    flat.enabled = device.PrefersFlatShapes();
+    _context.SetFlatShapes(flat);
+}
 
 void RenderPipeline::DrawBackground(Color top, Color bottom) {
     Int2 size = _device->OutputSize();
@@ -21,8 +25,6 @@ void RenderPipeline::DrawBackground(Color top, Color bottom) {
 }
 
 void RenderPipeline::RenderWorld(Scene& scene, const Camera& camera) {
-    _device->Clear(camera.BackgroundBottom());
-    DrawBackground(camera.BackgroundTop(), camera.BackgroundBottom());
     _context.Begin(camera);
     for (Renderer* renderer : Renderer::AllEnabled())
         if (&renderer->GetGameObject().GetScene() == &scene) renderer->Render(_context);

@@ -37,6 +37,8 @@ public:
     void RemoveOverlay(OverlayId id);
 
     const RenderStats& Stats() const { return _context.Stats(); }
+    /// The world's drawing, for its settings (flat shapes on software renderers, the layer cache).
+    RenderContext& Context() { return _context; }
 
 private:
     struct Entry {

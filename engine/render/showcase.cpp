@@ -90,7 +90,7 @@ MeshPtr BlockMesh() {
         shape.size = {kBlockWidth, kBlockHeight, kBlockWidth};
         shape.radius = 0.2f;
         shape.bevelSegments = 3;
-        shape.sideSegments = {1, 4};
+        shape.sideSegments = {1, 2};
         shape.center = {0, kBlockHeight / 2, 0};
         MeshPtr m = MakeRoundedBox(shape);
         m->name = "Block";
@@ -113,8 +113,8 @@ MaterialPtr BlockMaterial(int value) {
     MaterialPtr& material = materials[rgb];
     if (!material) {
         material = MakeMaterial(Color::FromRgb(rgb), "Block");
-        material->specular = 0.32f;
-        material->shininess = 20;
+        material->specular = 0.45f;
+        material->shininess = 42;
         material->bottomShade = 0.74f;
     }
     return material;
@@ -131,7 +131,9 @@ void Block::SetBend(float aboutX, float aboutZ) { _bend->SetLocalEulerAngles({ab
 Block& CreateBlock(int value, Transform* parent) {
     GameObject& root = GameObject::Create("Block", parent);
     auto& shadow = root.AddComponent<ContactShadow>();
-    shadow.SetSize({kBlockWidth * 1.3f, kBlockWidth * 1.3f});
+    shadow.SetSize({kBlockWidth * 1.6f, kBlockWidth * 1.6f});
+    shadow.SetOffset({0.07f, -0.1f});  // the light is at the upper left
+    shadow.SetOpacity(0.62f);
 
     GameObject& model = GameObject::Create("Model", &root.GetTransform());
     GameObject& rootBone = GameObject::Create("Root", &model.GetTransform());

@@ -1,5 +1,8 @@
 #include "engine/render/skinned_mesh_renderer.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "engine/core/log.h"
 #include "engine/render/render_context.h"
 #include "engine/scene/game_object.h"
@@ -42,26 +45,44 @@ void SkinnedMeshRenderer::BakeWorldVertices(std::vector<Vec3>& positions, std::v
         _skinNormals[i] = _skin[i].Inverse().Transposed();
     }
     bool skinned = mesh.boneWeights.size() == n && !_skin.empty();
+    // A rig at rest moves every vertex alike: one matrix for all.
+    bool rigid = skinned;
+    for (size_t i = 1; rigid && i < _skin.size(); ++i)
+        rigid = std::equal(std::begin(_skin[i].m), std::end(_skin[i].m), std::begin(_skin[0].m));
     bool wantNormals = normals && mesh.normals.size() == n;
     positions.resize(n);
     if (wantNormals) normals->resize(n);
+    if (!skinned || rigid) {
+        const Mat4& m = rigid ? _skin[0] : rendererToWorld;
+        Mat4 nm = rigid ? _skinNormals[0] : m.Inverse().Transposed();
+        for (size_t v = 0; v < n; ++v) positions[v] = m.MultiplyPoint3x4(mesh.positions[v]);
+        if (wantNormals)
+            for (size_t v = 0; v < n; ++v) (*normals)[v] = nm.MultiplyVector(mesh.normals[v]).Normalized();
+        return;
+    }
     for (size_t v = 0; v < n; ++v) {
-        Vec3 p = mesh.positions[v];
-        if (!skinned) {
-            positions[v] = rendererToWorld.MultiplyPoint3x4(p);
-            if (wantNormals) (*normals)[v] = rendererToWorld.MultiplyVector(mesh.normals[v]).Normalized();
-            continue;
-        }
+        // Linear blend: the weighted sum of the bone matrices, applied once. Normals go through the
+        // same matrix, which is right for bones that rotate and scale evenly.
         const BoneWeight& w = mesh.boneWeights[v];
-        Vec3 sum, normal;
+        float blended[12] = {};
         for (size_t k = 0; k < 4; ++k) {
             float weight = w.weights[k];
             if (weight <= 0 || w.bones[k] >= _skin.size()) continue;
-            sum += _skin[w.bones[k]].MultiplyPoint3x4(p) * weight;
-            if (wantNormals) normal += _skinNormals[w.bones[k]].MultiplyVector(mesh.normals[v]) * weight;
+            const float* m = _skin[w.bones[k]].m;
+            for (int c = 0; c < 4; ++c)
+                for (int r = 0; r < 3; ++r) blended[c * 3 + r] += m[c * 4 + r] * weight;
         }
-        positions[v] = sum;
-        if (wantNormals) (*normals)[v] = normal.Normalized();
+        Vec3 p = mesh.positions[v];
+        positions[v] = {blended[0] * p.x + blended[3] * p.y + blended[6] * p.z + blended[9],
+                        blended[1] * p.x + blended[4] * p.y + blended[7] * p.z + blended[10],
+                        blended[2] * p.x + blended[5] * p.y + blended[8] * p.z + blended[11]};
+        if (wantNormals) {
+            Vec3 q = mesh.normals[v];
+            (*normals)[v] = Vec3(blended[0] * q.x + blended[3] * q.y + blended[6] * q.z,
+                                 blended[1] * q.x + blended[4] * q.y + blended[7] * q.z,
+                                 blended[2] * q.x + blended[5] * q.y + blended[8] * q.z)
+                                .Normalized();
+        }
     }
 }
 

@@ -18,6 +18,7 @@ void Texture::SetImage(Image image) {
     _sizeChanged = image.Width() != _image.Width() || image.Height() != _image.Height();
     _image = std::move(image);
     _dirty = true;
+    ++_version;
 }
 
 TextureId Texture::Handle(RenderDevice& device) {

@@ -23,6 +23,8 @@ public:
     int Height() const { return _image.Height(); }
     /// New pixels; uploaded on the next draw.
     void SetImage(Image image);
+    /// Changes with every SetImage: a picture drawn from this texture is out of date when it does.
+    uint64_t Version() const { return _version; }
 
     /// The device's texture for these pixels, created or refreshed as needed.
     TextureId Handle(RenderDevice& device);
@@ -37,6 +39,7 @@ private:
     TextureId _id = kNoTexture;
     bool _dirty = true;
     bool _sizeChanged = false;
+    uint64_t _version = 1;
 };
 
 using TexturePtr = std::shared_ptr<Texture>;
