@@ -573,6 +573,25 @@ void TweenManager::PlayTo(TweenCore& root, TweenCore& seq, double position, bool
 
 void TweenManager::ChildrenGoto(TweenCore& root, TweenCore& seq, double from, double to, bool fire,
                                 double increment) {
+    // Moves through the times where something happens (a callback, a part starting or ending)
+    // one at a time, so a long frame plays them in the order of the timeline.
+    const bool forward = to >= from;
+    double cursor = from;
+    do {
+        double next = to;
+        for (const SequenceEntry& entry : seq.entries) {
+            auto consider = [&](double time) {
+                if (forward ? (time > cursor && time < next) : (time < cursor && time > next)) next = time;
+            };
+            consider(entry.start);
+            if (entry.child) consider(entry.start + entry.child->TotalDuration());
+        }
+        Sweep(root, seq, cursor, next, fire, increment);
+        cursor = next;
+    } while (cursor != to && !root.killed);
+}
+
+void TweenManager::Sweep(TweenCore& root, TweenCore& seq, double from, double to, bool fire, double increment) {
     auto evaluate = [&](TweenCore& child, double local, bool crossedEnd) {
         if (child.isSequence) SequenceGoto(root, child, local, fire, increment);
         else LeafEvaluate(root, child, local, increment);

@@ -70,6 +70,7 @@ private:
     void PlayTo(detail::TweenCore& root, detail::TweenCore& seq, double position, bool fire, double increment);
     void ChildrenGoto(detail::TweenCore& root, detail::TweenCore& seq, double from, double to, bool fire,
                       double increment);
+    void Sweep(detail::TweenCore& root, detail::TweenCore& seq, double from, double to, bool fire, double increment);
     void ResetWalk(detail::TweenCore& seq);
     double Map(const detail::TweenCore& seq, double loop, double position) const;
     float EaseValue(const detail::TweenCore& core, float t) const;
