@@ -19,10 +19,12 @@
 //  - Take parameters by value. A reference parameter dangles after the first suspension unless
 //    the caller guarantees the object outlives the flow (scene objects: bind the flow to
 //    TaskScheduler::Main().LifetimeToken(object.Watch()) so it ends when the object goes).
-//  - Inside a co_await expression, pass only plain values, tokens, handles, named locals and
-//    lambdas capturing by reference ([&], [this]). A lambda that copies a non-trivial value
-//    ([name], [=] with strings or shared pointers) or a braced aggregate written inside the
-//    co_await is destroyed twice by g++ 12: bind it to a named local first, then co_await.
+//  - Inside a co_await expression, pass only plain values, strings, tokens, handles, named
+//    locals and lambdas capturing by reference ([&], [this]). A lambda that copies a
+//    non-trivial value ([name], [=] with strings or shared pointers) or a braced aggregate
+//    (`Part{name, 2}`) written inside the co_await is destroyed twice by g++ 12: bind it to a
+//    named local first, then co_await. WaitUntil refuses such a lambda at compile time and takes
+//    a named one by reference; tween callbacks written inside a co_await need the same care.
 //  - A braced list inside a co_await call does not compile: build the vector in a local
 //    (`std::vector<Task<>> parts; ...; co_await WhenAll(std::move(parts));`) or use the
 //    variadic WhenAll(a, b, c).

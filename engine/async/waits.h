@@ -1,6 +1,8 @@
 #pragma once
 
 #include <concepts>
+#include <functional>
+#include <type_traits>
 #include <utility>
 
 #include "engine/async/cancellation.h"
@@ -87,12 +89,25 @@ protected:
 [[nodiscard]] inline DelayWait DelayRealtime(float seconds, CancellationToken token = {}) {
     return DelayWait(seconds, true, std::move(token));
 }
-/// Waits until `predicate()` is true, tested once per frame. Capture by reference ([&], [this]);
-/// a lambda that copies non-trivial values must be a named local (see task.h).
+/// Waits until `predicate()` is true, tested once per frame. Written inline, the condition must
+/// capture by reference or only plain values ([&], [this], [count]); g++ 12 destroys a lambda
+/// temporary inside co_await twice, so one that copies a string or a shared pointer is refused:
+/// bind it to a named local and pass that, which the wait then uses by reference.
+template <typename Predicate>
+    requires std::predicate<Predicate&> && (!std::is_lvalue_reference_v<Predicate>)
+[[nodiscard]] ConditionWait<Predicate> WaitUntil(Predicate&& predicate, CancellationToken token = {}) {
+    static_assert(std::is_trivially_destructible_v<Predicate>,
+                  "WaitUntil: this condition owns values that g++ 12 would destroy twice inside co_await; "
+                  "bind the lambda to a named local and pass the local");
+    return ConditionWait<Predicate>(std::move(predicate), std::move(token));
+}
+/// A named condition (a local of the flow, a member): used by reference, so it must outlive
+/// the wait.
 template <typename Predicate>
     requires std::predicate<Predicate&>
-[[nodiscard]] ConditionWait<Predicate> WaitUntil(Predicate predicate, CancellationToken token = {}) {
-    return ConditionWait<Predicate>(std::move(predicate), std::move(token));
+[[nodiscard]] ConditionWait<std::reference_wrapper<Predicate>> WaitUntil(Predicate& predicate,
+                                                                        CancellationToken token = {}) {
+    return ConditionWait<std::reference_wrapper<Predicate>>(std::ref(predicate), std::move(token));
 }
 /// Waits until `flag` is true, tested once per frame. The flag must outlive the wait.
 [[nodiscard]] inline FlagWait WaitUntil(const bool& flag, CancellationToken token = {}) {

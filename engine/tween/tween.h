@@ -12,6 +12,10 @@
 // A tween bound to a target (the Transform helpers bind the object automatically) is killed
 // without callbacks once the target is gone. Start values are read when the tween starts,
 // after its delay. A tween advances in the frame it was created in.
+//
+// Callbacks and accessors are small functions kept inside the tween (no allocation for a few
+// pointers' worth of captures). When a tween is built inside a co_await expression, its lambdas
+// must capture by reference or plain values only (see task.h): bind others to locals first.
 
 #include <concepts>
 #include <memory>

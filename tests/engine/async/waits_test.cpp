@@ -146,6 +146,27 @@ TEST_F(WaitsTest, ConditionIsTestedOncePerFrameFromTheNextFrameOn) {
     EXPECT_EQ(flagged.resumedAt, 5);
 }
 
+Task<> UntilCountReaches(std::shared_ptr<int> count, int target, Outcome* out) {
+    // Owns a copy of a shared pointer: inline it would be refused, as a named local it is safe.
+    auto reached = [count, target] { return *count >= target; };
+    co_await WaitUntil(reached);
+    out->resumedAt = Time::FrameCount();
+}
+
+TEST_F(WaitsTest, NamedConditionThatOwnsValuesIsUsedByReference) {
+    auto count = std::make_shared<int>(0);
+    Outcome out;
+    Task<> task = UntilCountReaches(count, 3, &out);
+    EXPECT_EQ(count.use_count(), 3);  // the local lambda's copy only
+    for (int i = 0; i < 5; ++i) {
+        ++*count;
+        ManualFrames::Step();
+    }
+    EXPECT_EQ(out.resumedAt, 3);
+    task = Task<>();  // the finished frame still holds the parameter
+    EXPECT_EQ(count.use_count(), 1);
+}
+
 TEST_F(WaitsTest, ConditionThatThrowsEndsTheWaitWithItsError) {
     Outcome out;
     Task<> task = UntilCondition([]() -> bool { throw std::runtime_error("bad condition"); }, &out);
