@@ -69,8 +69,26 @@ class Task;
 
 namespace detail {
 
+class TaskPromiseBase;
+
+/// The awaiter's side of the link between a suspended awaiter and the task it waits for, so
+/// that whichever of the two goes first unhooks the other.
+class TaskAwaitLink {
+protected:
+    friend class TaskPromiseBase;
+    TaskPromiseBase* _awaited = nullptr;
+};
+
 class TaskPromiseBase {
 public:
+    TaskPromiseBase() = default;
+    TaskPromiseBase(const TaskPromiseBase&) = delete;  // lives in its frame
+    TaskPromiseBase& operator=(const TaskPromiseBase&) = delete;
+    ~TaskPromiseBase() {
+        // Destroyed while someone waits: that flow stays suspended until its owner ends it.
+        if (_awaiter) _awaiter->_awaited = nullptr;
+    }
+
     struct FinalAwaiter {
         bool await_ready() const noexcept { return false; }
         template <typename Promise>
@@ -92,6 +110,7 @@ public:
     void unhandled_exception() noexcept { _error = std::current_exception(); }
 
     std::coroutine_handle<> _continuation;
+    TaskAwaitLink* _awaiter = nullptr;
     std::exception_ptr _error;
     ForgottenTaskNode _forgotten;
     bool _observed = false;
@@ -156,7 +175,7 @@ public:
     /// The result of a finished task; rethrows its error. The task must be completed.
     decltype(auto) Result() {
         assert(IsCompleted() && "Result() of a task that is still running");
-        return Awaiter<false>{_handle}.await_resume();
+        return Awaiter<false>(_handle).await_resume();
     }
 
     /// Lets the flow run on its own; it destroys its frame when it ends. An error it ends with
@@ -178,19 +197,29 @@ public:
     }
 
     template <bool MoveResult>
-    struct Awaiter {
-        Handle handle;
-        bool await_ready() const noexcept { return !handle || handle.done(); }
-        void await_suspend(std::coroutine_handle<> caller) const noexcept {
-            assert(!handle.promise()._continuation && "a task is awaited once");
-            handle.promise()._continuation = caller;
+    class Awaiter : public detail::TaskAwaitLink {
+    public:
+        explicit Awaiter(Handle handle) noexcept : _handle(handle) {}
+        Awaiter(const Awaiter&) = delete;  // the awaited task points at it while suspended
+        Awaiter& operator=(const Awaiter&) = delete;
+        // A flow destroyed while it waits must not be resumed by the task finishing later.
+        ~Awaiter() { Unlink(); }
+
+        bool await_ready() const noexcept { return !_handle || _handle.done(); }
+        void await_suspend(std::coroutine_handle<> caller) noexcept {
+            promise_type& promise = _handle.promise();
+            assert(!promise._continuation && "a task is awaited once");
+            promise._continuation = caller;
+            promise._awaiter = this;
+            _awaited = &promise;
         }
-        decltype(auto) await_resume() const {
-            if (!handle) {
+        decltype(auto) await_resume() {
+            Unlink();
+            if (!_handle) {
                 if constexpr (std::is_void_v<T>) return;
                 else throw std::logic_error("awaited an empty task");
             } else {
-                promise_type& promise = handle.promise();
+                promise_type& promise = _handle.promise();
                 promise._observed = true;
                 if (promise._error) std::rethrow_exception(promise._error);
                 if constexpr (std::is_void_v<T>) return;
@@ -198,11 +227,22 @@ public:
                 else return static_cast<T&>(*promise._value);
             }
         }
+
+    private:
+        void Unlink() noexcept {
+            if (!_awaited) return;
+            if (_awaited->_awaiter == this) {
+                _awaited->_awaiter = nullptr;
+                _awaited->_continuation = nullptr;
+            }
+            _awaited = nullptr;
+        }
+        Handle _handle;
     };
 
     /// Awaiting a named task leaves the result in it; awaiting a temporary moves it out.
-    Awaiter<false> operator co_await() & noexcept { return {_handle}; }
-    Awaiter<true> operator co_await() && noexcept { return {_handle}; }
+    Awaiter<false> operator co_await() & noexcept { return Awaiter<false>(_handle); }
+    Awaiter<true> operator co_await() && noexcept { return Awaiter<true>(_handle); }
 
 private:
     friend class detail::TaskPromise<T>;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -171,6 +172,33 @@ TEST_F(TaskTest, DestroyingASuspendedTaskEndsItsFlow) {
     EXPECT_EQ(TaskScheduler::Main().PendingWaits(), 0u);
     ManualFrames::Steps(20);
     EXPECT_FALSE(reached);
+}
+
+Task<> AwaitOther(Task<int>* other, bool* resumed) {
+    co_await *other;
+    *resumed = true;
+}
+
+TEST_F(TaskTest, FlowDestroyedWhileAwaitingANamedTaskIsNotResumedByIt) {
+    Task<int> awaited = ValueLater(7);
+    bool resumed = false;
+    {
+        Task<> waiting = AwaitOther(&awaited, &resumed);
+    }
+    ManualFrames::Step();
+    EXPECT_TRUE(awaited.IsCompleted());
+    EXPECT_FALSE(resumed);
+    EXPECT_EQ(awaited.Result(), 7);
+}
+
+TEST_F(TaskTest, AwaitedTaskDestroyedFirstLeavesItsAwaiterSuspended) {
+    auto awaited = std::make_unique<Task<int>>(ValueLater(7));
+    bool resumed = false;
+    Task<> waiting = AwaitOther(awaited.get(), &resumed);
+    awaited.reset();
+    ManualFrames::Steps(3);
+    EXPECT_FALSE(resumed);
+    EXPECT_FALSE(waiting.IsCompleted());
 }
 
 Task<> Record(float seconds, std::string name, std::vector<std::string>* log) {
