@@ -17,12 +17,15 @@ public:
 namespace detail {
 struct CancellationState {
     struct Entry {
-        uint64_t id;
+        uint64_t id = 0;  // 0: a free slot
         std::function<void()> callback;
     };
     bool canceled = false;
     uint64_t nextId = 0;
-    std::vector<Entry> entries;  // in registration order
+    // Slots reused through a free list, so a wait registering and leaving every frame costs
+    // nothing however many others wait on the same token. Ids give the registration order.
+    std::vector<Entry> entries;
+    std::vector<uint32_t> freeSlots;
 };
 }  // namespace detail
 
@@ -43,10 +46,11 @@ public:
 
 private:
     friend class CancellationToken;
-    CancellationRegistration(std::weak_ptr<detail::CancellationState> state, uint64_t id)
-        : _state(std::move(state)), _id(id) {}
+    CancellationRegistration(std::weak_ptr<detail::CancellationState> state, uint32_t slot, uint64_t id)
+        : _state(std::move(state)), _slot(slot), _id(id) {}
 
     std::weak_ptr<detail::CancellationState> _state;
+    uint32_t _slot = 0;
     uint64_t _id = 0;
 };
 

@@ -110,6 +110,23 @@ INSTANTIATE_TEST_SUITE_P(
                       DelayCase{"UnscaledAtScale0", 0, true, {3, 3, 5, 7}, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(TweenTest, AnyPropertyThroughAGetterAndASetter) {
+    Vec2 offset{1, 1};
+    int writes = 0;
+    TweenTo([&] { return offset; },
+            [&](Vec2 v) {
+                offset = v;
+                ++writes;
+            },
+            Vec2{3, -1}, 0.5f)
+        .SetEase(Ease::Linear);
+    ManualFrames::Step(kFrame);
+    EXPECT_EQ(offset, (Vec2{2, 0}));
+    ManualFrames::Steps(3, kFrame);
+    EXPECT_EQ(offset, (Vec2{3, -1}));
+    EXPECT_EQ(writes, 2);
+}
+
 TEST_F(TweenTest, StartValueIsReadWhenTheDelayEnds) {
     value = 1;
     Track(2, 0.5f).SetRelative().SetDelay(0.25f).SetEase(Ease::Linear);
