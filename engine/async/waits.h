@@ -26,8 +26,9 @@ public:
 /// Time::Elapsed() (scaled: time scale 0 stops it, 2 halves it) or Time::UnscaledElapsed().
 class DelayWait final : public ScheduledWait {
 public:
+    /// A negative or not-a-number time waits one frame.
     DelayWait(float seconds, bool unscaled, CancellationToken token)
-        : ScheduledWait(std::move(token)), _seconds(seconds), _unscaled(unscaled) {}
+        : ScheduledWait(std::move(token)), _seconds(seconds > 0 ? seconds : 0), _unscaled(unscaled) {}
 
 protected:
     void OnSuspend() override;

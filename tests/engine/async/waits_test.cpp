@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -92,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DelayCase{"RealtimeAtScale2", 2, true, 0.5f, 0.1, 5},
                       // 0.3f is a hair above three frames of 0.1f; it still ends on the third.
                       DelayCase{"FloatRounding", 1, false, 0.3f, 0.1, 3},
-                      DelayCase{"Zero", 1, false, 0, 0.1, 1}, DelayCase{"SixtyFps", 1, false, 0.5f, 1.0 / 60, 30}),
+                      DelayCase{"Zero", 1, false, 0, 0.1, 1}, DelayCase{"NotANumber", 1, false, NAN, 0.1, 1},
+                      DelayCase{"SixtyFps", 1, false, 0.5f, 1.0 / 60, 30}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WaitsTest, DelayStoppedByTimeScaleZeroContinuesWhenTimeRunsAgain) {

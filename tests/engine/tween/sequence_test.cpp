@@ -103,6 +103,19 @@ TEST_F(SequenceTest, PrependAndIntervalsMoveTheTimeline) {
     EXPECT_FALSE(seq.IsActive());
 }
 
+TEST_F(SequenceTest, JoinAfterACallbackStartsAtTheCallback) {
+    // Move and bend together, a mark at the end of the move, then the recoil joined at the mark.
+    Sequence seq = Sequence::Create().Append(Float(a, 1, 0.5f)).Join(Float(b, 1, 0.5f)).AppendCallback([] {});
+    EXPECT_FLOAT_EQ(seq.Duration(), 0.5f);
+    seq.Join(Float(d, 1, 0.25f));
+    EXPECT_FLOAT_EQ(seq.Duration(), 0.75f);
+    ManualFrames::Steps(2, kFrame);
+    EXPECT_EQ((Sample{a, b, d}), (Sample{1, 1, 0}));
+    ManualFrames::Step(kFrame);
+    EXPECT_EQ(d, 1);
+    EXPECT_FALSE(seq.IsActive());
+}
+
 struct SequenceLoopCase {
     const char* name;
     LoopType type;
