@@ -18,7 +18,8 @@ namespace {
 int g_levels = 0;
 
 void Say(const char* text) {
-    std::printf("[frame %3lld, %5.2f s] %s\n", static_cast<long long>(Time::FrameCount()), Time::Elapsed(), text);
+    std::printf("[frame %3lld, %5.2f s] %s\n", static_cast<long long>(Time::FrameCount()), Time::Elapsed(),
+                text);
 }
 
 // One attempt: the board slides in from the right, the "player" needs 0.5 s, the level is won.
@@ -73,7 +74,8 @@ int main() {
     for (int frame = 0; frame < 600 && !ended; ++frame) ManualFrames::Step(1.0 / 60.0);
 
     bool ok = ended && g_levels == 2 && watcher.IsCompleted() && TaskScheduler::Main().ForgottenTasks() == 0;
-    std::printf("%s: %d levels, flow %s\n", ok ? "ok" : "unexpected", g_levels, ended ? "ended" : "still running");
+    std::printf("%s: %d levels, flow %s\n", ok ? "ok" : "unexpected", g_levels,
+                ended ? "ended" : "still running");
     ManualFrames::ResetAll();
     return ok ? 0 : 1;
 }

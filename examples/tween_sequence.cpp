@@ -39,9 +39,10 @@ int main() {
             .Join(TweenScale(finger, 0.85f, 0.25f * d))
             .Append(TweenLocalRotation(finger, {0, 0, 0}, 0.75f * d))
             .Join(TweenScale(finger, 1.0f, 0.75f * d))
-            .Insert(0.25f * d, TweenColor(image, Color(1, 1, 1, 0), 0.25f * d)
-                                   .SetDelay(0.5f * d)
-                                   .OnComplete([&image] { image.color = Color::White(); }))
+            .Insert(0.25f * d,
+                    TweenColor(image, Color(1, 1, 1, 0), 0.25f * d).SetDelay(0.5f * d).OnComplete([&image] {
+                        image.color = Color::White();
+                    }))
             .AppendCallback([&cycles] { ++cycles; });
     Sequence gesture = Sequence::Create()
                            .Append(slide)
@@ -55,12 +56,12 @@ int main() {
         ManualFrames::Step(1.0 / 60.0);
         if (frame % 10 == 0)
             std::printf("frame %3d  x %5.2f  tilt %5.1f  scale %4.2f  alpha %4.2f  cycles %d\n", frame,
-                        finger.LocalPosition().x, finger.LocalEulerAngles().z, finger.LocalScale().x, image.color.a,
-                        cycles);
+                        finger.LocalPosition().x, finger.LocalEulerAngles().z, finger.LocalScale().x,
+                        image.color.a, cycles);
     }
     gesture.Kill();
-    std::printf("killed after %d cycles: finger back at x %.2f, gesture active: %s\n", cycles, finger.Position().x,
-                gesture.IsActive() ? "yes" : "no");
+    std::printf("killed after %d cycles: finger back at x %.2f, gesture active: %s\n", cycles,
+                finger.Position().x, gesture.IsActive() ? "yes" : "no");
 
     bool ok = cycles == 2 && !gesture.IsActive() && !slide.IsActive() && finger.Position().x == 0;
     ManualFrames::ResetAll();

@@ -17,8 +17,10 @@ UnobservedErrors::Handler UnobservedErrors::SetHandler(Handler handler) {
 void UnobservedErrors::Report(std::exception_ptr error) noexcept {
     if (!error) return;
     try {
-        if (const Handler& handler = CurrentHandler()) handler(error);
-        else LogError(error);
+        if (const Handler& handler = CurrentHandler())
+            handler(error);
+        else
+            LogError(error);
     } catch (...) {
         // The handler is the last stop; an error inside it has nowhere else to go.
         Log::Error("The handler of unobserved task errors failed");

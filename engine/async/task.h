@@ -216,15 +216,20 @@ public:
         decltype(auto) await_resume() {
             Unlink();
             if (!_handle) {
-                if constexpr (std::is_void_v<T>) return;
-                else throw std::logic_error("awaited an empty task");
+                if constexpr (std::is_void_v<T>)
+                    return;
+                else
+                    throw std::logic_error("awaited an empty task");
             } else {
                 promise_type& promise = _handle.promise();
                 promise._observed = true;
                 if (promise._error) std::rethrow_exception(promise._error);
-                if constexpr (std::is_void_v<T>) return;
-                else if constexpr (MoveResult) return T(std::move(*promise._value));
-                else return static_cast<T&>(*promise._value);
+                if constexpr (std::is_void_v<T>)
+                    return;
+                else if constexpr (MoveResult)
+                    return T(std::move(*promise._value));
+                else
+                    return static_cast<T&>(*promise._value);
             }
         }
 
@@ -273,7 +278,9 @@ template <typename T>
 Task<> Discard(Task<T> task) {
     co_await std::move(task);
 }
-inline Task<> Discard(Task<> task) { return task; }
+inline Task<> Discard(Task<> task) {
+    return task;
+}
 }  // namespace detail
 
 /// Completes when every task has completed. If any failed, the first failure in list order is

@@ -29,7 +29,9 @@ void ScheduledWait::await_resume() {
     if (_error) std::rethrow_exception(_error);
 }
 
-void ScheduledWait::Enqueue(TaskScheduler& scheduler) { scheduler.WaitForUpdate(*this); }
+void ScheduledWait::Enqueue(TaskScheduler& scheduler) {
+    scheduler.WaitForUpdate(*this);
+}
 
 void ScheduledWait::Resume() {
     Unlink();
@@ -42,7 +44,9 @@ void ScheduledWait::OnCanceled() {
     Resume();
 }
 
-TaskScheduler::~TaskScheduler() { Reset(); }
+TaskScheduler::~TaskScheduler() {
+    Reset();
+}
 
 TaskScheduler& TaskScheduler::Main() {
     static TaskScheduler scheduler;
@@ -117,7 +121,9 @@ void TaskScheduler::CancelGoneLifetimes() {
     }
 }
 
-size_t TaskScheduler::PendingWaits() const { return _update.Size() + _endOfFrame.Size(); }
+size_t TaskScheduler::PendingWaits() const {
+    return _update.Size() + _endOfFrame.Size();
+}
 
 void TaskScheduler::Reset() {
     while (WaitNode* node = _forgotten.PopFront()) static_cast<ForgottenTaskNode*>(node)->handle.destroy();

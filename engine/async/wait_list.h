@@ -44,8 +44,10 @@ public:
         node._list = this;
         node._prev = _tail;
         node._next = nullptr;
-        if (_tail) _tail->_next = &node;
-        else _head = &node;
+        if (_tail)
+            _tail->_next = &node;
+        else
+            _head = &node;
         _tail = &node;
         ++_size;
     }
@@ -85,10 +87,14 @@ private:
     friend class WaitNode;
     void Remove(WaitNode& node) {
         if (_cursor == &node) _cursor = node._next;
-        if (node._prev) node._prev->_next = node._next;
-        else _head = node._next;
-        if (node._next) node._next->_prev = node._prev;
-        else _tail = node._prev;
+        if (node._prev)
+            node._prev->_next = node._next;
+        else
+            _head = node._next;
+        if (node._next)
+            node._next->_prev = node._prev;
+        else
+            _tail = node._prev;
         node._prev = node._next = nullptr;
         node._list = nullptr;
         --_size;

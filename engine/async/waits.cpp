@@ -9,10 +9,16 @@ namespace {
 constexpr double kDelaySlack = 1e-5;
 }  // namespace
 
-double DelayWait::Now() const { return _unscaled ? Time::UnscaledElapsed() : Time::Elapsed(); }
+double DelayWait::Now() const {
+    return _unscaled ? Time::UnscaledElapsed() : Time::Elapsed();
+}
 
-void DelayWait::OnSuspend() { _start = Now(); }
+void DelayWait::OnSuspend() {
+    _start = Now();
+}
 
-bool DelayWait::Poll() { return Now() - _start >= double(_seconds) - kDelaySlack; }
+bool DelayWait::Poll() {
+    return Now() - _start >= double(_seconds) - kDelaySlack;
+}
 
 }  // namespace cascade

@@ -95,8 +95,8 @@ protected:
 /// temporary inside co_await twice, so one that copies a string or a shared pointer is refused:
 /// bind it to a named local and pass that, which the wait then uses by reference.
 template <typename Predicate>
-    requires std::predicate<Predicate&> && (!std::is_lvalue_reference_v<Predicate>)
-[[nodiscard]] ConditionWait<Predicate> WaitUntil(Predicate&& predicate, CancellationToken token = {}) {
+requires std::predicate<Predicate&> &&(!std::is_lvalue_reference_v<Predicate>)
+    [[nodiscard]] ConditionWait<Predicate> WaitUntil(Predicate&& predicate, CancellationToken token = {}) {
     static_assert(std::is_trivially_destructible_v<Predicate>,
                   "WaitUntil: this condition owns values that g++ 12 would destroy twice inside co_await; "
                   "bind the lambda to a named local and pass the local");
@@ -105,9 +105,9 @@ template <typename Predicate>
 /// A named condition (a local of the flow, a member): used by reference, so it must outlive
 /// the wait.
 template <typename Predicate>
-    requires std::predicate<Predicate&>
+requires std::predicate<Predicate&>
 [[nodiscard]] ConditionWait<std::reference_wrapper<Predicate>> WaitUntil(Predicate& predicate,
-                                                                        CancellationToken token = {}) {
+                                                                         CancellationToken token = {}) {
     return ConditionWait<std::reference_wrapper<Predicate>>(std::ref(predicate), std::move(token));
 }
 /// Waits until `flag` is true, tested once per frame. The flag must outlive the wait.

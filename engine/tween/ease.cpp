@@ -31,21 +31,37 @@ float InOutPow(float t) {
     return t < 0.5f ? Pow(2, N - 1) * Pow(t, N) : 1 - Pow(-2 * t + 2, N) / 2;
 }
 
-float Linear(float t) { return t; }
-float InSine(float t) { return 1 - std::cos(t * kPi / 2); }
-float OutSine(float t) { return std::sin(t * kPi / 2); }
-float InOutSine(float t) { return -(std::cos(kPi * t) - 1) / 2; }
+float Linear(float t) {
+    return t;
+}
+float InSine(float t) {
+    return 1 - std::cos(t * kPi / 2);
+}
+float OutSine(float t) {
+    return std::sin(t * kPi / 2);
+}
+float InOutSine(float t) {
+    return -(std::cos(kPi * t) - 1) / 2;
+}
 
-float InExpo(float t) { return t <= 0 ? 0 : std::exp2(10 * t - 10); }
-float OutExpo(float t) { return t >= 1 ? 1 : 1 - std::exp2(-10 * t); }
+float InExpo(float t) {
+    return t <= 0 ? 0 : std::exp2(10 * t - 10);
+}
+float OutExpo(float t) {
+    return t >= 1 ? 1 : 1 - std::exp2(-10 * t);
+}
 float InOutExpo(float t) {
     if (t <= 0) return 0;
     if (t >= 1) return 1;
     return t < 0.5f ? std::exp2(20 * t - 10) / 2 : (2 - std::exp2(-20 * t + 10)) / 2;
 }
 
-float InCirc(float t) { return 1 - std::sqrt(std::max(0.0f, 1 - t * t)); }
-float OutCirc(float t) { return std::sqrt(std::max(0.0f, 1 - (t - 1) * (t - 1))); }
+float InCirc(float t) {
+    return 1 - std::sqrt(std::max(0.0f, 1 - t * t));
+}
+float OutCirc(float t) {
+    return std::sqrt(std::max(0.0f, 1 - (t - 1) * (t - 1)));
+}
 float InOutCirc(float t) {
     return t < 0.5f ? (1 - std::sqrt(std::max(0.0f, 1 - 4 * t * t))) / 2
                     : (std::sqrt(std::max(0.0f, 1 - (2 - 2 * t) * (2 - 2 * t))) + 1) / 2;
@@ -68,7 +84,9 @@ float InOutElastic(float t) {
     return t < 0.5f ? -(std::exp2(20 * t - 10) * s) / 2 : (std::exp2(-20 * t + 10) * s) / 2 + 1;
 }
 
-float InBack(float t) { return (kBack + 1) * t * t * t - kBack * t * t; }
+float InBack(float t) {
+    return (kBack + 1) * t * t * t - kBack * t * t;
+}
 float OutBack(float t) {
     float u = t - 1;
     return 1 + (kBack + 1) * u * u * u + kBack * u * u;
@@ -93,8 +111,12 @@ float OutBounce(float t) {
     t -= 2.625f / d;
     return n * t * t + 0.984375f;
 }
-float InBounce(float t) { return 1 - OutBounce(1 - t); }
-float InOutBounce(float t) { return t < 0.5f ? (1 - OutBounce(1 - 2 * t)) / 2 : (1 + OutBounce(2 * t - 1)) / 2; }
+float InBounce(float t) {
+    return 1 - OutBounce(1 - t);
+}
+float InOutBounce(float t) {
+    return t < 0.5f ? (1 - OutBounce(1 - 2 * t)) / 2 : (1 + OutBounce(2 * t - 1)) / 2;
+}
 
 // Five half-waves: zero at 0, 0.4, 0.8 and one at 0.2, 0.6, 1.
 float FlashWave(float t) {
@@ -102,37 +124,52 @@ float FlashWave(float t) {
     if (t >= 1) return 1;
     return x <= 1 ? x : 2 - x;
 }
-float Flash(float t) { return FlashWave(t); }
-float InFlash(float t) { return FlashWave(InPow<2>(t)); }
-float OutFlash(float t) { return FlashWave(OutPow<2>(t)); }
-float InOutFlash(float t) { return FlashWave(InOutPow<2>(t)); }
+float Flash(float t) {
+    return FlashWave(t);
+}
+float InFlash(float t) {
+    return FlashWave(InPow<2>(t));
+}
+float OutFlash(float t) {
+    return FlashWave(OutPow<2>(t));
+}
+float InOutFlash(float t) {
+    return FlashWave(InOutPow<2>(t));
+}
 
 constexpr std::array<EaseFunction, kEaseCount> kFunctions = {
     OutPow<2>,  // Unset: the default ease
-    Linear,      InSine,     OutSine,     InOutSine,    InPow<2>,   OutPow<2>,   InOutPow<2>,  InPow<3>,
-    OutPow<3>,   InOutPow<3>, InPow<4>,   OutPow<4>,    InOutPow<4>, InPow<5>,   OutPow<5>,    InOutPow<5>,
-    InExpo,      OutExpo,     InOutExpo,  InCirc,       OutCirc,    InOutCirc,   InElastic,    OutElastic,
-    InOutElastic, InBack,     OutBack,    InOutBack,    InBounce,   OutBounce,   InOutBounce,  Flash,
-    InFlash,     OutFlash,    InOutFlash,
+    Linear,      InSine,   OutSine,   InOutSine,   InPow<2>,  OutPow<2>,  InOutPow<2>,  InPow<3>,   OutPow<3>,
+    InOutPow<3>, InPow<4>, OutPow<4>, InOutPow<4>, InPow<5>,  OutPow<5>,  InOutPow<5>,  InExpo,     OutExpo,
+    InOutExpo,   InCirc,   OutCirc,   InOutCirc,   InElastic, OutElastic, InOutElastic, InBack,     OutBack,
+    InOutBack,   InBounce, OutBounce, InOutBounce, Flash,     InFlash,    OutFlash,     InOutFlash,
 };
 
 constexpr std::array<std::string_view, kEaseCount> kNames = {
-    "Unset",     "Linear",     "InSine",      "OutSine",   "InOutSine",  "InQuad",     "OutQuad",
-    "InOutQuad", "InCubic",    "OutCubic",    "InOutCubic", "InQuart",   "OutQuart",   "InOutQuart",
-    "InQuint",   "OutQuint",   "InOutQuint",  "InExpo",    "OutExpo",    "InOutExpo",  "InCirc",
-    "OutCirc",   "InOutCirc",  "InElastic",   "OutElastic", "InOutElastic", "InBack",  "OutBack",
-    "InOutBack", "InBounce",   "OutBounce",   "InOutBounce", "Flash",     "InFlash",    "OutFlash",
-    "InOutFlash",
+    "Unset",      "Linear",       "InSine",  "OutSine",  "InOutSine",  "InQuad",
+    "OutQuad",    "InOutQuad",    "InCubic", "OutCubic", "InOutCubic", "InQuart",
+    "OutQuart",   "InOutQuart",   "InQuint", "OutQuint", "InOutQuint", "InExpo",
+    "OutExpo",    "InOutExpo",    "InCirc",  "OutCirc",  "InOutCirc",  "InElastic",
+    "OutElastic", "InOutElastic", "InBack",  "OutBack",  "InOutBack",  "InBounce",
+    "OutBounce",  "InOutBounce",  "Flash",   "InFlash",  "OutFlash",   "InOutFlash",
 };
 
-bool InRange(Ease ease) { return int(ease) >= 0 && int(ease) < kEaseCount; }
+bool InRange(Ease ease) {
+    return int(ease) >= 0 && int(ease) < kEaseCount;
+}
 }  // namespace
 
-EaseFunction EaseFunctionOf(Ease ease) { return InRange(ease) ? kFunctions[size_t(ease)] : Linear; }
+EaseFunction EaseFunctionOf(Ease ease) {
+    return InRange(ease) ? kFunctions[size_t(ease)] : Linear;
+}
 
-float Evaluate(Ease ease, float t) { return EaseFunctionOf(ease)(std::clamp(t, 0.0f, 1.0f)); }
+float Evaluate(Ease ease, float t) {
+    return EaseFunctionOf(ease)(std::clamp(t, 0.0f, 1.0f));
+}
 
-std::string_view EaseName(Ease ease) { return InRange(ease) ? kNames[size_t(ease)] : "Invalid"; }
+std::string_view EaseName(Ease ease) {
+    return InRange(ease) ? kNames[size_t(ease)] : "Invalid";
+}
 
 std::optional<Ease> EaseFromNumber(int number) {
     if (number < 0 || number >= kEaseCount) return std::nullopt;

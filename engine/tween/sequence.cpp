@@ -11,7 +11,9 @@ using detail::SequenceEntry;
 using detail::TweenCore;
 
 namespace {
-TweenManager& Manager() { return TweenManager::Instance(); }
+TweenManager& Manager() {
+    return TweenManager::Instance();
+}
 
 TweenCore* Editable(detail::TweenId id, const char* operation) {
     TweenCore* seq = Manager().Resolve(id);
@@ -26,9 +28,12 @@ TweenCore* Editable(detail::TweenId id, const char* operation) {
 TweenCore* Adoptable(TweenCore& seq, const Tween& tween, const char* operation) {
     TweenCore* child = Manager().Resolve(tween.Id());
     const char* problem = nullptr;
-    if (!child) problem = "the tween is not active";
-    else if (child->parent) problem = "the tween is already in a sequence";
-    else if (child->started || child->elapsed > 0) problem = "the tween has already started playing";
+    if (!child)
+        problem = "the tween is not active";
+    else if (child->parent)
+        problem = "the tween is already in a sequence";
+    else if (child->started || child->elapsed > 0)
+        problem = "the tween has already started playing";
     else
         for (const TweenCore* s = &seq; s && !problem; s = s->parent)
             if (s == child) problem = "a sequence cannot contain itself";
@@ -44,7 +49,8 @@ TweenCore* Adoptable(TweenCore& seq, const Tween& tween, const char* operation) 
 }
 
 /// Keeps the parts sorted by start time; parts at the same time stay in the order added.
-void Place(TweenCore& seq, double start, TweenCore* child, SmallFunction<void()> callback, bool first = false) {
+void Place(TweenCore& seq, double start, TweenCore* child, SmallFunction<void()> callback,
+           bool first = false) {
     auto at = first ? seq.entries.begin()
                     : std::upper_bound(seq.entries.begin(), seq.entries.end(), start,
                                        [](double time, const SequenceEntry& e) { return time < e.start; });
@@ -68,7 +74,9 @@ void Shift(TweenCore& seq, double by) {
 }
 }  // namespace
 
-Sequence Sequence::Create() { return Sequence(TweenManager::IdOf(Manager().Create(true))); }
+Sequence Sequence::Create() {
+    return Sequence(TweenManager::IdOf(Manager().Create(true)));
+}
 
 Sequence Sequence::Append(const Tween& tween) {
     if (TweenCore* seq = Editable(_id, "Append"))
@@ -114,7 +122,8 @@ Sequence Sequence::PrependInterval(float seconds) {
 }
 
 Sequence Sequence::AppendCallback(SmallFunction<void()> callback) {
-    if (TweenCore* seq = Editable(_id, "AppendCallback")) Place(*seq, seq->duration, nullptr, std::move(callback));
+    if (TweenCore* seq = Editable(_id, "AppendCallback"))
+        Place(*seq, seq->duration, nullptr, std::move(callback));
     return *this;
 }
 

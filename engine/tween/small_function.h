@@ -19,8 +19,8 @@ public:
     SmallFunction() = default;
     SmallFunction(std::nullptr_t) {}
     template <typename F>
-        requires(!std::is_same_v<std::decay_t<F>, SmallFunction> && std::is_invocable_r_v<R, std::decay_t<F>&, Args...>)
-    SmallFunction(F&& f) {
+    requires(!std::is_same_v<std::decay_t<F>, SmallFunction> &&
+             std::is_invocable_r_v<R, std::decay_t<F>&, Args...>) SmallFunction(F&& f) {
         using Fn = std::decay_t<F>;
         if constexpr (std::is_pointer_v<Fn> || std::is_member_pointer_v<Fn>) {
             if (!f) return;
@@ -60,8 +60,9 @@ private:
     };
 
     template <typename Fn>
-    static constexpr bool kInline = sizeof(Fn) <= Capacity && alignof(Fn) <= alignof(std::max_align_t) &&
-                                    std::is_nothrow_move_constructible_v<Fn>;
+    static constexpr bool kInline =
+        sizeof(Fn) <= Capacity &&
+        alignof(Fn) <= alignof(std::max_align_t) && std::is_nothrow_move_constructible_v<Fn>;
 
     template <typename Fn>
     static constexpr Ops kInlineOps = {

@@ -6,8 +6,12 @@ Tween Bound(Tween tween, Transform& transform) {
     return tween.SetTarget(&transform, transform.GetGameObject().Watch());
 }
 
-void WriteVec3(Vec3 v, float* out) { detail::TweenValueTraits<Vec3>::Write(v, out); }
-Vec3 ReadVec3(const float* in) { return detail::TweenValueTraits<Vec3>::Read(in); }
+void WriteVec3(Vec3 v, float* out) {
+    detail::TweenValueTraits<Vec3>::Write(v, out);
+}
+Vec3 ReadVec3(const float* in) {
+    return detail::TweenValueTraits<Vec3>::Read(in);
+}
 
 Vec3 WithAxis(Vec3 v, int axis, float value) {
     (axis == 0 ? v.x : axis == 1 ? v.y : v.z) = value;
@@ -31,11 +35,11 @@ template <auto Get, auto Set>
 Tween AxisTween(Transform& t, int axis, float to, float duration) {
     Transform* p = &t;
     float end[1] = {to};
-    return Bound(detail::MakeValueTween(
-                     1, [p, axis](float* out) { out[0] = (p->*Get)()[axis]; },
-                     [p, axis](const float* in) { (p->*Set)(WithAxis((p->*Get)(), axis, in[0])); }, end,
-                     duration),
-                 t);
+    return Bound(
+        detail::MakeValueTween(
+            1, [p, axis](float* out) { out[0] = (p->*Get)()[axis]; },
+            [p, axis](const float* in) { (p->*Set)(WithAxis((p->*Get)(), axis, in[0])); }, end, duration),
+        t);
 }
 
 template <auto Get, auto Set>
@@ -75,7 +79,9 @@ Tween TweenLocalPositionZ(Transform& t, float to, float d) {
 Tween TweenScale(Transform& t, Vec3 to, float d) {
     return VectorTween<&Transform::LocalScale, &Transform::SetLocalScale>(t, to, d);
 }
-Tween TweenScale(Transform& t, float uniform, float d) { return TweenScale(t, Vec3{uniform, uniform, uniform}, d); }
+Tween TweenScale(Transform& t, float uniform, float d) {
+    return TweenScale(t, Vec3{uniform, uniform, uniform}, d);
+}
 Tween TweenRotation(Transform& t, Vec3 euler, float d, RotateMode mode) {
     return RotationTween<&Transform::Rotation, &Transform::SetRotation>(t, euler, d, mode);
 }

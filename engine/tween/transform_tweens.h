@@ -29,7 +29,8 @@ Tween TweenScale(Transform& transform, float uniform, float duration);
 /// World rotation: to the Euler angles the shortest way (Fast), or turned by them about the
 /// object's own axes (LocalAxisAdd: {0, 0, -360} is one full turn clockwise seen from the front).
 Tween TweenRotation(Transform& transform, Vec3 euler, float duration, RotateMode mode = RotateMode::Fast);
-Tween TweenLocalRotation(Transform& transform, Vec3 euler, float duration, RotateMode mode = RotateMode::Fast);
+Tween TweenLocalRotation(Transform& transform, Vec3 euler, float duration,
+                         RotateMode mode = RotateMode::Fast);
 
 namespace detail {
 template <typename T>
@@ -50,24 +51,28 @@ concept HasFillAmount = requires(T& t, float v) {
 
 template <typename T>
 cascade::Color ColorOf(T& target) {
-    if constexpr (HasGetColor<T>) return cascade::Color(target.GetColor());
-    else return cascade::Color(target.Color());
+    if constexpr (HasGetColor<T>)
+        return cascade::Color(target.GetColor());
+    else
+        return cascade::Color(target.Color());
 }
 
 /// Binds to the target's own lifetime (Watch()) or its object's (GetGameObject().Watch()).
 template <typename T>
 Tween BindToOwner(Tween tween, T& target) {
-    if constexpr (requires { target.Watch(); }) return tween.SetTarget(&target, target.Watch());
+    if constexpr (requires { target.Watch(); })
+        return tween.SetTarget(&target, target.Watch());
     else if constexpr (requires { target.GetGameObject().Watch(); })
         return tween.SetTarget(&target, target.GetGameObject().Watch());
-    else return tween;
+    else
+        return tween;
 }
 }  // namespace detail
 
 /// The colour of anything with GetColor() or Color(), and SetColor(): images, materials, text.
 template <typename T>
-    requires detail::HasGetColor<T> || detail::HasColorProperty<T>
-Tween TweenColor(T& target, Color to, float duration) {
+requires detail::HasGetColor<T> || detail::HasColorProperty<T> Tween TweenColor(T& target, Color to,
+                                                                                float duration) {
     T* p = &target;
     auto get = [p] { return detail::ColorOf(*p); };
     auto set = [p](Color c) { p->SetColor(c); };
@@ -76,8 +81,8 @@ Tween TweenColor(T& target, Color to, float duration) {
 
 /// Only the alpha of such a colour.
 template <typename T>
-    requires detail::HasGetColor<T> || detail::HasColorProperty<T>
-Tween TweenAlpha(T& target, float alpha, float duration) {
+requires detail::HasGetColor<T> || detail::HasColorProperty<T> Tween TweenAlpha(T& target, float alpha,
+                                                                                float duration) {
     T* p = &target;
     auto get = [p] { return detail::ColorOf(*p).a; };
     auto set = [p](float a) { p->SetColor(detail::ColorOf(*p).WithAlpha(a)); };
@@ -86,8 +91,7 @@ Tween TweenAlpha(T& target, float alpha, float duration) {
 
 /// The fill amount of anything with FillAmount() and SetFillAmount() (a filled image).
 template <typename T>
-    requires detail::HasFillAmount<T>
-Tween TweenFillAmount(T& target, float to, float duration) {
+requires detail::HasFillAmount<T> Tween TweenFillAmount(T& target, float to, float duration) {
     T* p = &target;
     auto get = [p] { return float(p->FillAmount()); };
     auto set = [p](float v) { p->SetFillAmount(v); };

@@ -14,8 +14,12 @@ using detail::TweenCore;
 using detail::ValueKind;
 
 namespace {
-TweenManager& Manager() { return TweenManager::Instance(); }
-TweenCore* Find(detail::TweenId id) { return Manager().Resolve(id); }
+TweenManager& Manager() {
+    return TweenManager::Instance();
+}
+TweenCore* Find(detail::TweenId id) {
+    return Manager().Resolve(id);
+}
 
 /// A part of a sequence keeps the timing it was placed with.
 TweenCore* Retimable(detail::TweenId id, const char* what) {
@@ -60,8 +64,10 @@ template <typename Self>
 void TweenBase<Self>::Kill(bool complete) {
     TweenCore* core = Find(_id);
     if (!core || core->parent) return;
-    if (complete) Manager().Complete(*core);
-    else Manager().Kill(*core, TweenManager::EndReason::Killed);
+    if (complete)
+        Manager().Complete(*core);
+    else
+        Manager().Kill(*core, TweenManager::EndReason::Killed);
 }
 
 template <typename Self>
@@ -183,7 +189,9 @@ Tween Tween::SetRelative(bool relative) {
     return *this;
 }
 
-Tween Tween::SetFrom(float value, bool applyNow) { return SetFromValues(1, &value, applyNow); }
+Tween Tween::SetFrom(float value, bool applyNow) {
+    return SetFromValues(1, &value, applyNow);
+}
 
 Tween Tween::SetFrom(Vec2 value, bool applyNow) {
     float v[2] = {value.x, value.y};
@@ -206,7 +214,8 @@ Tween Tween::SetFromValues(int count, const float* values, bool applyNow) {
     bool rotation = core->kind == ValueKind::RotationFast || core->kind == ValueKind::RotationAdd;
     int expected = rotation ? 3 : int(core->kind) + 1;
     if (count != expected) {
-        Log::Warning("Tween::SetFrom: a value of ", count, " components for a tween of ", expected, "; ignored");
+        Log::Warning("Tween::SetFrom: a value of ", count, " components for a tween of ", expected,
+                     "; ignored");
         return *this;
     }
     if (core->started) {
@@ -220,11 +229,15 @@ Tween Tween::SetFromValues(int count, const float* values, bool applyNow) {
     return *this;
 }
 
-bool TweenWait::ReadyNow() { return Find(_id) == nullptr; }
+bool TweenWait::ReadyNow() {
+    return Find(_id) == nullptr;
+}
 
 void TweenWait::Enqueue(TaskScheduler& scheduler) {
-    if (TweenCore* core = Find(_id)) core->awaiters.PushBack(*this);
-    else scheduler.Wake(*this);
+    if (TweenCore* core = Find(_id))
+        core->awaiters.PushBack(*this);
+    else
+        scheduler.Wake(*this);
 }
 
 TweenWait WaitForCompletion(const Tween& tween, CancellationToken token) {

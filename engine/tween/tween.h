@@ -174,40 +174,48 @@ using TweenSetter = SmallFunction<void(const float*)>;
 /// count: 1–4 floats. Without a getter the tween needs SetFrom (or starts from zero).
 Tween MakeValueTween(int count, TweenGetter get, TweenSetter set, const float* to, float duration);
 Tween MakeRotationTween(RotateMode mode, TweenGetter get, TweenSetter set, Vec3 euler, float duration);
-inline void WriteQuat(Quat q, float* out) { out[0] = q.x, out[1] = q.y, out[2] = q.z, out[3] = q.w; }
-inline Quat ReadQuat(const float* in) { return {in[0], in[1], in[2], in[3]}; }
+inline void WriteQuat(Quat q, float* out) {
+    out[0] = q.x, out[1] = q.y, out[2] = q.z, out[3] = q.w;
+}
+inline Quat ReadQuat(const float* in) {
+    return {in[0], in[1], in[2], in[3]};
+}
 }  // namespace detail
 
 /// Tweens any float, Vec2, Vec3 or Color property from its getter's value to `endValue`.
 template <typename T, typename Get, typename Set>
-    requires std::invocable<Get&> && std::invocable<Set&, T>
-Tween TweenTo(Get getter, Set setter, T endValue, float duration) {
+requires std::invocable<Get&> && std::invocable<Set&, T> Tween TweenTo(Get getter, Set setter, T endValue,
+                                                                       float duration) {
     using Traits = detail::TweenValueTraits<T>;
     float to[4] = {};
     Traits::Write(endValue, to);
     return detail::MakeValueTween(
-        Traits::kCount, detail::TweenGetter([g = std::move(getter)](float* out) mutable { Traits::Write(T(g()), out); }),
-        detail::TweenSetter([s = std::move(setter)](const float* in) mutable { s(Traits::Read(in)); }), to, duration);
+        Traits::kCount,
+        detail::TweenGetter([g = std::move(getter)](float* out) mutable { Traits::Write(T(g()), out); }),
+        detail::TweenSetter([s = std::move(setter)](const float* in) mutable { s(Traits::Read(in)); }), to,
+        duration);
 }
 
 /// Tweens a rotation property (a Quat getter and setter) to Euler angles in degrees.
 template <typename Get, typename Set>
-    requires std::invocable<Get&> && std::invocable<Set&, Quat>
-Tween TweenRotationTo(Get getter, Set setter, Vec3 euler, float duration, RotateMode mode = RotateMode::Fast) {
+requires std::invocable<Get&> && std::invocable<Set&, Quat> Tween
+TweenRotationTo(Get getter, Set setter, Vec3 euler, float duration, RotateMode mode = RotateMode::Fast) {
     return detail::MakeRotationTween(
-        mode, detail::TweenGetter([g = std::move(getter)](float* out) mutable { detail::WriteQuat(Quat(g()), out); }),
-        detail::TweenSetter([s = std::move(setter)](const float* in) mutable { s(detail::ReadQuat(in)); }), euler,
-        duration);
+        mode, detail::TweenGetter([g = std::move(getter)](float* out) mutable {
+            detail::WriteQuat(Quat(g()), out);
+        }),
+        detail::TweenSetter([s = std::move(setter)](const float* in) mutable { s(detail::ReadQuat(in)); }),
+        euler, duration);
 }
 
 /// A float running from `from` to `to`, handed to `onValue` every step (a sweep value, a
 /// counter); nothing is read back.
 template <typename F>
-    requires std::invocable<F&, float>
-Tween TweenValue(float from, float to, float duration, F onValue) {
+requires std::invocable<F&, float> Tween TweenValue(float from, float to, float duration, F onValue) {
     float end[1] = {to};
     Tween tween = detail::MakeValueTween(
-        1, {}, detail::TweenSetter([f = std::move(onValue)](const float* in) mutable { f(in[0]); }), end, duration);
+        1, {}, detail::TweenSetter([f = std::move(onValue)](const float* in) mutable { f(in[0]); }), end,
+        duration);
     return tween.SetFrom(from, false);
 }
 

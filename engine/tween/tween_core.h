@@ -55,7 +55,7 @@ struct TweenCore {
     // Time.
     float delay = 0;
     double duration = 0;  // a sequence's is the sum of its parts, kept exact
-    int loops = 1;  // -1: without end
+    int loops = 1;        // -1: without end
     LoopType loopType = LoopType::Restart;
     Ease ease = Ease::Unset;
     std::shared_ptr<const AnimationCurve> curve;

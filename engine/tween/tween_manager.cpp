@@ -26,17 +26,28 @@ constexpr float kRadToDeg = 57.29577951308232f;
 
 int CountOf(ValueKind kind) {
     switch (kind) {
-        case ValueKind::Float1: return 1;
-        case ValueKind::Float2: return 2;
-        case ValueKind::Float3: return 3;
-        case ValueKind::Float4: return 4;
-        default: return 4;
+        case ValueKind::Float1:
+            return 1;
+        case ValueKind::Float2:
+            return 2;
+        case ValueKind::Float3:
+            return 3;
+        case ValueKind::Float4:
+            return 4;
+        default:
+            return 4;
     }
 }
-bool IsRotation(ValueKind kind) { return kind == ValueKind::RotationFast || kind == ValueKind::RotationAdd; }
-bool IsOdd(double loop) { return std::fmod(loop, 2.0) == 1.0; }
+bool IsRotation(ValueKind kind) {
+    return kind == ValueKind::RotationFast || kind == ValueKind::RotationAdd;
+}
+bool IsOdd(double loop) {
+    return std::fmod(loop, 2.0) == 1.0;
+}
 
-void LogCallbackError(const char* what) { Log::Error("Error in a tween callback: ", what); }
+void LogCallbackError(const char* what) {
+    Log::Error("Error in a tween callback: ", what);
+}
 
 template <typename F>
 void Guarded(F&& call) {
@@ -134,9 +145,12 @@ private:
     TweenManager& _manager;
 };
 
-TweenManager::TweenManager() : _tweens(std::make_unique<Pool>(false)), _sequences(std::make_unique<Pool>(true)) {}
+TweenManager::TweenManager()
+    : _tweens(std::make_unique<Pool>(false)), _sequences(std::make_unique<Pool>(true)) {}
 
-TweenManager::~TweenManager() { Reset(); }
+TweenManager::~TweenManager() {
+    Reset();
+}
 
 TweenManager& TweenManager::Instance() {
     static TweenManager manager;
@@ -151,8 +165,12 @@ void TweenManager::SetCapacity(int tweens, int sequences) {
     _releases.reserve(total);
 }
 
-size_t TweenManager::TweenCapacity() const { return _tweens->Size(); }
-size_t TweenManager::SequenceCapacity() const { return _sequences->Size(); }
+size_t TweenManager::TweenCapacity() const {
+    return _tweens->Size();
+}
+size_t TweenManager::SequenceCapacity() const {
+    return _sequences->Size();
+}
 
 TweenCore* TweenManager::Resolve(detail::TweenId id) const {
     if (id.generation == 0) return nullptr;
@@ -211,8 +229,10 @@ void TweenManager::Step(TweenCore& core, double elapsed, bool finish) {
     core.elapsed = elapsed;
     const double total = core.TotalDuration();
     const double time = std::min(elapsed, total);
-    if (core.isSequence) SequenceGoto(core, core, time, true, 0);
-    else LeafEvaluate(core, core, time, 0);
+    if (core.isSequence)
+        SequenceGoto(core, core, time, true, 0);
+    else
+        LeafEvaluate(core, core, time, 0);
     if (!core.killed && core.started && core.onUpdate) Invoke(core.onUpdate);
     core.stepping = wasStepping;
     if (core.killed) return;
@@ -283,8 +303,10 @@ int TweenManager::Kill(const void* target, bool complete) {
         for (size_t slot = 0; slot < size; ++slot) {
             TweenCore& core = pool->At(slot);
             if (!core.alive || core.killed || core.parent || core.target != target) continue;
-            if (complete) Complete(core);
-            else Kill(core, EndReason::Killed);
+            if (complete)
+                Complete(core);
+            else
+                Kill(core, EndReason::Killed);
             ++count;
         }
     }
@@ -299,8 +321,10 @@ int TweenManager::KillAll(bool complete) {
         for (size_t slot = 0; slot < size; ++slot) {
             TweenCore& core = pool->At(slot);
             if (!core.alive || core.killed || core.parent) continue;
-            if (complete) Complete(core);
-            else Kill(core, EndReason::Killed);
+            if (complete)
+                Complete(core);
+            else
+                Kill(core, EndReason::Killed);
             ++count;
         }
     }
@@ -333,8 +357,10 @@ void TweenManager::WakeAwaiters(TweenCore& core) {
 
 void TweenManager::Release(TweenCore& core) {
     if (!core.alive) return;
-    if (core.isSequence) --_liveSequences;
-    else --_liveTweens;
+    if (core.isSequence)
+        --_liveSequences;
+    else
+        --_liveTweens;
     ResetCore(core);
     (core.isSequence ? _sequences : _tweens)->Free(core);
 }
@@ -385,8 +411,10 @@ void TweenManager::StartLeaf(TweenCore& core) {
     Vec3 axis{delta.x, delta.y, delta.z};
     float length = axis.Length();
     float angle = 2.0f * std::acos(std::clamp(delta.w, -1.0f, 1.0f)) * kRadToDeg;
-    if (length < 1e-6f) axis = Vec3::Forward(), angle = 0;
-    else axis = axis / length;
+    if (length < 1e-6f)
+        axis = Vec3::Forward(), angle = 0;
+    else
+        axis = axis / length;
     core.change[0] = axis.x, core.change[1] = axis.y, core.change[2] = axis.z, core.change[3] = angle;
 }
 
@@ -403,7 +431,8 @@ void TweenManager::ApplyLeaf(TweenCore& core, double steps) {
     float out[4] = {};
     switch (core.kind) {
         case ValueKind::RotationFast: {
-            Quat turn = Quat::AngleAxis(float(core.change[3] * steps), {core.change[0], core.change[1], core.change[2]});
+            Quat turn = Quat::AngleAxis(float(core.change[3] * steps),
+                                        {core.change[0], core.change[1], core.change[2]});
             detail::WriteQuat((detail::ReadQuat(core.start) * turn).Normalized(), out);
             break;
         }
@@ -413,7 +442,8 @@ void TweenManager::ApplyLeaf(TweenCore& core, double steps) {
             break;
         }
         default:
-            for (int i = 0; i < CountOf(core.kind); ++i) out[i] = float(core.start[i] + core.change[i] * steps);
+            for (int i = 0; i < CountOf(core.kind); ++i)
+                out[i] = float(core.start[i] + core.change[i] * steps);
     }
     Guarded([&] { core.set(out); });
 }
@@ -532,8 +562,7 @@ void TweenManager::SequenceGoto(TweenCore& root, TweenCore& seq, double time, bo
         seq.position = d;
     };
 
-    const bool forward =
-        targetLoop > seq.loop || (targetLoop == seq.loop && targetPosition >= seq.position);
+    const bool forward = targetLoop > seq.loop || (targetLoop == seq.loop && targetPosition >= seq.position);
     if (forward) {
         if (targetLoop - seq.loop > kMaxLoopsPerStep) {
             PlayTo(root, seq, d, fire, increment);
@@ -591,10 +620,13 @@ void TweenManager::ChildrenGoto(TweenCore& root, TweenCore& seq, double from, do
     } while (cursor != to && !root.killed);
 }
 
-void TweenManager::Sweep(TweenCore& root, TweenCore& seq, double from, double to, bool fire, double increment) {
+void TweenManager::Sweep(TweenCore& root, TweenCore& seq, double from, double to, bool fire,
+                         double increment) {
     auto evaluate = [&](TweenCore& child, double local, bool crossedEnd) {
-        if (child.isSequence) SequenceGoto(root, child, local, fire, increment);
-        else LeafEvaluate(root, child, local, increment);
+        if (child.isSequence)
+            SequenceGoto(root, child, local, fire, increment);
+        else
+            LeafEvaluate(root, child, local, increment);
         if (root.killed) return;
         child.elapsed = local;
         if (fire && child.started && child.onUpdate && child.TargetAlive()) {

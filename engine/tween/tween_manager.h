@@ -66,11 +66,14 @@ private:
     bool LeafEvaluate(detail::TweenCore& root, detail::TweenCore& core, double time, double increment);
     void StartLeaf(detail::TweenCore& core);
     void ApplyLeaf(detail::TweenCore& core, double steps);
-    void SequenceGoto(detail::TweenCore& root, detail::TweenCore& seq, double time, bool fire, double increment);
-    void PlayTo(detail::TweenCore& root, detail::TweenCore& seq, double position, bool fire, double increment);
+    void SequenceGoto(detail::TweenCore& root, detail::TweenCore& seq, double time, bool fire,
+                      double increment);
+    void PlayTo(detail::TweenCore& root, detail::TweenCore& seq, double position, bool fire,
+                double increment);
     void ChildrenGoto(detail::TweenCore& root, detail::TweenCore& seq, double from, double to, bool fire,
                       double increment);
-    void Sweep(detail::TweenCore& root, detail::TweenCore& seq, double from, double to, bool fire, double increment);
+    void Sweep(detail::TweenCore& root, detail::TweenCore& seq, double from, double to, bool fire,
+               double increment);
     void ResetWalk(detail::TweenCore& seq);
     double Map(const detail::TweenCore& seq, double loop, double position) const;
     float EaseValue(const detail::TweenCore& core, float t) const;

@@ -89,7 +89,9 @@ TEST_F(TaskTest, ErrorThrownBeforeTheFirstWaitIsKeptForTheAwaiter) {
     EXPECT_THROW(task.Result(), std::runtime_error);
 }
 
-Task<int> Completed(int value) { co_return value; }
+Task<int> Completed(int value) {
+    co_return value;
+}
 
 Task<long long> SumOfCompleted(int count) {
     long long sum = 0;
@@ -149,9 +151,7 @@ TEST_F(TaskTest, DefaultHandlerLogsErrorsAndIgnoresCancellation) {
 TEST_F(TaskTest, FailedTaskDroppedWithoutBeingAwaitedIsReported) {
     ErrorSink sink;
     sink.Install();
-    {
-        Task<int> dropped = FailAtOnce();
-    }
+    { Task<int> dropped = FailAtOnce(); }
     {
         Task<int> observed = FailAtOnce();
         EXPECT_THROW(observed.Result(), std::runtime_error);
@@ -182,9 +182,7 @@ Task<> AwaitOther(Task<int>* other, bool* resumed) {
 TEST_F(TaskTest, FlowDestroyedWhileAwaitingANamedTaskIsNotResumedByIt) {
     Task<int> awaited = ValueLater(7);
     bool resumed = false;
-    {
-        Task<> waiting = AwaitOther(&awaited, &resumed);
-    }
+    { Task<> waiting = AwaitOther(&awaited, &resumed); }
     ManualFrames::Step();
     EXPECT_TRUE(awaited.IsCompleted());
     EXPECT_FALSE(resumed);
@@ -227,7 +225,8 @@ TEST_F(TaskTest, WhenAllWaitsForEveryTaskThenRethrowsTheFirstError) {
     Task<> task = AwaitAll(&log);
     ManualFrames::Steps(10, 0.1);
     EXPECT_TRUE(task.IsCompleted());
-    EXPECT_EQ(log, (std::vector<std::string>{"first error", "second error", "slow", "caught first error at frame 3"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"first error", "second error", "slow",
+                                             "caught first error at frame 3"}));
 }
 
 TEST_F(TaskTest, WhenAllOfNothingIsComplete) {

@@ -58,8 +58,10 @@ TEST_F(WaitsTest, NextFrameNeverEndsInTheFrameItBegan) {
 }
 
 Task<> DelayFor(float seconds, bool realtime, Outcome* out) {
-    if (realtime) co_await DelayRealtime(seconds);
-    else co_await Delay(seconds);
+    if (realtime)
+        co_await DelayRealtime(seconds);
+    else
+        co_await Delay(seconds);
     out->resumedAt = Time::FrameCount();
 }
 
@@ -72,7 +74,9 @@ struct DelayCase {
     int64_t expectedFrame;  // -1: still waiting after 100 frames
 };
 
-void PrintTo(const DelayCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const DelayCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class DelayTest : public WaitsTest, public ::testing::WithParamInterface<DelayCase> {};
 
@@ -87,14 +91,13 @@ TEST_P(DelayTest, EndsAfterItsTime) {
 
 INSTANTIATE_TEST_SUITE_P(
     TimeScales, DelayTest,
-    ::testing::Values(DelayCase{"Scale1", 1, false, 0.5f, 0.1, 5}, DelayCase{"Scale2", 2, false, 0.5f, 0.1, 3},
-                      DelayCase{"Scale0", 0, false, 0.5f, 0.1, -1},
-                      DelayCase{"RealtimeAtScale0", 0, true, 0.5f, 0.1, 5},
-                      DelayCase{"RealtimeAtScale2", 2, true, 0.5f, 0.1, 5},
-                      // 0.3f is a hair above three frames of 0.1f; it still ends on the third.
-                      DelayCase{"FloatRounding", 1, false, 0.3f, 0.1, 3},
-                      DelayCase{"Zero", 1, false, 0, 0.1, 1}, DelayCase{"NotANumber", 1, false, NAN, 0.1, 1},
-                      DelayCase{"SixtyFps", 1, false, 0.5f, 1.0 / 60, 30}),
+    ::testing::Values(
+        DelayCase{"Scale1", 1, false, 0.5f, 0.1, 5}, DelayCase{"Scale2", 2, false, 0.5f, 0.1, 3},
+        DelayCase{"Scale0", 0, false, 0.5f, 0.1, -1}, DelayCase{"RealtimeAtScale0", 0, true, 0.5f, 0.1, 5},
+        DelayCase{"RealtimeAtScale2", 2, true, 0.5f, 0.1, 5},
+        // 0.3f is a hair above three frames of 0.1f; it still ends on the third.
+        DelayCase{"FloatRounding", 1, false, 0.3f, 0.1, 3}, DelayCase{"Zero", 1, false, 0, 0.1, 1},
+        DelayCase{"NotANumber", 1, false, NAN, 0.1, 1}, DelayCase{"SixtyFps", 1, false, 0.5f, 1.0 / 60, 30}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WaitsTest, DelayStoppedByTimeScaleZeroContinuesWhenTimeRunsAgain) {
@@ -195,21 +198,38 @@ TEST_F(WaitsTest, EndOfFrameResumesAfterTheTweensOfTheSameFrame) {
 }
 
 enum class WaitKind { NextFrame, Delay, DelayRealtime, Condition, Flag, EndOfFrame, TweenEnd };
-const char* const kWaitNames[] = {"NextFrame", "Delay", "DelayRealtime", "Condition", "Flag", "EndOfFrame", "TweenEnd"};
-void PrintTo(WaitKind kind, std::ostream* out) { *out << kWaitNames[int(kind)]; }
+const char* const kWaitNames[] = {"NextFrame", "Delay",      "DelayRealtime", "Condition",
+                                  "Flag",      "EndOfFrame", "TweenEnd"};
+void PrintTo(WaitKind kind, std::ostream* out) {
+    *out << kWaitNames[int(kind)];
+}
 
 Task<> WaitOnce(WaitKind kind, CancellationToken ct, Outcome* out) {
     bool never = false;
     Tween tween = TweenValue(0, 1, 100, [](float) {});
     try {
         switch (kind) {
-            case WaitKind::NextFrame: co_await NextFrame(ct); break;
-            case WaitKind::Delay: co_await Delay(100, ct); break;
-            case WaitKind::DelayRealtime: co_await DelayRealtime(100, ct); break;
-            case WaitKind::Condition: co_await WaitUntil([] { return false; }, ct); break;
-            case WaitKind::Flag: co_await WaitUntil(never, ct); break;
-            case WaitKind::EndOfFrame: co_await WaitForEndOfFrame(ct); break;
-            case WaitKind::TweenEnd: co_await WaitForCompletion(tween, ct); break;
+            case WaitKind::NextFrame:
+                co_await NextFrame(ct);
+                break;
+            case WaitKind::Delay:
+                co_await Delay(100, ct);
+                break;
+            case WaitKind::DelayRealtime:
+                co_await DelayRealtime(100, ct);
+                break;
+            case WaitKind::Condition:
+                co_await WaitUntil([] { return false; }, ct);
+                break;
+            case WaitKind::Flag:
+                co_await WaitUntil(never, ct);
+                break;
+            case WaitKind::EndOfFrame:
+                co_await WaitForEndOfFrame(ct);
+                break;
+            case WaitKind::TweenEnd:
+                co_await WaitForCompletion(tween, ct);
+                break;
         }
         out->resumedAt = Time::FrameCount();
     } catch (const OperationCanceled&) {

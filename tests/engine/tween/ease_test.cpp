@@ -12,12 +12,12 @@ namespace {
 
 TEST(EaseTest, NumbersFollowTheStoredOrder) {
     const char* const expected[kEaseCount] = {
-        "Unset",     "Linear",      "InSine",   "OutSine",     "InOutSine",  "InQuad",     "OutQuad",
-        "InOutQuad", "InCubic",     "OutCubic", "InOutCubic",  "InQuart",    "OutQuart",   "InOutQuart",
-        "InQuint",   "OutQuint",    "InOutQuint", "InExpo",    "OutExpo",    "InOutExpo",  "InCirc",
-        "OutCirc",   "InOutCirc",   "InElastic", "OutElastic", "InOutElastic", "InBack",   "OutBack",
-        "InOutBack", "InBounce",    "OutBounce", "InOutBounce", "Flash",      "InFlash",    "OutFlash",
-        "InOutFlash"};
+        "Unset",      "Linear",       "InSine",  "OutSine",  "InOutSine",  "InQuad",
+        "OutQuad",    "InOutQuad",    "InCubic", "OutCubic", "InOutCubic", "InQuart",
+        "OutQuart",   "InOutQuart",   "InQuint", "OutQuint", "InOutQuint", "InExpo",
+        "OutExpo",    "InOutExpo",    "InCirc",  "OutCirc",  "InOutCirc",  "InElastic",
+        "OutElastic", "InOutElastic", "InBack",  "OutBack",  "InOutBack",  "InBounce",
+        "OutBounce",  "InOutBounce",  "Flash",   "InFlash",  "OutFlash",   "InOutFlash"};
     for (int n = 0; n < kEaseCount; ++n) {
         ASSERT_TRUE(EaseFromNumber(n).has_value()) << n;
         EXPECT_EQ(EaseName(*EaseFromNumber(n)), expected[n]) << n;
@@ -45,7 +45,9 @@ struct Point {
     float value;
 };
 
-void PrintTo(const Point& p, std::ostream* out) { *out << EaseName(p.ease) << "(" << p.t << ")"; }
+void PrintTo(const Point& p, std::ostream* out) {
+    *out << EaseName(p.ease) << "(" << p.t << ")";
+}
 
 class EasePointTest : public ::testing::TestWithParam<Point> {};
 
@@ -56,29 +58,29 @@ TEST_P(EasePointTest, KnownValue) {
 
 INSTANTIATE_TEST_SUITE_P(
     Families, EasePointTest,
-    ::testing::Values(
-        Point{Ease::Unset, 0.5f, 0.75f}, Point{Ease::Linear, 0.3f, 0.3f},
-        Point{Ease::InSine, 0.5f, 0.29289322f}, Point{Ease::OutSine, 0.5f, 0.70710678f},
-        Point{Ease::InOutSine, 0.25f, 0.14644661f}, Point{Ease::InQuad, 0.5f, 0.25f}, Point{Ease::OutQuad, 0.5f, 0.75f},
-        Point{Ease::InOutQuad, 0.25f, 0.125f}, Point{Ease::InOutQuad, 0.75f, 0.875f},
-        Point{Ease::InCubic, 0.5f, 0.125f}, Point{Ease::OutCubic, 0.5f, 0.875f},
-        Point{Ease::InOutCubic, 0.25f, 0.0625f}, Point{Ease::InQuart, 0.5f, 0.0625f},
-        Point{Ease::OutQuart, 0.5f, 0.9375f}, Point{Ease::InOutQuart, 0.25f, 0.03125f},
-        Point{Ease::InQuint, 0.5f, 0.03125f}, Point{Ease::OutQuint, 0.5f, 0.96875f},
-        Point{Ease::InOutQuint, 0.75f, 0.984375f}, Point{Ease::InExpo, 0.5f, 0.03125f},
-        Point{Ease::OutExpo, 0.5f, 0.96875f}, Point{Ease::InOutExpo, 0.25f, 0.015625f},
-        Point{Ease::InOutExpo, 0.5f, 0.5f}, Point{Ease::InCirc, 0.5f, 0.13397460f},
-        Point{Ease::OutCirc, 0.5f, 0.86602540f}, Point{Ease::InOutCirc, 0.5f, 0.5f},
-        Point{Ease::InElastic, 0.5f, -0.015625f}, Point{Ease::OutElastic, 0.5f, 1.015625f},
-        Point{Ease::InOutElastic, 0.5f, 0.5f}, Point{Ease::InBack, 0.5f, -0.0876975f},
-        Point{Ease::OutBack, 0.5f, 1.0876975f}, Point{Ease::InOutBack, 0.5f, 0.5f},
-        Point{Ease::OutBounce, 0.5f, 0.765625f}, Point{Ease::OutBounce, 1 / 2.75f, 1.0f},
-        Point{Ease::InBounce, 0.5f, 0.234375f}, Point{Ease::InOutBounce, 0.25f, 0.1171875f},
-        Point{Ease::Flash, 0.2f, 1}, Point{Ease::Flash, 0.4f, 0}, Point{Ease::Flash, 0.5f, 0.5f},
-        Point{Ease::Flash, 0.6f, 1}, Point{Ease::Flash, 0.8f, 0},
-        // The same blinks, reached at eased times.
-        Point{Ease::InFlash, 0.4472136f, 1}, Point{Ease::OutFlash, 1 - 0.8944272f, 1},
-        Point{Ease::InOutFlash, 0.5f, 0.5f}));
+    ::testing::Values(Point{Ease::Unset, 0.5f, 0.75f}, Point{Ease::Linear, 0.3f, 0.3f},
+                      Point{Ease::InSine, 0.5f, 0.29289322f}, Point{Ease::OutSine, 0.5f, 0.70710678f},
+                      Point{Ease::InOutSine, 0.25f, 0.14644661f}, Point{Ease::InQuad, 0.5f, 0.25f},
+                      Point{Ease::OutQuad, 0.5f, 0.75f}, Point{Ease::InOutQuad, 0.25f, 0.125f},
+                      Point{Ease::InOutQuad, 0.75f, 0.875f}, Point{Ease::InCubic, 0.5f, 0.125f},
+                      Point{Ease::OutCubic, 0.5f, 0.875f}, Point{Ease::InOutCubic, 0.25f, 0.0625f},
+                      Point{Ease::InQuart, 0.5f, 0.0625f}, Point{Ease::OutQuart, 0.5f, 0.9375f},
+                      Point{Ease::InOutQuart, 0.25f, 0.03125f}, Point{Ease::InQuint, 0.5f, 0.03125f},
+                      Point{Ease::OutQuint, 0.5f, 0.96875f}, Point{Ease::InOutQuint, 0.75f, 0.984375f},
+                      Point{Ease::InExpo, 0.5f, 0.03125f}, Point{Ease::OutExpo, 0.5f, 0.96875f},
+                      Point{Ease::InOutExpo, 0.25f, 0.015625f}, Point{Ease::InOutExpo, 0.5f, 0.5f},
+                      Point{Ease::InCirc, 0.5f, 0.13397460f}, Point{Ease::OutCirc, 0.5f, 0.86602540f},
+                      Point{Ease::InOutCirc, 0.5f, 0.5f}, Point{Ease::InElastic, 0.5f, -0.015625f},
+                      Point{Ease::OutElastic, 0.5f, 1.015625f}, Point{Ease::InOutElastic, 0.5f, 0.5f},
+                      Point{Ease::InBack, 0.5f, -0.0876975f}, Point{Ease::OutBack, 0.5f, 1.0876975f},
+                      Point{Ease::InOutBack, 0.5f, 0.5f}, Point{Ease::OutBounce, 0.5f, 0.765625f},
+                      Point{Ease::OutBounce, 1 / 2.75f, 1.0f}, Point{Ease::InBounce, 0.5f, 0.234375f},
+                      Point{Ease::InOutBounce, 0.25f, 0.1171875f}, Point{Ease::Flash, 0.2f, 1},
+                      Point{Ease::Flash, 0.4f, 0}, Point{Ease::Flash, 0.5f, 0.5f},
+                      Point{Ease::Flash, 0.6f, 1}, Point{Ease::Flash, 0.8f, 0},
+                      // The same blinks, reached at eased times.
+                      Point{Ease::InFlash, 0.4472136f, 1}, Point{Ease::OutFlash, 1 - 0.8944272f, 1},
+                      Point{Ease::InOutFlash, 0.5f, 0.5f}));
 
 TEST(EaseTest, BackOvershootsAndOutOfRangeNumbersFallBackToLinear) {
     EXPECT_GT(Evaluate(Ease::OutBack, 0.7f), 1.0f);

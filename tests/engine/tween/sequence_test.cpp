@@ -63,10 +63,12 @@ TEST_F(SequenceTest, AppendJoinInsertAndCallbacksFrameByFrame) {
         ManualFrames::Step(kFrame);
         seen.push_back({a, b, d});
     }
-    EXPECT_EQ(seen, (std::vector<Sample>{
-                        {0.25f, 1, 0}, {0.5f, 2, 1}, {0.75f, 2, 1}, {1, 2, 1}, {0.5f, 2, 1}, {0, 2, 1}, {0, 2, 1}}));
-    EXPECT_EQ(log, (std::vector<std::string>{"2 B done", "2 D done", "2 cb half", "4 A done", "4 cb end", "6 seq done",
-                                             "6 seq kill"}));
+    EXPECT_EQ(
+        seen,
+        (std::vector<Sample>{
+            {0.25f, 1, 0}, {0.5f, 2, 1}, {0.75f, 2, 1}, {1, 2, 1}, {0.5f, 2, 1}, {0, 2, 1}, {0, 2, 1}}));
+    EXPECT_EQ(log, (std::vector<std::string>{"2 B done", "2 D done", "2 cb half", "4 A done", "4 cb end",
+                                             "6 seq done", "6 seq kill"}));
     EXPECT_FALSE(seq.IsActive());
 }
 
@@ -75,8 +77,8 @@ TEST_F(SequenceTest, OneLongFramePlaysEverythingInTimelineOrder) {
     Time::SetTimeScale(6);
     ManualFrames::Step(kFrame);  // 1.5 s of game time at once
     EXPECT_EQ((Sample{a, b, d}), (Sample{0, 2, 1}));
-    EXPECT_EQ(log, (std::vector<std::string>{"1 B done", "1 D done", "1 cb half", "1 A done", "1 cb end", "1 seq done",
-                                             "1 seq kill"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"1 B done", "1 D done", "1 cb half", "1 A done", "1 cb end",
+                                             "1 seq done", "1 seq kill"}));
 }
 
 TEST_F(SequenceTest, PrependAndIntervalsMoveTheTimeline) {
@@ -122,7 +124,9 @@ struct SequenceLoopCase {
     std::vector<float> values;
     int starts, ends;
 };
-void PrintTo(const SequenceLoopCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const SequenceLoopCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class SequenceLoopTest : public SequenceTest, public ::testing::WithParamInterface<SequenceLoopCase> {};
 
@@ -152,7 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceLoopCase{"Restart", LoopType::Restart, {0.25f, 0.5f, 0.75f, 1, 0.25f, 0.5f, 0.75f, 1}, 2, 2},
         // Backwards, the callback at the end is not passed again; the one at the start is.
         SequenceLoopCase{"Yoyo", LoopType::Yoyo, {0.25f, 0.5f, 0.75f, 1, 0.75f, 0.5f, 0.25f, 0}, 2, 1},
-        SequenceLoopCase{"Incremental", LoopType::Incremental, {0.25f, 0.5f, 0.75f, 1, 1.25f, 1.5f, 1.75f, 2}, 2, 2}),
+        SequenceLoopCase{
+            "Incremental", LoopType::Incremental, {0.25f, 0.5f, 0.75f, 1, 1.25f, 1.5f, 1.75f, 2}, 2, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SequenceTest, RestartingLoopPutsEveryPartBackToItsStart) {
@@ -166,7 +171,8 @@ TEST_F(SequenceTest, RestartingLoopPutsEveryPartBackToItsStart) {
 
 TEST_F(SequenceTest, EndlessLoopsUntilKilled) {
     int kills = 0;
-    Sequence seq = Sequence::Create().Append(Float(a, 1, 1)).SetLoops(-1, LoopType::Yoyo).OnKill([&] { ++kills; });
+    Sequence seq =
+        Sequence::Create().Append(Float(a, 1, 1)).SetLoops(-1, LoopType::Yoyo).OnKill([&] { ++kills; });
     ManualFrames::Steps(41, kFrame);
     EXPECT_TRUE(seq.IsActive());
     EXPECT_EQ(seq.CompletedLoops(), 10);
@@ -225,8 +231,8 @@ TEST_F(SequenceTest, KillCompletingPlaysTheRestAtOnce) {
     ManualFrames::Step(kFrame);
     seq.Kill(true);
     EXPECT_EQ((Sample{a, b, d}), (Sample{0, 2, 1}));
-    EXPECT_EQ(log, (std::vector<std::string>{"1 B done", "1 D done", "1 cb half", "1 A done", "1 cb end", "1 seq done",
-                                             "1 seq kill"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"1 B done", "1 D done", "1 cb half", "1 A done", "1 cb end",
+                                             "1 seq done", "1 seq kill"}));
 }
 
 TEST_F(SequenceTest, PartsAreControlledThroughTheirSequence) {
@@ -250,8 +256,8 @@ TEST_F(SequenceTest, PartsCannotBeAddedOnceItPlays) {
     Sequence other = Sequence::Create();
     Tween shared = Float(b, 1, 1);
     other.Append(shared);
-    seq.Append(shared);  // already in another sequence
-    seq.Append(seq);     // itself
+    seq.Append(shared);   // already in another sequence
+    seq.Append(seq);      // itself
     seq.Append(Tween());  // an empty handle
     EXPECT_FLOAT_EQ(seq.Duration(), 1);
     ManualFrames::Step(kFrame);
@@ -317,7 +323,8 @@ TEST_F(SequenceTest, LongTimelineStaysExactAtSixtyFramesPerSecond) {
     // parts end on the frames their times say and the whole ends on frame 6000, not later.
     int ended = 0;
     Sequence seq = Sequence::Create();
-    for (int i = 0; i < 1000; ++i) seq.Append(TweenValue(0, 1, 0.1f, [](float) {}).OnComplete([&] { ++ended; }));
+    for (int i = 0; i < 1000; ++i)
+        seq.Append(TweenValue(0, 1, 0.1f, [](float) {}).OnComplete([&] { ++ended; }));
     int64_t doneAt = 0;
     seq.OnComplete([&] { doneAt = Time::FrameCount(); });
     ManualFrames::Steps(3000);

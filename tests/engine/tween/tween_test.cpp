@@ -88,7 +88,9 @@ struct DelayCase {
     std::vector<float> values;  // after each frame of 0.25 s
     int completedAfter;
 };
-void PrintTo(const DelayCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const DelayCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class TweenDelayTest : public TweenTest, public ::testing::WithParamInterface<DelayCase> {};
 
@@ -102,13 +104,12 @@ TEST_P(TweenDelayTest, DelayAndTimeScale) {
     EXPECT_EQ(completed, c.completedAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    TimeScales, TweenDelayTest,
-    ::testing::Values(DelayCase{"Scale1", 1, false, {3, 3, 5, 7, 7}, 1},
-                      DelayCase{"Scale2", 2, false, {3, 7, 7}, 1},
-                      DelayCase{"Scale0", 0, false, {3, 3, 3, 3, 3, 3, 3, 3}, 0},
-                      DelayCase{"UnscaledAtScale0", 0, true, {3, 3, 5, 7}, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(TimeScales, TweenDelayTest,
+                         ::testing::Values(DelayCase{"Scale1", 1, false, {3, 3, 5, 7, 7}, 1},
+                                           DelayCase{"Scale2", 2, false, {3, 7, 7}, 1},
+                                           DelayCase{"Scale0", 0, false, {3, 3, 3, 3, 3, 3, 3, 3}, 0},
+                                           DelayCase{"UnscaledAtScale0", 0, true, {3, 3, 5, 7}, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TweenTest, AnyPropertyThroughAGetterAndASetter) {
     Vec2 offset{1, 1};
@@ -151,7 +152,9 @@ struct LoopCase {
     int loops;
     std::vector<float> values;
 };
-void PrintTo(const LoopCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const LoopCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class TweenLoopTest : public TweenTest, public ::testing::WithParamInterface<LoopCase> {};
 
@@ -165,9 +168,11 @@ TEST_P(TweenLoopTest, ValuesOfEachFrame) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, TweenLoopTest,
-    ::testing::Values(LoopCase{"Restart", LoopType::Restart, 2, {0.25f, 0.5f, 0.75f, 0, 0.25f, 0.5f, 0.75f, 1}},
-                      LoopCase{"Yoyo", LoopType::Yoyo, 3, {0.25f, 0.5f, 0.75f, 1, 0.75f, 0.5f, 0.25f, 0, 0.25f, 0.5f, 0.75f, 1}},
-                      LoopCase{"Incremental", LoopType::Incremental, 2, {0.25f, 0.5f, 0.75f, 1, 1.25f, 1.5f, 1.75f, 2}}),
+    ::testing::Values(
+        LoopCase{"Restart", LoopType::Restart, 2, {0.25f, 0.5f, 0.75f, 0, 0.25f, 0.5f, 0.75f, 1}},
+        LoopCase{
+            "Yoyo", LoopType::Yoyo, 3, {0.25f, 0.5f, 0.75f, 1, 0.75f, 0.5f, 0.25f, 0, 0.25f, 0.5f, 0.75f, 1}},
+        LoopCase{"Incremental", LoopType::Incremental, 2, {0.25f, 0.5f, 0.75f, 1, 1.25f, 1.5f, 1.75f, 2}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TweenTest, EndlessLoopsRunUntilKilled) {
@@ -303,9 +308,11 @@ TEST_F(TransformTweenTest, RotationAddedAboutLocalAxesMakesWholeTurns) {
                      .SetEase(Ease::Linear)
                      .SetLoops(2, LoopType::Incremental);
     ManualFrames::Step(kFrame);
-    EXPECT_NEAR(Quat::Angle(transform.LocalRotation(), Quat::Euler(0, 90, 0) * Quat::Euler(0, 0, -90)), 0, 0.05f);
+    EXPECT_NEAR(Quat::Angle(transform.LocalRotation(), Quat::Euler(0, 90, 0) * Quat::Euler(0, 0, -90)), 0,
+                0.05f);
     ManualFrames::Steps(5, kFrame);  // into the second turn
-    EXPECT_NEAR(Quat::Angle(transform.LocalRotation(), Quat::Euler(0, 90, 0) * Quat::Euler(0, 0, -180)), 0, 0.05f);
+    EXPECT_NEAR(Quat::Angle(transform.LocalRotation(), Quat::Euler(0, 90, 0) * Quat::Euler(0, 0, -180)), 0,
+                0.05f);
     ManualFrames::Steps(2, kFrame);
     EXPECT_FALSE(spin.IsActive());
     EXPECT_NEAR(Quat::Angle(transform.LocalRotation(), Quat::Euler(0, 90, 0)), 0, 0.05f);
@@ -317,7 +324,9 @@ TEST_F(TransformTweenTest, TweenOfADestroyedObjectIsKilledWithoutCallbacks) {
         co_await tween;
         *flag = true;
     };
-    Tween move = TweenLocalPosition(transform, {5, 0, 0}, 1).OnComplete([&] { ++completed; }).OnKill([&] { ++killed; });
+    Tween move = TweenLocalPosition(transform, {5, 0, 0}, 1).OnComplete([&] { ++completed; }).OnKill([&] {
+        ++killed;
+    });
     Task<> flow = waiter(move, &woke);
     ManualFrames::Step(kFrame);
     Destroy(&object);
@@ -376,7 +385,8 @@ Task<> AwaitTween(Tween tween, std::vector<std::string>* log) {
 
 TEST_F(TweenTest, AwaitingATweenResumesInTheFrameAfterItEnds) {
     std::vector<std::string> log;
-    Tween tween = Track(1, 0.5f).OnComplete([&] { log.push_back("complete in frame " + std::to_string(Time::FrameCount())); });
+    Tween tween = Track(1, 0.5f).OnComplete(
+        [&] { log.push_back("complete in frame " + std::to_string(Time::FrameCount())); });
     Task<> flow = AwaitTween(tween, &log);
     ManualFrames::Steps(3, kFrame);
     EXPECT_EQ(log, (std::vector<std::string>{"complete in frame 2", "resumed in frame 3"}));
