@@ -34,7 +34,9 @@
 //  - Awaiting a task that has already finished does not suspend, so a loop over many finished
 //    tasks cannot grow the stack.
 //  - A flow holding `this` must end before the object does: bind it to the object's token, or
-//    keep the Task as a member (destroying the member destroys the flow).
+//    keep the Task as a member (destroying the member destroys the flow). A flow must not
+//    destroy or reassign the Task that holds it while it runs.
+//  - Other modules can add waits by deriving from ScheduledWait (task_scheduler.h).
 
 #include <cassert>
 #include <coroutine>
@@ -121,10 +123,7 @@ template <typename T>
 class TaskPromise : public TaskPromiseBase {
 public:
     Task<T> get_return_object() noexcept;
-    template <typename U>
-    void return_value(U&& value) {
-        _value.emplace(std::forward<U>(value));
-    }
+    void return_value(T value) { _value.emplace(std::move(value)); }
     std::optional<T> _value;
 };
 
