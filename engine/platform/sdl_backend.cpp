@@ -12,43 +12,62 @@
 
 namespace cascade {
 namespace {
-bool NoDisplayDriver() {
+std::string VideoDriverHint() {
     const char* driver = SDL_getenv("SDL_VIDEODRIVER");
-    if (!driver) return false;
-    std::string name(driver);
-    return name == "offscreen" || name == "dummy";
+    return driver ? std::string(driver) : std::string();
 }
 
 int MouseButtonIndex(Uint8 sdlButton) {
     switch (sdlButton) {
-        case SDL_BUTTON_LEFT: return 0;
-        case SDL_BUTTON_RIGHT: return 1;
-        case SDL_BUTTON_MIDDLE: return 2;
-        default: return -1;
+        case SDL_BUTTON_LEFT:
+            return 0;
+        case SDL_BUTTON_RIGHT:
+            return 1;
+        case SDL_BUTTON_MIDDLE:
+            return 2;
+        default:
+            return -1;
     }
 }
 }  // namespace
 
 Key SdlBackend::KeyFromScancode(int scancode) {
     switch (SDL_Scancode(scancode)) {
-        case SDL_SCANCODE_UP: return Key::Up;
-        case SDL_SCANCODE_DOWN: return Key::Down;
-        case SDL_SCANCODE_LEFT: return Key::Left;
-        case SDL_SCANCODE_RIGHT: return Key::Right;
-        case SDL_SCANCODE_W: return Key::W;
-        case SDL_SCANCODE_A: return Key::A;
-        case SDL_SCANCODE_S: return Key::S;
-        case SDL_SCANCODE_D: return Key::D;
-        case SDL_SCANCODE_R: return Key::R;
-        case SDL_SCANCODE_P: return Key::P;
-        case SDL_SCANCODE_T: return Key::T;
-        case SDL_SCANCODE_SPACE: return Key::Space;
+        case SDL_SCANCODE_UP:
+            return Key::Up;
+        case SDL_SCANCODE_DOWN:
+            return Key::Down;
+        case SDL_SCANCODE_LEFT:
+            return Key::Left;
+        case SDL_SCANCODE_RIGHT:
+            return Key::Right;
+        case SDL_SCANCODE_W:
+            return Key::W;
+        case SDL_SCANCODE_A:
+            return Key::A;
+        case SDL_SCANCODE_S:
+            return Key::S;
+        case SDL_SCANCODE_D:
+            return Key::D;
+        case SDL_SCANCODE_R:
+            return Key::R;
+        case SDL_SCANCODE_P:
+            return Key::P;
+        case SDL_SCANCODE_T:
+            return Key::T;
+        case SDL_SCANCODE_SPACE:
+            return Key::Space;
         case SDL_SCANCODE_RETURN:
-        case SDL_SCANCODE_KP_ENTER: return Key::Enter;
-        case SDL_SCANCODE_ESCAPE: return Key::Escape;
-        case SDL_SCANCODE_BACKSPACE: return Key::Backspace;
-        case SDL_SCANCODE_TAB: return Key::Tab;
-        default: break;
+        case SDL_SCANCODE_KP_ENTER:
+            return Key::Enter;
+        case SDL_SCANCODE_ESCAPE:
+            return Key::Escape;
+        case SDL_SCANCODE_BACKSPACE:
+            return Key::Backspace;
+        case SDL_SCANCODE_TAB:
+            return Key::Tab;
+        default:
+            break;
     }
     if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12)
         return Key(int(Key::F1) + (scancode - SDL_SCANCODE_F1));
@@ -61,47 +80,71 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendOptions& options,
         return nullptr;
     };
     std::unique_ptr<SdlBackend> backend(new SdlBackend());
+    backend->_title = options.title;
     // Touch and mouse stay apart: fingers come as touches, the mouse as the mouse (and finger 0).
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    if (SDL_InitSubSystem(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return fail(std::string("SDL: ") + SDL_GetError());
+    if (SDL_InitSubSystem(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
+        return fail(std::string("SDL: ") + SDL_GetError());
     backend->_frequency = double(SDL_GetPerformanceFrequency());
     backend->_start = SDL_GetPerformanceCounter();
 
     Int2 size{std::max(1, options.size.x), std::max(1, options.size.y)};
-    if (!NoDisplayDriver()) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-            return fail(std::string("no display to open a window on (") + SDL_GetError() +
-                        "); run with --headless, or set SDL_VIDEODRIVER=offscreen");
-        backend->_videoStarted = true;
-        if (options.fitToDisplay && !options.fullscreen) {
-            SDL_Rect usable;
-            if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && size.y > usable.h - 40) {
-                // Keep the phone's proportions and fit the height, leaving room for decorations.
-                float k = float(usable.h - 40) / float(size.y);
-                size = {std::max(1, int(float(size.x) * k)), std::max(1, int(float(size.y) * k))};
-            }
+    // "offscreen" has no display but real windows, with a GPU renderer through EGL where Mesa
+    // provides one; "dummy" has neither, so the frame is drawn into memory.
+    std::string driver = VideoDriverHint();
+    bool memoryOnly = driver == "dummy";
+    bool headlessDriver = driver == "offscreen";
+    std::string windowError;
+    if (!memoryOnly) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            if (!headlessDriver)
+                return fail(std::string("no display to open a window on (") + SDL_GetError() +
+                            "); run with --headless, or set SDL_VIDEODRIVER=offscreen");
+            windowError = SDL_GetError();
+        } else {
+            backend->_videoStarted = true;
+            windowError = backend->OpenWindow(options, size, !headlessDriver);
+            if (!windowError.empty() && !headlessDriver) return fail(windowError);
         }
-        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-        if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-        backend->_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                            size.x, size.y, flags);
-        if (!backend->_window) return fail(std::string("cannot open a window: ") + SDL_GetError());
-        SDL_SetWindowMinimumSize(backend->_window, 180, 240);
-        std::string reason;
-        backend->_device = SdlRenderDevice::CreateForWindow(backend->_window, options.software, &reason);
-        if (!backend->_device) return fail("cannot draw in the window: " + reason);
-    } else {
+    }
+    if (!backend->_window) {
         std::string reason;
         backend->_device = SdlRenderDevice::CreateOffscreen(size.x, size.y, &reason);
         if (!backend->_device) return fail("cannot draw offscreen: " + reason);
-        Log::Info("No display (SDL_VIDEODRIVER=", SDL_getenv("SDL_VIDEODRIVER"), "): drawing offscreen");
+        Log::Info("No display (SDL_VIDEODRIVER=", driver, windowError.empty() ? "" : ": ", windowError,
+                  "): drawing into memory");
     }
     backend->UpdateScreen();
-    Log::Info("Drawing with ", backend->_device->Name(), " at ", backend->_drawableSize.x, "x",
-              backend->_drawableSize.y);
+    Log::Info("Window \"", backend->Title(), "\" drawn with ", backend->_device->Name(), " at ",
+              backend->_drawableSize.x, "x", backend->_drawableSize.y);
     return backend;
+}
+
+std::string SdlBackend::OpenWindow(const SdlBackendOptions& options, Int2 size, bool fitToDisplay) {
+    if (fitToDisplay && options.fitToDisplay && !options.fullscreen) {
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && size.y > usable.h - 40) {
+            // Keep the phone's proportions and fit the height, leaving room for decorations.
+            float k = float(usable.h - 40) / float(size.y);
+            size = {std::max(1, int(float(size.x) * k)), std::max(1, int(float(size.y) * k))};
+        }
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    _window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x,
+                               size.y, flags);
+    if (!_window) return std::string("cannot open a window: ") + SDL_GetError();
+    SDL_SetWindowMinimumSize(_window, 180, 240);
+    std::string reason;
+    _device = SdlRenderDevice::CreateForWindow(_window, options.software, &reason);
+    if (!_device) {
+        SDL_DestroyWindow(_window);
+        _window = nullptr;
+        return "cannot draw in the window: " + reason;
+    }
+    return {};
 }
 
 SdlBackend::~SdlBackend() {
@@ -111,15 +154,36 @@ SdlBackend::~SdlBackend() {
     SDL_QuitSubSystem(SDL_INIT_EVENTS | SDL_INIT_TIMER);
 }
 
-std::string SdlBackend::Name() const { return "sdl (" + _device->Name() + ")"; }
+std::string SdlBackend::Name() const {
+    return "sdl (" + _device->Name() + ")";
+}
 
-RenderDevice& SdlBackend::Device() { return *_device; }
+RenderDevice& SdlBackend::Device() {
+    return *_device;
+}
 
 void SdlBackend::SetTitle(const std::string& title) {
+    _title = title;
     if (_window) SDL_SetWindowTitle(_window, title.c_str());
 }
 
-double SdlBackend::Now() { return double(SDL_GetPerformanceCounter() - _start) / _frequency; }
+std::string SdlBackend::Title() const {
+    return _window ? std::string(SDL_GetWindowTitle(_window)) : _title;
+}
+
+bool SdlBackend::IsResizable() const {
+    return _window && (SDL_GetWindowFlags(_window) & SDL_WINDOW_RESIZABLE);
+}
+bool SdlBackend::IsFullscreen() const {
+    return _window && (SDL_GetWindowFlags(_window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP));
+}
+bool SdlBackend::AllowsHighDpi() const {
+    return _window && (SDL_GetWindowFlags(_window) & SDL_WINDOW_ALLOW_HIGHDPI);
+}
+
+double SdlBackend::Now() {
+    return double(SDL_GetPerformanceCounter() - _start) / _frequency;
+}
 
 void SdlBackend::UpdateScreen() {
     Int2 drawable = _device->OutputSize();
@@ -150,9 +214,12 @@ void SdlBackend::PumpEvents(InputState& input) {
 
 void SdlBackend::Handle(const SDL_Event& event, InputState& input) {
     switch (event.type) {
-        case SDL_QUIT: _quit = true; break;
+        case SDL_QUIT:
+            _quit = true;
+            break;
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_RESIZED)
+            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                event.window.event == SDL_WINDOWEVENT_RESIZED)
                 UpdateScreen();
             else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 input.ReleaseAll();
@@ -161,7 +228,8 @@ void SdlBackend::Handle(const SDL_Event& event, InputState& input) {
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
-            if (!event.key.repeat) input.KeyChange(KeyFromScancode(event.key.keysym.scancode), event.type == SDL_KEYDOWN);
+            if (!event.key.repeat)
+                input.KeyChange(KeyFromScancode(event.key.keysym.scancode), event.type == SDL_KEYDOWN);
             break;
         case SDL_MOUSEMOTION:
             if (event.motion.which != SDL_TOUCH_MOUSEID)
@@ -180,11 +248,14 @@ void SdlBackend::Handle(const SDL_Event& event, InputState& input) {
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
             // Finger positions are normalised to the window; y grows downwards.
-            Vec2 p{event.tfinger.x * float(_drawableSize.x), (1.0f - event.tfinger.y) * float(_drawableSize.y)};
+            Vec2 p{event.tfinger.x * float(_drawableSize.x),
+                   (1.0f - event.tfinger.y) * float(_drawableSize.y)};
             int64_t sdlId = int64_t(event.tfinger.fingerId);
             if (event.type == SDL_FINGERDOWN) {
                 int id = 1;  // the lowest free id, so a lone finger is always 1
-                while (std::any_of(_fingers.begin(), _fingers.end(), [&](const auto& f) { return f.second == id; })) ++id;
+                while (std::any_of(_fingers.begin(), _fingers.end(),
+                                   [&](const auto& f) { return f.second == id; }))
+                    ++id;
                 _fingers[sdlId] = id;
                 input.TouchDown(id, p);
             } else {
@@ -199,11 +270,14 @@ void SdlBackend::Handle(const SDL_Event& event, InputState& input) {
             }
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
-void SdlBackend::Present() { _device->Present(); }
+void SdlBackend::Present() {
+    _device->Present();
+}
 
 void SdlBackend::WaitUntil(double time) {
     double remaining = time - Now();

@@ -28,8 +28,10 @@ struct SdlBackendOptions {
 };
 
 /// The desktop backend: a resizable HiDPI-aware window with its renderer, mouse (also as finger
-/// 0), keyboard and touch screens as input, and pacing by sleeping. With no display
-/// (SDL_VIDEODRIVER=offscreen or dummy) it draws with the software renderer into memory instead.
+/// 0), keyboard and touch screens as input, and pacing by sleeping. With no display it still
+/// runs: SDL_VIDEODRIVER=offscreen opens its window on SDL's offscreen driver (a GPU renderer
+/// through EGL where Mesa provides one), and SDL_VIDEODRIVER=dummy, or an offscreen driver that
+/// cannot open a window, draws with the software renderer into memory.
 class SdlBackend final : public Backend {
 public:
     /// nullptr, with the reason, when SDL cannot start.
@@ -46,28 +48,40 @@ public:
     void WaitUntil(double time) override;
 
     RenderDevice& Device();
-    /// Drawing into memory because there is no display.
+    /// Drawing into memory, without a window.
     bool Offscreen() const { return _window == nullptr; }
     void RequestQuit() { _quit = true; }
     void SetTitle(const std::string& title);
+    /// The window's title as the system shows it (the requested one without a window).
+    std::string Title() const;
+    /// The window in screen points; its drawable size in pixels is Screen's (more on HiDPI).
+    Int2 WindowSize() const { return _windowSize; }
+    bool IsResizable() const;
+    bool IsFullscreen() const;
+    bool AllowsHighDpi() const;
+    /// The SDL window, for platform code and its tests; nullptr when drawing into memory.
+    SDL_Window* NativeWindow() const { return _window; }
 
     /// The engine key for an SDL scancode; Key::Unknown for keys the game does not use.
     static Key KeyFromScancode(int scancode);
 
 private:
     SdlBackend() = default;
+    // Opens the window and its renderer; the reason when it cannot.
+    std::string OpenWindow(const SdlBackendOptions& options, Int2 size, bool fitToDisplay);
     void UpdateScreen();
     Vec2 WindowToScreen(float x, float y) const;
     void Handle(const SDL_Event& event, InputState& input);
 
     SDL_Window* _window = nullptr;
+    std::string _title;
     std::unique_ptr<SdlRenderDevice> _device;
     bool _quit = false;
     bool _videoStarted = false;
     double _frequency = 1;
     uint64_t _start = 0;
-    Int2 _windowSize;    // points
-    Int2 _drawableSize;  // pixels
+    Int2 _windowSize;                 // points
+    Int2 _drawableSize;               // pixels
     std::map<int64_t, int> _fingers;  // SDL finger id -> engine finger id (1 and up; 0 is the mouse)
 };
 

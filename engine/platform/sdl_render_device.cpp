@@ -14,17 +14,39 @@ constexpr Uint32 kTextureFormat = SDL_PIXELFORMAT_ARGB8888;
 
 SDL_BlendMode ToSdl(BlendMode blend) {
     switch (blend) {
-        case BlendMode::Opaque: return SDL_BLENDMODE_NONE;
-        case BlendMode::Alpha: return SDL_BLENDMODE_BLEND;
-        case BlendMode::Additive: return SDL_BLENDMODE_ADD;
+        case BlendMode::Opaque:
+            return SDL_BLENDMODE_NONE;
+        case BlendMode::Alpha:
+            return SDL_BLENDMODE_BLEND;
+        case BlendMode::Additive:
+            return SDL_BLENDMODE_ADD;
     }
     return SDL_BLENDMODE_BLEND;
 }
 
+// SDL's software triangle fill spreads a texture's first w - 1 texels over its width and shows
+// the last one only at the very edge. Unnoticeable on large textures, it loses half of a 2-texel
+// one, so textures with a short side are stored enlarged, which keeps the loss under 2 %.
+constexpr int kShortSide = 16, kEnlargedSide = 64, kMaxSide = 4096;
+
+int SoftwareEnlargement(const Image& image) {
+    int shortest = std::min(image.Width(), image.Height()), longest = std::max(image.Width(), image.Height());
+    if (shortest >= kShortSide || shortest <= 0) return 1;
+    int factor = (kEnlargedSide + shortest - 1) / shortest;
+    return std::max(1, std::min(factor, kMaxSide / longest));
+}
+
+Image Enlarged(const Image& image, int factor) {
+    Image out(image.Width() * factor, image.Height() * factor);
+    for (int y = 0; y < out.Height(); ++y)
+        for (int x = 0; x < out.Width(); ++x) out.At(x, y) = image.At(x / factor, y / factor);
+    return out;
+}
+
 bool Upload(SDL_Texture* texture, const Image& image) {
     std::vector<Uint32> converted(size_t(image.Width()) * size_t(image.Height()));
-    if (SDL_ConvertPixels(image.Width(), image.Height(), SDL_PIXELFORMAT_RGBA32, image.Data(), image.Width() * 4,
-                          kTextureFormat, converted.data(), image.Width() * 4) != 0)
+    if (SDL_ConvertPixels(image.Width(), image.Height(), SDL_PIXELFORMAT_RGBA32, image.Data(),
+                          image.Width() * 4, kTextureFormat, converted.data(), image.Width() * 4) != 0)
         return false;
     return SDL_UpdateTexture(texture, nullptr, converted.data(), image.Width() * 4) == 0;
 }
@@ -71,8 +93,8 @@ SdlRenderDevice::~SdlRenderDevice() {
 
 bool SdlRenderDevice::ResizeOffscreen(int width, int height) {
     if (_renderer && !_surface) return false;  // a window's size follows the window
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width > 0 ? width : 1, height > 0 ? height : 1, 32,
-                                                          SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width > 0 ? width : 1, height > 0 ? height : 1,
+                                                          32, SDL_PIXELFORMAT_ARGB8888);
     if (!surface) return false;
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
     if (!renderer) {
@@ -95,7 +117,9 @@ bool SdlRenderDevice::ResizeOffscreen(int width, int height) {
     return true;
 }
 
-std::string SdlRenderDevice::Name() const { return _name; }
+std::string SdlRenderDevice::Name() const {
+    return _name;
+}
 
 Int2 SdlRenderDevice::OutputSize() const {
     int w = 0, h = 0;
@@ -111,13 +135,14 @@ void SdlRenderDevice::Clear(Color color) {
 
 TextureId SdlRenderDevice::CreateTexture(const Image& image, bool smooth) {
     if (image.Empty()) return kNoTexture;
-    SDL_Texture* texture =
-        SDL_CreateTexture(_renderer, kTextureFormat, SDL_TEXTUREACCESS_STATIC, image.Width(), image.Height());
+    int factor = _software ? SoftwareEnlargement(image) : 1;
+    SDL_Texture* texture = SDL_CreateTexture(_renderer, kTextureFormat, SDL_TEXTUREACCESS_STATIC,
+                                             image.Width() * factor, image.Height() * factor);
     if (!texture) {
         Log::Warning("Cannot create a ", image.Width(), "x", image.Height(), " texture: ", SDL_GetError());
         return kNoTexture;
     }
-    if (!Upload(texture, image)) {
+    if (!Upload(texture, factor > 1 ? Enlarged(image, factor) : image)) {
         Log::Warning("Cannot fill a texture: ", SDL_GetError());
         SDL_DestroyTexture(texture);
         return kNoTexture;
@@ -140,7 +165,8 @@ TextureId SdlRenderDevice::Store(SDL_Texture* texture) {
 
 TextureId SdlRenderDevice::CreateTarget(Int2 size) {
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(_renderer, &info) != 0 || !(info.flags & SDL_RENDERER_TARGETTEXTURE)) return kNoTexture;
+    if (SDL_GetRendererInfo(_renderer, &info) != 0 || !(info.flags & SDL_RENDERER_TARGETTEXTURE))
+        return kNoTexture;
     SDL_Texture* texture = SDL_CreateTexture(_renderer, kTextureFormat, SDL_TEXTUREACCESS_TARGET,
                                              std::max(1, size.x), std::max(1, size.y));
     if (!texture) return kNoTexture;
@@ -165,7 +191,8 @@ int SdlRenderDevice::TargetHeight() const {
     return OutputSize().y;
 }
 
-void SdlRenderDevice::DrawRect(const Rect& d, TextureId textureId, const Rect& source, Rgba8 color, BlendMode blend) {
+void SdlRenderDevice::DrawRect(const Rect& d, TextureId textureId, const Rect& source, Rgba8 color,
+                               BlendMode blend) {
     if (d.width <= 0 || d.height <= 0) return;
     float height = float(TargetHeight());
     SDL_FRect destination{d.x, height - (d.y + d.height), d.width, d.height};
@@ -199,12 +226,13 @@ void SdlRenderDevice::UpdateTexture(TextureId id, const Image& image) {
     if (!texture) return;
     int w = 0, h = 0;
     SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
-    if (w != image.Width() || h != image.Height()) {
-        Log::Warning("Texture update of ", image.Width(), "x", image.Height(), " into a ", w, "x", h,
-                     " texture ignored");
+    int factor = _software ? SoftwareEnlargement(image) : 1;
+    if (w != image.Width() * factor || h != image.Height() * factor) {
+        Log::Warning("Texture update of ", image.Width(), "x", image.Height(), " into a ", w / factor, "x",
+                     h / factor, " texture ignored");
         return;
     }
-    Upload(texture, image);
+    Upload(texture, factor > 1 ? Enlarged(image, factor) : image);
 }
 
 void SdlRenderDevice::DestroyTexture(TextureId id) {
@@ -227,8 +255,10 @@ void SdlRenderDevice::DrawGeometry(std::span<const DeviceVertex> vertices, std::
                        {v.uv.x, v.uv.y}};
     }
     SDL_Texture* texture = Lookup(textureId);
-    if (texture) SDL_SetTextureBlendMode(texture, ToSdl(blend));
-    else SDL_SetRenderDrawBlendMode(_renderer, ToSdl(blend));
+    if (texture)
+        SDL_SetTextureBlendMode(texture, ToSdl(blend));
+    else
+        SDL_SetRenderDrawBlendMode(_renderer, ToSdl(blend));
     SDL_RenderGeometry(_renderer, texture, _scratch.data(), int(_scratch.size()), indices.data(),
                        int(indices.size() - indices.size() % 3));
 }
@@ -254,8 +284,10 @@ Image SdlRenderDevice::ReadPixels() {
 }
 
 void SdlRenderDevice::Present() {
-    if (_surface) SDL_RenderFlush(_renderer);
-    else SDL_RenderPresent(_renderer);
+    if (_surface)
+        SDL_RenderFlush(_renderer);
+    else
+        SDL_RenderPresent(_renderer);
 }
 
 }  // namespace cascade
