@@ -9,7 +9,9 @@ InputState& InputState::Current() {
     return state;
 }
 
-int Input::TouchCount() { return int(InputState::Current()._touches.size()); }
+int Input::TouchCount() {
+    return int(InputState::Current()._touches.size());
+}
 
 Touch Input::GetTouch(int index) {
     auto& touches = InputState::Current()._touches;
@@ -17,14 +19,33 @@ Touch Input::GetTouch(int index) {
     return touches[size_t(index)];
 }
 
-static bool ValidButton(int b) { return b >= 0 && b < 3; }
-bool Input::GetMouseButton(int b) { return ValidButton(b) && InputState::Current()._button[b]; }
-bool Input::GetMouseButtonDown(int b) { return ValidButton(b) && InputState::Current()._buttonDown[b]; }
-bool Input::GetMouseButtonUp(int b) { return ValidButton(b) && InputState::Current()._buttonUp[b]; }
-Vec2 Input::MousePosition() { return InputState::Current()._mouse; }
-bool Input::GetKey(Key k) { return InputState::Current()._key[int(k)]; }
-bool Input::GetKeyDown(Key k) { return InputState::Current()._keyDown[int(k)]; }
-bool Input::GetKeyUp(Key k) { return InputState::Current()._keyUp[int(k)]; }
+static bool ValidButton(int b) {
+    return b >= 0 && b < 3;
+}
+bool Input::GetMouseButton(int b) {
+    return ValidButton(b) && InputState::Current()._button[b];
+}
+bool Input::GetMouseButtonDown(int b) {
+    return ValidButton(b) && InputState::Current()._buttonDown[b];
+}
+bool Input::GetMouseButtonUp(int b) {
+    return ValidButton(b) && InputState::Current()._buttonUp[b];
+}
+Vec2 Input::MousePosition() {
+    return InputState::Current()._mouse;
+}
+static bool ValidKey(Key k) {
+    return int(k) >= 0 && k < Key::Count;
+}
+bool Input::GetKey(Key k) {
+    return ValidKey(k) && InputState::Current()._key[int(k)];
+}
+bool Input::GetKeyDown(Key k) {
+    return ValidKey(k) && InputState::Current()._keyDown[int(k)];
+}
+bool Input::GetKeyUp(Key k) {
+    return ValidKey(k) && InputState::Current()._keyUp[int(k)];
+}
 bool Input::AnyKeyDown() {
     auto& s = InputState::Current();
     return std::any_of(std::begin(s._keyDown), std::end(s._keyDown), [](bool b) { return b; }) ||
@@ -32,7 +53,9 @@ bool Input::AnyKeyDown() {
 }
 
 void InputState::BeginFrame() {
-    std::erase_if(_touches, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+    std::erase_if(_touches, [](const Touch& t) {
+        return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+    });
     for (Touch& t : _touches) {
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = {};
@@ -84,13 +107,15 @@ void InputState::MouseButton(int button, bool down, Vec2 position) {
     _button[button] = down;
     (down ? _buttonDown : _buttonUp)[button] = true;
     if (_mouseAsTouch && button == 0) {
-        if (down) TouchDown(kMouseFinger, position);
-        else TouchUp(kMouseFinger, position);
+        if (down)
+            TouchDown(kMouseFinger, position);
+        else
+            TouchUp(kMouseFinger, position);
     }
 }
 
 void InputState::KeyChange(Key key, bool down) {
-    if (key == Key::Unknown || key == Key::Count || _key[int(key)] == down) return;
+    if (key == Key::Unknown || !(int(key) >= 0 && key < Key::Count) || _key[int(key)] == down) return;
     _key[int(key)] = down;
     (down ? _keyDown : _keyUp)[int(key)] = true;
 }

@@ -53,8 +53,8 @@ TEST_F(FrameLoopTest, ScriptedInputArrivesWithTheNextFrame) {
     loop.RunFrames(1);
     backend.TouchUp({150, 50});
     loop.RunFrames(2);
-    EXPECT_EQ(probe.log, (std::vector<std::string>{"f1", "f2 left-down left touch0@100", "f3 touch1@140", "f4 touch3@150",
-                                                   "f5"}));
+    EXPECT_EQ(probe.log, (std::vector<std::string>{"f1", "f2 left-down left touch0@100", "f3 touch1@140",
+                                                   "f4 touch3@150", "f5"}));
 }
 
 TEST_F(FrameLoopTest, MouseActsAsFingerZero) {
