@@ -1,5 +1,7 @@
-// Frame time of a full 8x8 board: update plus drawing, on SDL's software renderer offscreen and,
-// where there is a display, on the window's own renderer (a GPU one where SDL has it).
+// Frame time of a full 8x8 board at 540x1170: update plus drawing (and presenting), on SDL's
+// software renderer into memory and on a window's renderers: the GPU one SDL picks (set
+// SDL_RENDER_DRIVER to choose) and SDL's software one. Without a display, run it with
+// SDL_VIDEODRIVER=offscreen: the window then draws through EGL, on whatever GL Mesa provides.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -114,7 +116,8 @@ void BM_Frame_Window(benchmark::State& state) {
     std::string error;
     auto backend = SdlBackend::Create(options, &error);
     if (!backend || backend->Offscreen()) {
-        state.SkipWithError(backend ? "no display: the window benchmark needs one" : error.c_str());
+        state.SkipWithError(backend ? "no window: run with a display or SDL_VIDEODRIVER=offscreen"
+                                    : error.c_str());
         return;
     }
     state.SetLabel(backend->Device().Name());
@@ -122,9 +125,20 @@ void BM_Frame_Window(benchmark::State& state) {
 }
 
 // Argument: 1 = every block moving and bending, 0 = a board at rest.
-BENCHMARK(BM_Frame_Software)->ArgName("moving")->Arg(1)->Arg(0)->Iterations(600)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Frame_Window)->ArgNames({"moving", "software"})->Args({1, 0})->Args({0, 0})->Args({1, 1})->Args({0, 1})
-    ->Iterations(600)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame_Software)
+    ->ArgName("moving")
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(600)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame_Window)
+    ->ArgNames({"moving", "software"})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Iterations(600)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace cascade

@@ -5,7 +5,9 @@ namespace cascade {
 Texture::Texture(Image image, bool smooth, std::string name)
     : _image(std::move(image)), _smooth(smooth), _name(std::move(name)) {}
 
-Texture::~Texture() { Release(); }
+Texture::~Texture() {
+    Release();
+}
 
 void Texture::Release() {
     if (_id == kNoTexture) return;
@@ -15,7 +17,9 @@ void Texture::Release() {
 }
 
 void Texture::SetImage(Image image) {
-    _sizeChanged = image.Width() != _image.Width() || image.Height() != _image.Height();
+    // Against the size on the device, which several changes between two draws may leave behind.
+    if (_id != kNoTexture)
+        _sizeChanged = _sizeChanged || image.Width() != _uploadedSize.x || image.Height() != _uploadedSize.y;
     _image = std::move(image);
     _dirty = true;
     ++_version;
@@ -27,6 +31,7 @@ TextureId Texture::Handle(RenderDevice& device) {
     if (_id == kNoTexture) {
         _id = device.CreateTexture(_image, _smooth);
         _deviceSerial = device.Serial();
+        _uploadedSize = {_image.Width(), _image.Height()};
     } else if (_dirty) {
         device.UpdateTexture(_id, _image);
     }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/int2.h"
 #include "engine/platform/image.h"
 #include "engine/platform/render_device.h"
 
@@ -39,6 +40,7 @@ private:
     TextureId _id = kNoTexture;
     bool _dirty = true;
     bool _sizeChanged = false;
+    Int2 _uploadedSize;
     uint64_t _version = 1;
 };
 

@@ -224,6 +224,24 @@ TEST_P(RenderTest, TexturesTileAndNearerThingsDrawOverFartherOnes) {
     EXPECT_TRUE(ordered.g > 200 && ordered.r > 200) << "yellow";
 }
 
+TEST(TextureTest, NewPixelsReachTheDeviceEvenAfterSeveralChangesOfSize) {
+    auto device = SdlRenderDevice::CreateOffscreen(8, 8);
+    ASSERT_NE(device, nullptr);
+    auto shown = [&](Texture& texture) {
+        device->Clear(Color::Black());
+        device->DrawRect(Rect(0, 0, 8, 8), texture.Handle(*device), Rect(0, 0, 1, 1), {255, 255, 255, 255},
+                         BlendMode::Opaque);
+        return device->ReadPixels().At(4, 4);
+    };
+    Texture texture(Image(16, 16, {255, 0, 0, 255}), false);
+    EXPECT_EQ(shown(texture), Rgba8(255, 0, 0, 255));
+    texture.SetImage(Image(32, 32, {0, 255, 0, 255}));
+    texture.SetImage(Image(32, 32, {0, 0, 255, 255}));  // same size as the last change, not as the device's
+    EXPECT_EQ(shown(texture), Rgba8(0, 0, 255, 255));
+    texture.SetImage(Image(32, 32, {255, 255, 0, 255}));
+    EXPECT_EQ(shown(texture), Rgba8(255, 255, 0, 255));
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, RenderTest,
                          testing::Values(DeviceKind::MemorySoftware, DeviceKind::WindowSoftware,
                                          DeviceKind::WindowGpu),
