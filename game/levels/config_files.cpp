@@ -25,7 +25,7 @@ void ReadTemplate(const Json& json, std::string_view name, std::string& out, Jso
 }
 
 bool ReadGroups(const Json& json, std::string_view name, std::vector<LevelGroup>& out, JsonReader& reader,
-                const AllLevelsConfig& allLevels) {
+                const AllLevelsConfig& allLevels, const std::set<std::string>* brokenLevels) {
     const Json* v = reader.Find(json, "", name);
     if (!v) return false;
     return reader.ReadArray(*v, JsonReader::Pointer("", name), out, [&](const Json& g, const std::string& p, LevelGroup& group) {
@@ -37,9 +37,10 @@ bool ReadGroups(const Json& json, std::string_view name, std::vector<LevelGroup>
             if (names.empty()) reader.Problem(JsonReader::Pointer(p, "levels"), "a group needs at least one level");
             for (size_t i = 0; i < names.size(); ++i) {
                 LevelPtr level = allLevels.FindByName(names[i]);
+                if (!level && brokenLevels && brokenLevels->contains(names[i])) continue;  // its file says why
                 if (!level) {
                     reader.Problem(JsonReader::Pointer(JsonReader::Pointer(p, "levels"), i),
-                                   "no level named \"" + names[i] + "\" could be loaded (its file is missing or has problems)");
+                                   "no level file named \"" + names[i] + ".json\"");
                     continue;
                 }
                 group.levels.push_back(std::move(level));
@@ -62,26 +63,32 @@ Json GroupsToJson(const std::vector<LevelGroup>& groups) {
     return list;
 }
 
-// Reads an array of named objects, each name used once.
+// Reads an array of named objects, each name used once. An entry with a problem in its body is
+// still kept under its name, so references to it do not report a second, misleading problem.
 template <typename T, typename F>
 void ReadNamed(const Json& json, std::string_view member, std::vector<std::shared_ptr<T>>& out, JsonReader& reader,
                F&& readBody) {
     const Json* v = reader.Find(json, "", member);
     if (!v) return;
+    const std::string pointer = JsonReader::Pointer("", member);
+    if (!v->is_array()) {
+        reader.Problem(pointer, "expected an array, got " + JsonReader::Describe(*v));
+        return;
+    }
     std::set<std::string> names;
-    reader.ReadArray(*v, JsonReader::Pointer("", member), out,
-                     [&](const Json& e, const std::string& p, std::shared_ptr<T>& item) {
-                         if (!reader.ExpectObject(e, p, "a named entry")) return false;
-                         item = std::make_shared<T>();
-                         size_t before = reader.ProblemCount();
-                         if (reader.Member(e, p, "name", item->name)) {
-                             if (item->name.empty()) reader.Problem(JsonReader::Pointer(p, "name"), "expected a name, got an empty text");
-                             else if (!names.insert(item->name).second)
-                                 reader.Problem(JsonReader::Pointer(p, "name"), "the name \"" + item->name + "\" is used twice");
-                         }
-                         readBody(e, p, *item);
-                         return reader.ProblemCount() == before;
-                     });
+    for (size_t i = 0; i < v->size(); ++i) {
+        const Json& e = (*v)[i];
+        std::string p = JsonReader::Pointer(pointer, i);
+        if (!reader.ExpectObject(e, p, "a named entry")) continue;
+        auto item = std::make_shared<T>();
+        if (reader.Member(e, p, "name", item->name)) {
+            if (item->name.empty()) reader.Problem(JsonReader::Pointer(p, "name"), "expected a name, got an empty text");
+            else if (!names.insert(item->name).second)
+                reader.Problem(JsonReader::Pointer(p, "name"), "the name \"" + item->name + "\" is used twice");
+        }
+        readBody(e, p, *item);
+        out.push_back(std::move(item));
+    }
 }
 
 template <typename T>
@@ -110,12 +117,13 @@ bool IsFeatures(int32_t v) { return v >= 0 && v <= 2; }
 
 }  // namespace
 
-std::optional<LevelsConfig> ReadLevelsConfig(const Json& json, JsonReader& reader, const AllLevelsConfig& allLevels) {
+std::optional<LevelsConfig> ReadLevelsConfig(const Json& json, JsonReader& reader, const AllLevelsConfig& allLevels,
+                                             const std::set<std::string>* brokenLevels) {
     if (!reader.ExpectObject(json, "", "a levels configuration")) return std::nullopt;
     size_t before = reader.ProblemCount();
     LevelsConfig config;
-    ReadGroups(json, "defaultLevels", config.defaultLevels, reader, allLevels);
-    ReadGroups(json, "specialLevels", config.specialLevels, reader, allLevels);
+    ReadGroups(json, "defaultLevels", config.defaultLevels, reader, allLevels, brokenLevels);
+    ReadGroups(json, "specialLevels", config.specialLevels, reader, allLevels, brokenLevels);
     ReadTemplate(json, "platformPrefab", config.platformPrefab, reader);
     if (reader.Member(json, "", "specialLevelIn", config.specialLevelIn)) {
         Int2 range = config.specialLevelIn;

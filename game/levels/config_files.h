@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
 
 #include "game/levels/all_levels_config.h"
 #include "game/levels/entities_config.h"
@@ -15,8 +17,10 @@ namespace cascade {
 // Readers of the configuration files. Each records every problem with its JSON pointer and gives
 // nothing when there was one; the writers give the same form back.
 
-/// Level groups name their levels by file name, resolved against `allLevels`.
-std::optional<LevelsConfig> ReadLevelsConfig(const Json& json, JsonReader& reader, const AllLevelsConfig& allLevels);
+/// Level groups name their levels by file name, resolved against `allLevels`; names in
+/// `brokenLevels` (files that exist but did not load) are left out without a problem of their own.
+std::optional<LevelsConfig> ReadLevelsConfig(const Json& json, JsonReader& reader, const AllLevelsConfig& allLevels,
+                                             const std::set<std::string>* brokenLevels = nullptr);
 Json LevelsConfigToJson(const LevelsConfig& config);
 
 std::optional<EntitiesConfig> ReadEntitiesConfig(const Json& json, JsonReader& reader);

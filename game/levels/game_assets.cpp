@@ -20,8 +20,10 @@ std::optional<T> LoadConfig(const std::filesystem::path& file, std::vector<DataP
 }  // namespace
 
 std::optional<LevelsConfig> LoadLevelsConfigFile(const std::filesystem::path& file, const AllLevelsConfig& allLevels,
-                                                 std::vector<DataProblem>& problems) {
-    return LoadConfig<LevelsConfig>(file, problems, [&](const Json& j, JsonReader& r) { return ReadLevelsConfig(j, r, allLevels); });
+                                                 std::vector<DataProblem>& problems,
+                                                 const std::set<std::string>* brokenLevels) {
+    return LoadConfig<LevelsConfig>(
+        file, problems, [&](const Json& j, JsonReader& r) { return ReadLevelsConfig(j, r, allLevels, brokenLevels); });
 }
 
 std::optional<SettingsAssets> LoadSettingsFile(const std::filesystem::path& file, std::vector<DataProblem>& problems) {
@@ -31,8 +33,9 @@ std::optional<SettingsAssets> LoadSettingsFile(const std::filesystem::path& file
 std::optional<GameAssets> GameAssets::Load(const std::filesystem::path& root, std::vector<DataProblem>& problems) {
     size_t before = problems.size();
     GameAssets assets;
-    assets.allLevels.allLevels = LoadLevelDirectory(root / LevelsFolder, problems);
-    auto levels = LoadLevelsConfigFile(root / LevelsConfigFile, assets.allLevels, problems);
+    std::set<std::string> broken;
+    assets.allLevels.allLevels = LoadLevelDirectory(root / LevelsFolder, problems, &broken);
+    auto levels = LoadLevelsConfigFile(root / LevelsConfigFile, assets.allLevels, problems, &broken);
     auto entities = LoadConfig<EntitiesConfig>(root / EntitiesConfigFile, problems, ReadEntitiesConfig);
     auto ui = LoadConfig<UIConfig>(root / UIConfigFile, problems, ReadUIConfig);
     auto settings = LoadSettingsFile(root / SettingsFile, problems);

@@ -46,7 +46,8 @@ struct GameAssets {
 /// Loads the level configuration file against the given levels (the designer's tool points it at
 /// other folders). Problems are recorded; nullopt when there was one.
 std::optional<LevelsConfig> LoadLevelsConfigFile(const std::filesystem::path& file, const AllLevelsConfig& allLevels,
-                                                 std::vector<DataProblem>& problems);
+                                                 std::vector<DataProblem>& problems,
+                                                 const std::set<std::string>* brokenLevels = nullptr);
 std::optional<SettingsAssets> LoadSettingsFile(const std::filesystem::path& file, std::vector<DataProblem>& problems);
 
 /// The repository's assets folder: beside the executable's build tree (build/bin/../../assets),

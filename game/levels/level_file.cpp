@@ -224,7 +224,8 @@ void SaveLevelFile(const Level& level, const std::filesystem::path& path) {
     if (!out) throw std::runtime_error(path.string() + ": cannot be written");
 }
 
-std::vector<LevelPtr> LoadLevelDirectory(const std::filesystem::path& directory, std::vector<DataProblem>& problems) {
+std::vector<LevelPtr> LoadLevelDirectory(const std::filesystem::path& directory, std::vector<DataProblem>& problems,
+                                         std::set<std::string>* broken) {
     std::vector<LevelPtr> levels;
     std::error_code error;
     if (!std::filesystem::is_directory(directory, error)) {
@@ -239,11 +240,15 @@ std::vector<LevelPtr> LoadLevelDirectory(const std::filesystem::path& directory,
     std::map<int32_t, std::string> owners;
     for (const auto& file : files) {
         LevelPtr level = LoadLevelFile(file, problems);
-        if (!level) continue;
+        if (!level) {
+            if (broken) broken->insert(file.stem().string());
+            continue;
+        }
         // The hash code is the level's identity in the progress record and the remote groups.
         if (auto [it, fresh] = owners.try_emplace(level->hashCode, level->name); !fresh) {
             problems.push_back({file.string(), "/hashCode",
                                 "hash code " + std::to_string(level->hashCode) + " is already used by " + it->second});
+            if (broken) broken->insert(level->name);
             continue;
         }
         levels.push_back(std::move(level));

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "game/levels/level.h"
@@ -29,7 +31,8 @@ LevelPtr LoadLevelFile(const std::filesystem::path& path);
 void SaveLevelFile(const Level& level, const std::filesystem::path& path);
 
 /// Every "*.json" file of the directory, in file name order, with each hash code used once.
-/// Files with problems are left out and their problems recorded.
-std::vector<LevelPtr> LoadLevelDirectory(const std::filesystem::path& directory, std::vector<DataProblem>& problems);
+/// Files with problems are left out, their problems recorded and their names added to `broken`.
+std::vector<LevelPtr> LoadLevelDirectory(const std::filesystem::path& directory, std::vector<DataProblem>& problems,
+                                         std::set<std::string>* broken = nullptr);
 
 }  // namespace cascade
