@@ -42,7 +42,6 @@ Usage:
       order a player meets them, advancing after each as a win does:
         {"played":…,"name":…,"hashCode":…,"levelType":…,"size":{"x":…,"y":…},
          "mutated":…,"tillSpecial":…}
-      A line served right after a restart also has "restarted":true.
       --levels DIR          level files (default: assets/levels)
       --config FILE         level configuration (default: assets/config/levels_config.json)
       --remote-config FILE  a remote game configuration as JSON: gameMode, featureLevel,
@@ -69,7 +68,8 @@ void PrintProblems(const std::vector<DataProblem>& problems) {
 
 fs::path DefaultAssets() {
     fs::path assets = FindAssetsDirectory();
-    if (assets.empty()) throw std::runtime_error("cannot find the assets folder; name it on the command line");
+    if (assets.empty())
+        throw std::runtime_error("cannot find the assets folder; name it on the command line");
     return assets;
 }
 
@@ -118,26 +118,33 @@ std::optional<std::string> ParseOrderFlags(const std::vector<std::string>& args,
             flag = flag.substr(0, eq);
             inlineValue = true;
         }
-        static const std::vector<std::string> known = {"--levels", "--config", "--remote-config", "--data-dir",
-                                                       "--count", "--restart-every"};
-        if (std::find(known.begin(), known.end(), flag) == known.end()) return "unknown flag " + flag + " for order";
+        static const std::vector<std::string> known = {"--levels",   "--config", "--remote-config",
+                                                       "--data-dir", "--count",  "--restart-every"};
+        if (std::find(known.begin(), known.end(), flag) == known.end())
+            return "unknown flag " + flag + " for order";
         if (!inlineValue) {
             if (i + 1 >= args.size()) return flag + " needs a value";
             value = args[++i];
         }
         if (value.empty()) return flag + " needs a value";
         std::string error;
-        if (flag == "--levels") options.levels = value;
-        else if (flag == "--config") options.config = value;
-        else if (flag == "--remote-config") options.remoteConfig = value;
-        else if (flag == "--data-dir") options.dataDir = value;
-        else if (flag == "--count" && !ParseCount(flag, value, options.count, error)) return error;
-        else if (flag == "--restart-every" && !ParseCount(flag, value, options.restartEvery, error)) return error;
+        if (flag == "--levels")
+            options.levels = value;
+        else if (flag == "--config")
+            options.config = value;
+        else if (flag == "--remote-config")
+            options.remoteConfig = value;
+        else if (flag == "--data-dir")
+            options.dataDir = value;
+        else if (flag == "--count" && !ParseCount(flag, value, options.count, error))
+            return error;
+        else if (flag == "--restart-every" && !ParseCount(flag, value, options.restartEvery, error))
+            return error;
     }
     return std::nullopt;
 }
 
-Json ServedLevelJson(const LevelProvider& provider, const Level& level, bool restarted) {
+Json ServedLevelJson(const LevelProvider& provider, const Level& level) {
     Json line = Json::object();
     line["played"] = provider.LevelsPlayed();
     line["name"] = level.name;
@@ -146,7 +153,6 @@ Json ServedLevelJson(const LevelProvider& provider, const Level& level, bool res
     line["size"] = Int2ToJson(level.size);
     line["mutated"] = level.mutated;
     line["tillSpecial"] = provider.LevelsTillNextSpecial();
-    if (restarted) line["restarted"] = true;
     return line;
 }
 
@@ -174,15 +180,18 @@ int Order(const std::vector<std::string>& args) {
     fs::path levelsDir = options.levels.value_or(assets / GameAssets::LevelsFolder);
     fs::path configFile = options.config.value_or(assets / GameAssets::LevelsConfigFile);
     std::error_code fsError;
-    if (!fs::is_directory(levelsDir, fsError)) return Usage("--levels: " + levelsDir.string() + " is not a folder");
-    if (!fs::is_regular_file(configFile, fsError)) return Usage("--config: " + configFile.string() + " is not a file");
+    if (!fs::is_directory(levelsDir, fsError))
+        return Usage("--levels: " + levelsDir.string() + " is not a folder");
+    if (!fs::is_regular_file(configFile, fsError))
+        return Usage("--config: " + configFile.string() + " is not a file");
 
     AllLevelsConfig allLevels;
     std::set<std::string> broken;
     allLevels.allLevels = LoadLevelDirectory(levelsDir, problems, &broken);
     std::optional<LevelsConfig> config = LoadLevelsConfigFile(configFile, allLevels, problems, &broken);
     if (assets.empty()) assets = FindAssetsDirectory();
-    std::optional<SettingsAssets> settingsAssets = LoadSettingsFile(assets / GameAssets::SettingsFile, problems);
+    std::optional<SettingsAssets> settingsAssets =
+        LoadSettingsFile(assets / GameAssets::SettingsFile, problems);
     if (!problems.empty() || !config || !settingsAssets) {
         PrintProblems(problems);
         std::cerr << "cascade-levels: the files above have problems; run cascade-levels validate\n";
@@ -193,7 +202,8 @@ int Order(const std::vector<std::string>& args) {
     if (options.remoteConfig) {
         JsonReader reader(options.remoteConfig->string(), problems);
         std::optional<Json> json = reader.ParseFile(*options.remoteConfig);
-        std::optional<VeltoGameConfig> remote = json ? VeltoGameConfig::FromJson(*json, reader) : std::nullopt;
+        std::optional<VeltoGameConfig> remote =
+            json ? VeltoGameConfig::FromJson(*json, reader) : std::nullopt;
         if (!remote) {
             PrintProblems(problems);
             std::cerr << "cascade-levels: --remote-config: not a remote game configuration\n";
@@ -208,7 +218,8 @@ int Order(const std::vector<std::string>& args) {
     if (options.dataDir) {
         dataDir = *options.dataDir;
         fs::create_directories(dataDir, fsError);
-        if (!fs::is_directory(dataDir, fsError)) return Usage("--data-dir: " + dataDir.string() + " is not a folder");
+        if (!fs::is_directory(dataDir, fsError))
+            return Usage("--data-dir: " + dataDir.string() + " is not a folder");
     } else {
         temp.emplace();
         dataDir = temp->path;
@@ -218,23 +229,21 @@ int Order(const std::vector<std::string>& args) {
     std::unique_ptr<LevelProvider> provider;
     try {
         provider = std::make_unique<LevelProvider>(*config, *settings, store);
-        bool restarted = false;
         for (int served = 0; served < options.count; ++served) {
             if (options.restartEvery > 0 && served > 0 && served % options.restartEvery == 0) {
                 provider.reset();  // a restart of the game: nothing but the store survives
                 provider = std::make_unique<LevelProvider>(*config, *settings, store);
-                restarted = true;
             }
             LevelPtr level = provider->Current();
             if (!level) {
-                bool special = settings->Feature() != Features::None && provider->LevelsTillNextSpecial() <= 0;
+                bool special =
+                    settings->Feature() != Features::None && provider->LevelsTillNextSpecial() <= 0;
                 std::cerr << "cascade-levels: no level to serve after " << served << " levels: the "
                           << (special ? "special" : "ordinary") << " levels are "
                           << (served == 0 ? "empty" : "used up (no level has useInRandom set)") << '\n';
                 return 1;
             }
-            std::cout << ServedLevelJson(*provider, *level, restarted).dump() << '\n';
-            restarted = false;
+            std::cout << ServedLevelJson(*provider, *level).dump() << '\n';
             provider->MoveNext();
         }
     } catch (const ArgumentOutOfRangeError& e) {

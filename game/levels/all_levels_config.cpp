@@ -16,11 +16,13 @@ std::optional<std::vector<LevelGroupJson>> ReadGroupList(std::string_view text, 
     std::vector<LevelGroupJson> groups;
     const Json* list = reader.Find(*json, "", "list", JsonReader::Need::Optional);
     if (!list) return groups;
-    bool ok = reader.ReadArray(*list, "/list", groups, [&](const Json& v, const std::string& p, LevelGroupJson& g) {
-        if (!reader.ExpectObject(v, p, "a level group {\"useInRandom\":…,\"hashCodes\":[…]}")) return false;
-        bool fine = reader.Member(v, p, "useInRandom", g.useInRandom, JsonReader::Need::Optional);
-        return reader.Member(v, p, "hashCodes", g.hashCodes, JsonReader::Need::Optional) && fine;
-    });
+    bool ok =
+        reader.ReadArray(*list, "/list", groups, [&](const Json& v, const std::string& p, LevelGroupJson& g) {
+            if (!reader.ExpectObject(v, p, "a level group {\"useInRandom\":…,\"hashCodes\":[…]}"))
+                return false;
+            bool fine = reader.Member(v, p, "useInRandom", g.useInRandom, JsonReader::Need::Optional);
+            return reader.Member(v, p, "hashCodes", g.hashCodes, JsonReader::Need::Optional) && fine;
+        });
     if (!ok) return std::nullopt;
     return groups;
 }
@@ -47,7 +49,8 @@ std::optional<std::vector<LevelGroup>> AllLevelsConfig::JsonToLevelGroup(std::st
         for (int32_t code : entry.hashCodes) {
             LevelPtr level = FindByHashCode(code);
             if (!level) continue;
-            level->useInRandom = entry.useInRandom;  // the shared record: it holds wherever the level is played
+            level->useInRandom =
+                entry.useInRandom;  // the shared record: it holds wherever the level is played
             group.levels.push_back(std::move(level));
         }
         if (!group.levels.empty()) groups.push_back(std::move(group));

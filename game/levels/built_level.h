@@ -15,12 +15,15 @@ class Entity;
 class CellGrid {
 public:
     CellGrid() = default;
-    CellGrid(int width, int height) : _width(width), _height(height), _cells(size_t(width) * size_t(height)) {}
+    CellGrid(int width, int height)
+        : _width(width), _height(height), _cells(size_t(width) * size_t(height)) {}
 
     int Width() const { return _width; }
     int Height() const { return _height; }
     Int2 Size() const { return {_width, _height}; }
-    bool Contains(Int2 cell) const { return cell.x >= 0 && cell.y >= 0 && cell.x < _width && cell.y < _height; }
+    bool Contains(Int2 cell) const {
+        return cell.x >= 0 && cell.y >= 0 && cell.x < _width && cell.y < _height;
+    }
 
     Cell& operator()(int x, int y) { return _cells[Index(x, y)]; }
     const Cell& operator()(int x, int y) const { return _cells[Index(x, y)]; }

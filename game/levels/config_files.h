@@ -19,7 +19,8 @@ namespace cascade {
 
 /// Level groups name their levels by file name, resolved against `allLevels`; names in
 /// `brokenLevels` (files that exist but did not load) are left out without a problem of their own.
-std::optional<LevelsConfig> ReadLevelsConfig(const Json& json, JsonReader& reader, const AllLevelsConfig& allLevels,
+std::optional<LevelsConfig> ReadLevelsConfig(const Json& json, JsonReader& reader,
+                                             const AllLevelsConfig& allLevels,
                                              const std::set<std::string>* brokenLevels = nullptr);
 Json LevelsConfigToJson(const LevelsConfig& config);
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/levels/ease_number.h"
+#include "engine/tween/ease.h"
 
 namespace cascade {
 
@@ -23,9 +23,9 @@ public:
     float maxMoveTime = 0;  ///< upper bound of one swipe's crossing time
     float trailTime = 0;    ///< length of a moving block's trail, seconds
     float hideDuration = 0;
-    EaseNumber hideEase = kEaseUnset;
+    cascade::Ease hideEase = cascade::Ease::Unset;
     float showDuration = 0;
-    EaseNumber showEase = kEaseUnset;
+    cascade::Ease showEase = cascade::Ease::Unset;
 
     const std::string& BlockPrefab() const { return blockPrefab; }
     const std::string& WallPrefab() const { return wallPrefab; }
@@ -39,9 +39,9 @@ public:
     float MaxMoveTime() const { return maxMoveTime; }
     float TrailTime() const { return trailTime; }
     float HideDuration() const { return hideDuration; }
-    EaseNumber HideEase() const { return hideEase; }
+    cascade::Ease HideEase() const { return hideEase; }
     float ShowDuration() const { return showDuration; }
-    EaseNumber ShowEase() const { return showEase; }
+    cascade::Ease ShowEase() const { return showEase; }
 };
 
 }  // namespace cascade

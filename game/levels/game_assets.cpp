@@ -19,18 +19,22 @@ std::optional<T> LoadConfig(const std::filesystem::path& file, std::vector<DataP
 
 }  // namespace
 
-std::optional<LevelsConfig> LoadLevelsConfigFile(const std::filesystem::path& file, const AllLevelsConfig& allLevels,
+std::optional<LevelsConfig> LoadLevelsConfigFile(const std::filesystem::path& file,
+                                                 const AllLevelsConfig& allLevels,
                                                  std::vector<DataProblem>& problems,
                                                  const std::set<std::string>* brokenLevels) {
-    return LoadConfig<LevelsConfig>(
-        file, problems, [&](const Json& j, JsonReader& r) { return ReadLevelsConfig(j, r, allLevels, brokenLevels); });
+    return LoadConfig<LevelsConfig>(file, problems, [&](const Json& j, JsonReader& r) {
+        return ReadLevelsConfig(j, r, allLevels, brokenLevels);
+    });
 }
 
-std::optional<SettingsAssets> LoadSettingsFile(const std::filesystem::path& file, std::vector<DataProblem>& problems) {
+std::optional<SettingsAssets> LoadSettingsFile(const std::filesystem::path& file,
+                                               std::vector<DataProblem>& problems) {
     return LoadConfig<SettingsAssets>(file, problems, ReadSettingsAssets);
 }
 
-std::optional<GameAssets> GameAssets::Load(const std::filesystem::path& root, std::vector<DataProblem>& problems) {
+std::optional<GameAssets> GameAssets::Load(const std::filesystem::path& root,
+                                           std::vector<DataProblem>& problems) {
     size_t before = problems.size();
     GameAssets assets;
     std::set<std::string> broken;
@@ -70,7 +74,8 @@ std::filesystem::path FindAssetsDirectory() {
     if (length > 0) {
         std::filesystem::path dir = std::filesystem::path(std::string(exe, size_t(length))).parent_path();
         for (int up = 0; up < 3 && !dir.empty(); ++up, dir = dir.parent_path())
-            if (std::filesystem::is_directory(dir / "assets" / GameAssets::LevelsFolder, error)) return dir / "assets";
+            if (std::filesystem::is_directory(dir / "assets" / GameAssets::LevelsFolder, error))
+                return dir / "assets";
     }
 #ifdef CASCADE_SOURCE_DIR
     std::filesystem::path source = std::filesystem::path(CASCADE_SOURCE_DIR) / "assets";

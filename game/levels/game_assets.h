@@ -36,7 +36,8 @@ struct GameAssets {
     SettingsOptions settingsOptions;
 
     /// Loads and checks everything, recording every problem of every file; nullopt when there was one.
-    static std::optional<GameAssets> Load(const std::filesystem::path& root, std::vector<DataProblem>& problems);
+    static std::optional<GameAssets> Load(const std::filesystem::path& root,
+                                          std::vector<DataProblem>& problems);
     /// Likewise, throwing DataError with every problem: the game does not start on broken assets.
     static GameAssets Load(const std::filesystem::path& root);
     /// How many files Load reads under the root (for reports).
@@ -45,10 +46,12 @@ struct GameAssets {
 
 /// Loads the level configuration file against the given levels (the designer's tool points it at
 /// other folders). Problems are recorded; nullopt when there was one.
-std::optional<LevelsConfig> LoadLevelsConfigFile(const std::filesystem::path& file, const AllLevelsConfig& allLevels,
+std::optional<LevelsConfig> LoadLevelsConfigFile(const std::filesystem::path& file,
+                                                 const AllLevelsConfig& allLevels,
                                                  std::vector<DataProblem>& problems,
                                                  const std::set<std::string>* brokenLevels = nullptr);
-std::optional<SettingsAssets> LoadSettingsFile(const std::filesystem::path& file, std::vector<DataProblem>& problems);
+std::optional<SettingsAssets> LoadSettingsFile(const std::filesystem::path& file,
+                                               std::vector<DataProblem>& problems);
 
 /// The repository's assets folder: beside the executable's build tree (build/bin/../../assets),
 /// else the source tree the build was configured from. Empty when neither exists.

@@ -28,15 +28,23 @@ Level Level::Mutate() const {
     return copy;
 }
 
-bool IsDifficulty(int32_t value) { return value >= -1 && value <= 2; }
-bool IsDirection(int32_t value) { return value >= 0 && value <= 3; }
+bool IsDifficulty(int32_t value) {
+    return value >= -1 && value <= 2;
+}
+bool IsDirection(int32_t value) {
+    return value >= 0 && value <= 3;
+}
 
 Int2 DirectionVector(Level::Direction direction) {
     switch (direction) {
-        case Level::Direction::Up: return Int2::Up();
-        case Level::Direction::Right: return Int2::Right();
-        case Level::Direction::Down: return Int2::Down();
-        case Level::Direction::Left: return Int2::Left();
+        case Level::Direction::Up:
+            return Int2::Up();
+        case Level::Direction::Right:
+            return Int2::Right();
+        case Level::Direction::Down:
+            return Int2::Down();
+        case Level::Direction::Left:
+            return Int2::Left();
     }
     return Int2::Zero();
 }

@@ -15,13 +15,16 @@ constexpr std::string_view kLevelTypesText =
 constexpr std::string_view kDifficultyText = "a difficulty: 0 Easy, 1 Medium, 2 Hard or -1 Satisfy";
 constexpr std::string_view kDirectionText = "a direction: 0 Up, 1 Right, 2 Down or 3 Left";
 
-std::string CellText(Int2 cell) { return "(" + std::to_string(cell.x) + ", " + std::to_string(cell.y) + ")"; }
+std::string CellText(Int2 cell) {
+    return "(" + std::to_string(cell.x) + ", " + std::to_string(cell.y) + ")";
+}
 
 bool ReadEntity(const Json& v, const std::string& p, Level::EntityDescription& e, JsonReader& reader) {
     if (!reader.ExpectObject(v, p, "an entity {\"type\":…,\"position\":…,\"extraValue\":…}")) return false;
     size_t before = reader.ProblemCount();
-    if (const Json* type = reader.Find(v, p, "type"))
-        reader.ReadEnum(*type, JsonReader::Pointer(p, "type"), e.type, IsPlaceableEntityType, kEntityTypesText);
+    if (const Json* type = reader.Find(v, p, "type", JsonReader::Need::Required, kEntityTypesText))
+        reader.ReadEnum(*type, JsonReader::Pointer(p, "type"), e.type, IsPlaceableEntityType,
+                        kEntityTypesText);
     reader.Member(v, p, "position", e.position);
     reader.Member(v, p, "extraValue", e.extraValue);
     reader.RejectUnknownMembers(v, p, {"type", "position", "extraValue"});
@@ -36,8 +39,8 @@ bool IsUnitDirection(Int2 v) {
 void CheckPlayable(const Level& level, JsonReader& reader) {
     Int2 size = level.size;
     if (size.x < 1 || size.y < 1 || size.x > kMaxLevelSide || size.y > kMaxLevelSide) {
-        reader.Problem("/size", "expected a width and height from 1 to " + std::to_string(kMaxLevelSide) + ", got " +
-                                    CellText(size));
+        reader.Problem("/size", "expected a width and height from 1 to " + std::to_string(kMaxLevelSide) +
+                                    ", got " + CellText(size));
         return;  // positions cannot be judged against a broken size
     }
 
@@ -52,12 +55,15 @@ void CheckPlayable(const Level& level, JsonReader& reader) {
             if (level.levelType != LevelType::Boss)
                 reader.Problem(p + "/type", "a Boss entity belongs only in a boss level (levelType 5)");
             else if (bosses > 1)
-                reader.Problem(p + "/type", "a boss level has one Boss entity; the first is at /entities/" +
-                                                std::to_string(std::find_if(level.entities.begin(), level.entities.end(),
-                                                                            [](auto& d) { return d.type == EntityTypes::Boss; }) -
-                                                               level.entities.begin()));
-            if (e.extraValue < 1) reader.Problem(p + "/extraValue", "expected a boss target of at least 1, got " +
-                                                                        std::to_string(e.extraValue));
+                reader.Problem(
+                    p + "/type",
+                    "a boss level has one Boss entity; the first is at /entities/" +
+                        std::to_string(std::find_if(level.entities.begin(), level.entities.end(),
+                                                    [](auto& d) { return d.type == EntityTypes::Boss; }) -
+                                       level.entities.begin()));
+            if (e.extraValue < 1)
+                reader.Problem(p + "/extraValue",
+                               "expected a boss target of at least 1, got " + std::to_string(e.extraValue));
             continue;  // the boss stands off the grid whatever its position says
         }
         Int2 cell = e.position;
@@ -70,12 +76,14 @@ void CheckPlayable(const Level& level, JsonReader& reader) {
         }
         if (e.type == EntityTypes::Block) {
             if (e.extraValue < 1)
-                reader.Problem(p + "/extraValue", "expected a block value of at least 1, got " + std::to_string(e.extraValue));
+                reader.Problem(p + "/extraValue",
+                               "expected a block value of at least 1, got " + std::to_string(e.extraValue));
             lowest = blocks == 0 ? e.extraValue : std::min(lowest, e.extraValue);
             highest = blocks == 0 ? e.extraValue : std::max(highest, e.extraValue);
             ++blocks;
         } else if (e.type == EntityTypes::MathGate && e.extraValue < 1) {
-            reader.Problem(p + "/extraValue", "expected a gate value of at least 1, got " + std::to_string(e.extraValue));
+            reader.Problem(p + "/extraValue",
+                           "expected a gate value of at least 1, got " + std::to_string(e.extraValue));
         }
     }
 
@@ -84,14 +92,17 @@ void CheckPlayable(const Level& level, JsonReader& reader) {
     } else {
         // The value change of mutated copies trusts these to decide whether values may go down.
         if (level.minValue != lowest)
-            reader.Problem("/minValue", "expected " + std::to_string(lowest) + ", the smallest block value, got " +
+            reader.Problem("/minValue", "expected " + std::to_string(lowest) +
+                                            ", the smallest block value, got " +
                                             std::to_string(level.minValue));
         if (level.maxValue != highest)
-            reader.Problem("/maxValue", "expected " + std::to_string(highest) + ", the largest block value, got " +
+            reader.Problem("/maxValue", "expected " + std::to_string(highest) +
+                                            ", the largest block value, got " +
                                             std::to_string(level.maxValue));
     }
     if (level.levelType == LevelType::Boss) {
-        if (bosses == 0) reader.Problem("/entities", "a boss level (levelType 5) needs a Boss entity (type 7)");
+        if (bosses == 0)
+            reader.Problem("/entities", "a boss level (levelType 5) needs a Boss entity (type 7)");
         for (size_t i = 0; i < level.entities.size(); ++i) {
             const auto& e = level.entities[i];
             if (e.type == EntityTypes::Boss && blocks > 0 && e.extraValue <= highest) {
@@ -105,9 +116,11 @@ void CheckPlayable(const Level& level, JsonReader& reader) {
     }
     for (size_t i = 0; i < level.swipes.size(); ++i)
         if (!IsUnitDirection(level.swipes[i]))
-            reader.Problem(JsonReader::Pointer("/swipes", i),
-                           "expected a swipe direction {\"x\":0,\"y\":1}, {\"x\":1,\"y\":0}, {\"x\":0,\"y\":-1} or "
-                           "{\"x\":-1,\"y\":0}, got " + CellText(level.swipes[i]));
+            reader.Problem(
+                JsonReader::Pointer("/swipes", i),
+                "expected a swipe direction {\"x\":0,\"y\":1}, {\"x\":1,\"y\":0}, {\"x\":0,\"y\":-1} or "
+                "{\"x\":-1,\"y\":0}, got " +
+                    CellText(level.swipes[i]));
 }
 
 }  // namespace
@@ -156,13 +169,15 @@ std::optional<Level> ReadLevel(const Json& json, JsonReader& reader) {
     Level level;
 
     reader.Member(json, "", "size", level.size);
-    if (const Json* v = reader.Find(json, "", "difficulty"))
+    if (const Json* v = reader.Find(json, "", "difficulty", JsonReader::Need::Required, kDifficultyText))
         reader.ReadEnum(*v, "/difficulty", level.difficulty, IsDifficulty, kDifficultyText);
-    if (const Json* v = reader.Find(json, "", "tutorial"))
-        reader.ReadArray(*v, "/tutorial", level.tutorial, [&](const Json& e, const std::string& p, Level::Direction& d) {
-            return reader.ReadEnum(e, p, d, IsDirection, kDirectionText);
-        });
-    if (const Json* v = reader.Find(json, "", "entities"))
+    if (const Json* v =
+            reader.Find(json, "", "tutorial", JsonReader::Need::Required, "an array of directions"))
+        reader.ReadArray(*v, "/tutorial", level.tutorial,
+                         [&](const Json& e, const std::string& p, Level::Direction& d) {
+                             return reader.ReadEnum(e, p, d, IsDirection, kDirectionText);
+                         });
+    if (const Json* v = reader.Find(json, "", "entities", JsonReader::Need::Required, "an array of entities"))
         reader.ReadArray(*v, "/entities", level.entities,
                          [&](const Json& e, const std::string& p, Level::EntityDescription& d) {
                              return ReadEntity(e, p, d, reader);
@@ -170,29 +185,35 @@ std::optional<Level> ReadLevel(const Json& json, JsonReader& reader) {
     reader.Member(json, "", "swipes", level.swipes);
     reader.Member(json, "", "tutorialNeeded", level.tutorialNeeded);
     reader.Member(json, "", "useInRandom", level.useInRandom);
-    if (const Json* v = reader.Find(json, "", "blocks"))
-        reader.ReadArray(*v, "/blocks", level.blocks, [&](const Json& e, const std::string& p, Level::BlockDescription& b) {
-            if (!reader.ExpectObject(e, p, "a block {\"position\":…,\"value\":…}")) return false;
-            bool ok = reader.Member(e, p, "position", b.position);
-            ok = reader.Member(e, p, "value", b.value) && ok;
-            reader.RejectUnknownMembers(e, p, {"position", "value"});
-            return ok;
-        });
-    if (const Json* v = reader.Find(json, "", "walls"))
-        reader.ReadArray(*v, "/walls", level.walls, [&](const Json& e, const std::string& p, Level::WallDescription& w) {
-            if (!reader.ExpectObject(e, p, "a wall {\"position\":…}")) return false;
-            bool ok = reader.Member(e, p, "position", w.position);
-            reader.RejectUnknownMembers(e, p, {"position"});
-            return ok;
-        });
+    if (const Json* v = reader.Find(json, "", "blocks", JsonReader::Need::Required,
+                                    "an array (the legacy block list, usually empty)"))
+        reader.ReadArray(*v, "/blocks", level.blocks,
+                         [&](const Json& e, const std::string& p, Level::BlockDescription& b) {
+                             if (!reader.ExpectObject(e, p, "a block {\"position\":…,\"value\":…}"))
+                                 return false;
+                             bool ok = reader.Member(e, p, "position", b.position);
+                             ok = reader.Member(e, p, "value", b.value) && ok;
+                             reader.RejectUnknownMembers(e, p, {"position", "value"});
+                             return ok;
+                         });
+    if (const Json* v = reader.Find(json, "", "walls", JsonReader::Need::Required,
+                                    "an array (the legacy wall list, usually empty)"))
+        reader.ReadArray(*v, "/walls", level.walls,
+                         [&](const Json& e, const std::string& p, Level::WallDescription& w) {
+                             if (!reader.ExpectObject(e, p, "a wall {\"position\":…}")) return false;
+                             bool ok = reader.Member(e, p, "position", w.position);
+                             reader.RejectUnknownMembers(e, p, {"position"});
+                             return ok;
+                         });
     reader.Member(json, "", "hashCode", level.hashCode);
     reader.Member(json, "", "minValue", level.minValue);
     reader.Member(json, "", "maxValue", level.maxValue);
-    if (const Json* v = reader.Find(json, "", "levelType"))
+    if (const Json* v = reader.Find(json, "", "levelType", JsonReader::Need::Required, kLevelTypesText))
         reader.ReadEnum(*v, "/levelType", level.levelType, IsLevelType, kLevelTypesText);
-    reader.RejectUnknownMembers(json, "",
-                                {"size", "difficulty", "tutorial", "entities", "swipes", "tutorialNeeded", "useInRandom",
-                                 "blocks", "walls", "hashCode", "minValue", "maxValue", "levelType"});
+    reader.RejectUnknownMembers(
+        json, "",
+        {"size", "difficulty", "tutorial", "entities", "swipes", "tutorialNeeded", "useInRandom", "blocks",
+         "walls", "hashCode", "minValue", "maxValue", "levelType"});
 
     // Play checks only make sense on a level whose fields all read.
     if (reader.ProblemCount() == before) CheckPlayable(level, reader);
@@ -224,8 +245,8 @@ void SaveLevelFile(const Level& level, const std::filesystem::path& path) {
     if (!out) throw std::runtime_error(path.string() + ": cannot be written");
 }
 
-std::vector<LevelPtr> LoadLevelDirectory(const std::filesystem::path& directory, std::vector<DataProblem>& problems,
-                                         std::set<std::string>* broken) {
+std::vector<LevelPtr> LoadLevelDirectory(const std::filesystem::path& directory,
+                                         std::vector<DataProblem>& problems, std::set<std::string>* broken) {
     std::vector<LevelPtr> levels;
     std::error_code error;
     if (!std::filesystem::is_directory(directory, error)) {
@@ -246,8 +267,9 @@ std::vector<LevelPtr> LoadLevelDirectory(const std::filesystem::path& directory,
         }
         // The hash code is the level's identity in the progress record and the remote groups.
         if (auto [it, fresh] = owners.try_emplace(level->hashCode, level->name); !fresh) {
-            problems.push_back({file.string(), "/hashCode",
-                                "hash code " + std::to_string(level->hashCode) + " is already used by " + it->second});
+            problems.push_back(
+                {file.string(), "/hashCode",
+                 "hash code " + std::to_string(level->hashCode) + " is already used by " + it->second});
             if (broken) broken->insert(level->name);
             continue;
         }

@@ -32,7 +32,8 @@ void SaveLevelFile(const Level& level, const std::filesystem::path& path);
 
 /// Every "*.json" file of the directory, in file name order, with each hash code used once.
 /// Files with problems are left out, their problems recorded and their names added to `broken`.
-std::vector<LevelPtr> LoadLevelDirectory(const std::filesystem::path& directory, std::vector<DataProblem>& problems,
+std::vector<LevelPtr> LoadLevelDirectory(const std::filesystem::path& directory,
+                                         std::vector<DataProblem>& problems,
                                          std::set<std::string>* broken = nullptr);
 
 }  // namespace cascade

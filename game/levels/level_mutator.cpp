@@ -5,8 +5,10 @@
 namespace cascade {
 
 void LevelMutator::Mirror(Level& level) {
-    if (Random::Range(0, 2) == 1) Mirror(level, ReflectVertical);
-    else Mirror(level, ReflectHorizontal);
+    if (Random::Range(0, 2) == 1)
+        Mirror(level, ReflectVertical);
+    else
+        Mirror(level, ReflectHorizontal);
 }
 
 void LevelMutator::Mirror(Level& level, const Transform& reflector) {
@@ -24,10 +26,17 @@ Int2 LevelMutator::ReflectVertical(Int2 levelSize, Int2 position) {
 
 void LevelMutator::Rotate(Level& level) {
     switch (Random::Range(0, 4)) {
-        case 0: Rotate(level, Rotate90); break;
-        case 1: Rotate(level, Rotate180); break;
-        case 2: Rotate(level, Rotate270); break;
-        default: break;  // 3: left as it is
+        case 0:
+            Rotate(level, Rotate90);
+            break;
+        case 1:
+            Rotate(level, Rotate180);
+            break;
+        case 2:
+            Rotate(level, Rotate270);
+            break;
+        default:
+            break;  // 3: left as it is
     }
 }
 
@@ -39,13 +48,17 @@ void LevelMutator::Rotate(Level& level, const Transform& rotor) {
     level.size = rotor(level.size * 2, level.size);
 }
 
-Int2 LevelMutator::Rotate90(Int2 levelSize, Int2 position) { return {levelSize.y - position.y, position.x}; }
+Int2 LevelMutator::Rotate90(Int2 levelSize, Int2 position) {
+    return {levelSize.y - position.y, position.x};
+}
 
 Int2 LevelMutator::Rotate180(Int2 levelSize, Int2 position) {
     return {levelSize.x - position.x, levelSize.y - position.y};
 }
 
-Int2 LevelMutator::Rotate270(Int2 levelSize, Int2 position) { return {position.y, levelSize.x - position.x}; }
+Int2 LevelMutator::Rotate270(Int2 levelSize, Int2 position) {
+    return {position.y, levelSize.x - position.x};
+}
 
 void LevelMutator::ChangeValue(Level& level) {
     int32_t shift = 1;

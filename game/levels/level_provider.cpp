@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <limits>
 
-#include "engine/core/log.h"
 #include "engine/storage/json_store.h"
 #include "game/levels/level_group.h"
 #include "game/levels/levels_config.h"
 #include "game/levels/list_utils.h"
 #include "game/levels/settings.h"
+#include "game/levels/stored_state.h"
 #include "game/tools/argument_error.h"
 
 namespace cascade {
@@ -19,21 +19,8 @@ const LevelProvider::Keys LevelProvider::SpecialKeys{"SpecialShuffleState", "Spe
 const std::string LevelProvider::_defaultShuffleState =
     R"({"s0":-84652898,"s1":1108502381,"s2":626203079,"s3":1209481446})";
 
-RandomState LevelProvider::DefaultShuffleState() { return {-84652898, 1108502381, 626203079, 1209481446}; }
-
-RandomState LoadRandomState(const KeyValueStore& store, const std::string& key, RandomState fallback) {
-    RandomState state = fallback;
-    try {
-        if (!GetJson(store, key, state)) return fallback;
-    } catch (const StoredValueError& e) {
-        Log::Warning(e.what(), "; using the initial random state");
-        return fallback;
-    }
-    if (state == RandomState{}) {
-        Log::Warning("stored value \"", key, "\": an all-zero random state; using the initial random state");
-        return fallback;
-    }
-    return state;
+RandomState LevelProvider::DefaultShuffleState() {
+    return {-84652898, 1108502381, 626203079, 1209481446};
 }
 
 // One ordered source of levels: the uncompleted pass first, then shuffled, mutated passes.
@@ -112,7 +99,8 @@ private:
     void MutateLevels(std::vector<LevelPtr>& levels) {
         _mutatorState = LoadRandomState(_store, _mutatorStateKey, DefaultShuffleState());
         ListUtils::Modify(
-            levels, [](const LevelPtr& level) { return std::make_shared<Level>(level->Mutate()); }, _mutatorState);
+            levels, [](const LevelPtr& level) { return std::make_shared<Level>(level->Mutate()); },
+            _mutatorState);
     }
 
     void StoreStates() {
@@ -158,25 +146,19 @@ LevelProvider::LevelProvider(const LevelsConfig& config, const Settings& setting
     : _config(config), _settings(settings), _store(store) {
     Features feature = settings.Feature();
     if (feature != Features::None && feature != Features::NoBoss && feature != Features::Full)
-        throw ArgumentOutOfRangeError("featureLevel",
-                                      std::to_string(int32_t(feature)) + " is not 0 (None), 1 (NoBoss) or 2 (Full)");
+        throw ArgumentOutOfRangeError(
+            "featureLevel", std::to_string(int32_t(feature)) + " is not 0 (None), 1 (NoBoss) or 2 (Full)");
 
-    if (!_store.HasKey(SpecialLevelsCountGenerator)) _store.SetString(SpecialLevelsCountGenerator, _defaultShuffleState);
+    if (!_store.HasKey(SpecialLevelsCountGenerator))
+        _store.SetString(SpecialLevelsCountGenerator, _defaultShuffleState);
     if (LevelsTillNextSpecial() == -1) SetLevelsTillNextSpecial(GetNextSpecialCount());
 
-    if (!_store.GetString(CompletedLevelsKey).empty()) {
-        try {
-            GetJson(_store, CompletedLevelsKey, _completedLevels);
-        } catch (const StoredValueError& e) {
-            Log::Warning(e.what(), "; starting with no completed levels");
-            _completedLevels.list.clear();
-        }
-    }
+    _completedLevels.list = LoadIntList(_store, CompletedLevelsKey);
 
-    _defaultLevelSource =
-        std::make_unique<LevelSource>(Flatten(config.DefaultLevels(), false), DefaultKeys, _store, _completedLevels);
-    _specialLevelSource = std::make_unique<LevelSource>(Flatten(config.SpecialLevels(), feature == Features::NoBoss),
-                                                        SpecialKeys, _store, _completedLevels);
+    _defaultLevelSource = std::make_unique<LevelSource>(Flatten(config.DefaultLevels(), false), DefaultKeys,
+                                                        _store, _completedLevels);
+    _specialLevelSource = std::make_unique<LevelSource>(
+        Flatten(config.SpecialLevels(), feature == Features::NoBoss), SpecialKeys, _store, _completedLevels);
 
     if (LevelsTillNextSpecial() < -1) SetLevelsTillNextSpecial(GetNextSpecialCount());
 
@@ -184,14 +166,17 @@ LevelProvider::LevelProvider(const LevelsConfig& config, const Settings& setting
         _getCurrent = [this] { return _defaultLevelSource->Current(); };
     } else {
         _getCurrent = [this] {
-            return LevelsTillNextSpecial() <= 0 ? _specialLevelSource->Current() : _defaultLevelSource->Current();
+            return LevelsTillNextSpecial() <= 0 ? _specialLevelSource->Current()
+                                                : _defaultLevelSource->Current();
         };
     }
 }
 
 LevelProvider::~LevelProvider() = default;
 
-LevelPtr LevelProvider::Current() const { return _getCurrent(); }
+LevelPtr LevelProvider::Current() const {
+    return _getCurrent();
+}
 
 void LevelProvider::MoveNext() {
     if (LevelPtr current = Current()) {
@@ -217,19 +202,34 @@ void LevelProvider::MoveNext() {
     _defaultLevelSource->MoveNext();
 }
 
-int32_t LevelProvider::LevelsPlayed() const { return _store.GetInt(LevelsPlayedKey, 1); }
-void LevelProvider::SetLevelsPlayed(int32_t value) { _store.SetInt(LevelsPlayedKey, value); }
-int32_t LevelProvider::LevelsTillNextSpecial() const { return _store.GetInt(LevelsTillNextSpecialKey, -1); }
-void LevelProvider::SetLevelsTillNextSpecial(int32_t value) { _store.SetInt(LevelsTillNextSpecialKey, value); }
-int32_t LevelProvider::SpecialLevelsPlayed() const { return _store.GetInt(SpecialLevelsPlayedKey, 0); }
-void LevelProvider::SetSpecialLevelsPlayed(int32_t value) { _store.SetInt(SpecialLevelsPlayedKey, value); }
+int32_t LevelProvider::LevelsPlayed() const {
+    return _store.GetInt(LevelsPlayedKey, 1);
+}
+void LevelProvider::SetLevelsPlayed(int32_t value) {
+    _store.SetInt(LevelsPlayedKey, value);
+}
+int32_t LevelProvider::LevelsTillNextSpecial() const {
+    return _store.GetInt(LevelsTillNextSpecialKey, -1);
+}
+void LevelProvider::SetLevelsTillNextSpecial(int32_t value) {
+    _store.SetInt(LevelsTillNextSpecialKey, value);
+}
+int32_t LevelProvider::SpecialLevelsPlayed() const {
+    return _store.GetInt(SpecialLevelsPlayedKey, 0);
+}
+void LevelProvider::SetSpecialLevelsPlayed(int32_t value) {
+    _store.SetInt(SpecialLevelsPlayedKey, value);
+}
 
-LevelPtr LevelProvider::NextSpecialLevel() const { return _specialLevelSource->Current(); }
+LevelPtr LevelProvider::NextSpecialLevel() const {
+    return _specialLevelSource->Current();
+}
 
 int32_t LevelProvider::GetNextSpecialCount() {
     RandomState state = LoadRandomState(_store, SpecialLevelsCountGenerator, DefaultShuffleState());
     Int2 range = _config.SpecialLevelIn();
-    int32_t high = range.y == std::numeric_limits<int32_t>::max() ? range.y : range.y + 1;  // both ends included
+    int32_t high =
+        range.y == std::numeric_limits<int32_t>::max() ? range.y : range.y + 1;  // both ends included
     int32_t count = Random::WithState(state, [&] { return Random::Range(range.x, high); });
     SetJson(_store, SpecialLevelsCountGenerator, state);
     return count;

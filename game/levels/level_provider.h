@@ -82,8 +82,4 @@ private:
     std::function<LevelPtr()> _getCurrent;
 };
 
-/// Reads a stored random state; an absent key gives `fallback`, and so does (with a warning) a
-/// text that does not parse or an all-zero state, which would never draw anything but zeros.
-RandomState LoadRandomState(const KeyValueStore& store, const std::string& key, RandomState fallback);
-
 }  // namespace cascade

@@ -20,6 +20,8 @@ enum class LevelType : int32_t {
 std::string_view LevelTypeName(LevelType type);
 bool IsLevelType(int32_t value);
 /// Every level type but Default comes as a special level between ordinary ones.
-constexpr bool IsSpecialLevelType(LevelType type) { return type != LevelType::Default; }
+constexpr bool IsSpecialLevelType(LevelType type) {
+    return type != LevelType::Default;
+}
 
 }  // namespace cascade

@@ -22,10 +22,14 @@ std::vector<LevelGroup> LevelsConfig::AllLevels() const {
 
 int32_t LevelsConfig::GetRewardedSwipesCount(Level::Difficulty difficulty) const {
     switch (difficulty) {
-        case Level::Difficulty::Easy: return easySwipesTillReward;
-        case Level::Difficulty::Medium: return mediumSwipesTillReward;
-        case Level::Difficulty::Hard: return hardSwipesTillReward;
-        case Level::Difficulty::Satisfy: return satisfySwipesTillReward;
+        case Level::Difficulty::Easy:
+            return easySwipesTillReward;
+        case Level::Difficulty::Medium:
+            return mediumSwipesTillReward;
+        case Level::Difficulty::Hard:
+            return hardSwipesTillReward;
+        case Level::Difficulty::Satisfy:
+            return satisfySwipesTillReward;
     }
     throw ArgumentOutOfRangeError("difficulty", std::to_string(int32_t(difficulty)) + " is not a difficulty");
 }
@@ -42,9 +46,9 @@ void LevelsConfig::Parse(const LevelsConfigJson& json) {
     disappearTime = json.disappearTime;
     animateDelay = json.animateDelay;
     timeOut = json.timeOut;
-    easeOut = json.easeOut;
+    easeOut = EaseFromNumber(json.easeOut).value_or(Ease::Unset);
     timeIn = json.timeIn;
-    easeIn = json.easeIn;
+    easeIn = EaseFromNumber(json.easeIn).value_or(Ease::Unset);
     vertical = json.vertical;
     horizontal = json.horizontal;
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/core/int2.h"
-#include "game/levels/ease_number.h"
+#include "engine/tween/ease.h"
 #include "game/levels/level.h"
 #include "game/levels/level_group.h"
 #include "game/levels/levels_config_json.h"
@@ -32,18 +32,18 @@ public:
     float disappearTime = 0.5f;
     float animateDelay = 0;
     float timeOut = 0;
-    EaseNumber easeOut = kEaseUnset;
+    cascade::Ease easeOut = cascade::Ease::Unset;
     float timeIn = 0;
-    EaseNumber easeIn = kEaseUnset;
+    cascade::Ease easeIn = cascade::Ease::Unset;
     float horizontal = 0.7f;  ///< camera factor for boards at least as wide as high
     float vertical = 0.45f;   ///< camera factor for boards higher than wide
 
     const std::string& PlatformPrefab() const { return platformPrefab; }
     float AnimateDelay() const { return animateDelay; }
     float TimeOut() const { return timeOut; }
-    EaseNumber EaseOut() const { return easeOut; }
+    cascade::Ease EaseOut() const { return easeOut; }
     float TimeIn() const { return timeIn; }
-    EaseNumber EaseIn() const { return easeIn; }
+    cascade::Ease EaseIn() const { return easeIn; }
     float BuildTime() const { return buildTime; }
     float DisappearTime() const { return disappearTime; }
     int32_t EasySwipesTillReward() const { return easySwipesTillReward; }

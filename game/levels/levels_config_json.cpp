@@ -1,5 +1,7 @@
 #include "game/levels/levels_config_json.h"
 
+#include "engine/tween/ease.h"
+
 namespace cascade {
 
 std::optional<LevelsConfigJson> LevelsConfigJson::FromText(std::string_view text, JsonReader& reader) {
@@ -27,6 +29,11 @@ std::optional<LevelsConfigJson> LevelsConfigJson::FromText(std::string_view text
     reader.Member(*json, "", "easeIn", record.easeIn, optional);
     reader.Member(*json, "", "horizontal", record.horizontal, optional);
     reader.Member(*json, "", "vertical", record.vertical, optional);
+    // A curve number the tweens do not know would reach the board animations unchecked.
+    for (auto [name, number] : {std::pair{"easeOut", record.easeOut}, std::pair{"easeIn", record.easeIn}})
+        if (!EaseFromNumber(number))
+            reader.Problem(JsonReader::Pointer("", name),
+                           "expected an easing number from 0 to 35, got " + std::to_string(number));
     if (reader.ProblemCount() != before) return std::nullopt;
     return record;
 }
@@ -40,8 +47,10 @@ std::optional<VeltoGameConfig> VeltoGameConfig::FromJson(const Json& json, JsonR
     reader.Member(json, "", "featureLevel", config.featureLevel, optional);
     reader.Member(json, "", "allowSkip", config.allowSkip, optional);
     if (const Json* levels = reader.Find(json, "", "levelsConfig", optional)) {
-        if (levels->is_object()) config.levelsConfig = levels->dump();
-        else reader.Read(*levels, "/levelsConfig", config.levelsConfig);
+        if (levels->is_object())
+            config.levelsConfig = levels->dump();
+        else
+            reader.Read(*levels, "/levelsConfig", config.levelsConfig);
     }
     if (reader.ProblemCount() != before) return std::nullopt;
     return config;

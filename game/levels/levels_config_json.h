@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "engine/core/int2.h"
-#include "game/levels/ease_number.h"
 #include "game/levels/level_group.h"
 #include "game/tools/json_reader.h"
 
@@ -31,9 +30,9 @@ struct LevelsConfigJson {
     float disappearTime = 0;
     float animateDelay = 0;
     float timeOut = 0;
-    EaseNumber easeOut = 0;
+    int32_t easeOut = 0;  ///< an easing number, 0 to 35
     float timeIn = 0;
-    EaseNumber easeIn = 0;
+    int32_t easeIn = 0;
     float horizontal = 0;
     float vertical = 0;
 

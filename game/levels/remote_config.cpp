@@ -16,8 +16,9 @@ bool ApplyRemoteLevelsConfig(std::string_view text, LevelsConfig& config, const 
     JsonReader reader("remote levels configuration", problems);
     std::optional<LevelsConfigJson> record = LevelsConfigJson::FromText(text, reader);
     if (!record) {
-        Log::Warning("The remote levels configuration is ignored, the configured levels and timings stay: ",
-                     problems.empty() ? std::string("not a levels configuration") : problems.front().ToString());
+        Log::Warning(
+            "The remote levels configuration is ignored, the configured levels and timings stay: ",
+            problems.empty() ? std::string("not a levels configuration") : problems.front().ToString());
         return false;
     }
     record->DefaultLevels = allLevels.JsonToLevelGroup(record->defaultLevels);

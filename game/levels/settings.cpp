@@ -46,8 +46,12 @@ void Settings::RequirePalette() {
     if (!_palette) _palette = std::make_shared<cascade::Palette>();
 }
 
-const std::vector<std::string>& Settings::Effects() const { return _effects->effects; }
-const std::string& Settings::CurrentDeathEffect() const { return _effects->currentEffect; }
+const std::vector<std::string>& Settings::Effects() const {
+    return _effects->effects;
+}
+const std::string& Settings::CurrentDeathEffect() const {
+    return _effects->currentEffect;
+}
 
 void Settings::SetEffect(const std::string& effectName) {
     _effects->currentEffect = effectName;
@@ -68,7 +72,8 @@ std::unique_ptr<Settings> Settings::Clone() const {
 std::vector<std::shared_ptr<cascade::EnvironmentColors>> SettingsOptions::EnvironmentColors() const {
     std::vector<std::shared_ptr<cascade::EnvironmentColors>> sets;
     for (const auto& palette : palettes)
-        if (palette && palette->environment && std::find(sets.begin(), sets.end(), palette->environment) == sets.end())
+        if (palette && palette->environment &&
+            std::find(sets.begin(), sets.end(), palette->environment) == sets.end())
             sets.push_back(palette->environment);
     return sets;
 }

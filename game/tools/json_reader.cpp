@@ -51,8 +51,8 @@ std::optional<Json> JsonReader::Parse(std::string_view text) {
         std::string what = e.what();
         // nlohmann prefixes its own position; keep only the explanation.
         if (auto colon = what.find("syntax error"); colon != std::string::npos) what = what.substr(colon);
-        Problem("", "not valid JSON at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " +
-                        what);
+        Problem("", "not valid JSON at line " + std::to_string(line) + ", column " + std::to_string(column) +
+                        ": " + what);
         return std::nullopt;
     }
 }
@@ -155,11 +155,16 @@ bool JsonReader::ExpectObject(const Json& value, const std::string& pointer, std
     return false;
 }
 
-const Json* JsonReader::Find(const Json& object, const std::string& pointer, std::string_view name, Need need) {
+const Json* JsonReader::Find(const Json& object, const std::string& pointer, std::string_view name, Need need,
+                             std::string_view expected) {
     if (!object.is_object()) return nullptr;
     auto it = object.find(std::string(name));
     if (it == object.end()) {
-        if (need == Need::Required) Problem(Pointer(pointer, name), "missing member \"" + std::string(name) + "\"");
+        if (need == Need::Required) {
+            std::string message = "missing member \"" + std::string(name) + "\"";
+            if (!expected.empty()) message += ", expected " + std::string(expected);
+            Problem(Pointer(pointer, name), std::move(message));
+        }
         return nullptr;
     }
     return &*it;
@@ -177,9 +182,12 @@ void JsonReader::RejectUnknownMembers(const Json& object, const std::string& poi
 std::string JsonReader::Pointer(const std::string& parent, std::string_view member) {
     std::string out = parent + '/';
     for (char c : member) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
+        if (c == '~')
+            out += "~0";
+        else if (c == '/')
+            out += "~1";
+        else
+            out += c;
     }
     return out;
 }
@@ -190,11 +198,16 @@ std::string JsonReader::Pointer(const std::string& parent, size_t index) {
 
 std::string JsonReader::Describe(const Json& value) {
     switch (value.type()) {
-        case Json::value_t::null: return "null";
-        case Json::value_t::object: return "an object";
-        case Json::value_t::array: return "an array";
-        case Json::value_t::discarded: return "nothing";
-        default: break;
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::object:
+            return "an object";
+        case Json::value_t::array:
+            return "an array";
+        case Json::value_t::discarded:
+            return "nothing";
+        default:
+            break;
     }
     std::string text = value.dump();
     if (text.size() > 40) text = text.substr(0, 37) + "...";
@@ -210,8 +223,10 @@ Json Int2ToJson(Int2 value) {
 
 Json ColorToJson(Color value) {
     char text[10];
-    if (value.A8() == 255) std::snprintf(text, sizeof text, "#%02X%02X%02X", value.R8(), value.G8(), value.B8());
-    else std::snprintf(text, sizeof text, "#%02X%02X%02X%02X", value.R8(), value.G8(), value.B8(), value.A8());
+    if (value.A8() == 255)
+        std::snprintf(text, sizeof text, "#%02X%02X%02X", value.R8(), value.G8(), value.B8());
+    else
+        std::snprintf(text, sizeof text, "#%02X%02X%02X%02X", value.R8(), value.G8(), value.B8(), value.A8());
     return text;
 }
 

@@ -112,13 +112,13 @@ public:
     template <typename T>
     bool Member(const Json& object, const std::string& pointer, std::string_view name, T& out,
                 Need need = Need::Required) {
-        const Json* value = Find(object, pointer, name, need);
+        const Json* value = Find(object, pointer, name, need, Expected(static_cast<T*>(nullptr)));
         if (!value) return need == Need::Optional;
         return Read(*value, Pointer(pointer, name), out);
     }
-    /// The member, or nullptr (a problem when it is required).
+    /// The member, or nullptr (a problem when it is required, saying what was `expected` there).
     const Json* Find(const Json& object, const std::string& pointer, std::string_view name,
-                     Need need = Need::Required);
+                     Need need = Need::Required, std::string_view expected = {});
     /// Records every member whose name is not among `known` (usually a typo).
     void RejectUnknownMembers(const Json& object, const std::string& pointer,
                               std::initializer_list<std::string_view> known);
@@ -129,6 +129,18 @@ public:
     static std::string Describe(const Json& value);
 
 private:
+    // What a typed read expects, for the message of a missing member.
+    static std::string Expected(int32_t*) { return "an integer"; }
+    static std::string Expected(float*) { return "a number"; }
+    static std::string Expected(bool*) { return "true or false"; }
+    static std::string Expected(std::string*) { return "a string"; }
+    static std::string Expected(Int2*) { return "an integer pair {\"x\":…,\"y\":…}"; }
+    static std::string Expected(Color*) { return "a colour \"#RRGGBB\""; }
+    template <typename T>
+    static std::string Expected(std::vector<T>*) {
+        return "an array";
+    }
+
     std::string _file;
     std::vector<DataProblem>& _problems;
     size_t _first;
