@@ -178,11 +178,15 @@ LevelPtr LevelProvider::Current() const {
     return _getCurrent();
 }
 
+bool LevelProvider::IsCompleted(int32_t hashCode) const {
+    const auto& list = _completedLevels.list;
+    return std::find(list.begin(), list.end(), hashCode) != list.end();
+}
+
 void LevelProvider::MoveNext() {
     if (LevelPtr current = Current()) {
-        auto& list = _completedLevels.list;
-        if (std::find(list.begin(), list.end(), current->hashCode) == list.end()) {
-            list.push_back(current->hashCode);
+        if (!IsCompleted(current->hashCode)) {
+            _completedLevels.list.push_back(current->hashCode);
             SetJson(_store, CompletedLevelsKey, _completedLevels);
         }
     }
@@ -199,6 +203,9 @@ void LevelProvider::MoveNext() {
         SetSpecialLevelsPlayed(SpecialLevelsPlayed() + 1);
     }
     if (LevelsTillNextSpecial() <= 0) return;  // a special level is due; the ordinary source waits
+    // The ordinary source waited on the last level won before the special one. After a restart
+    // it stands on the first level not yet won instead, which must not be skipped.
+    if (LevelPtr waiting = _defaultLevelSource->Current(); waiting && !IsCompleted(waiting->hashCode)) return;
     _defaultLevelSource->MoveNext();
 }
 

@@ -72,6 +72,7 @@ private:
     class LevelSource;
 
     int32_t GetNextSpecialCount();
+    bool IsCompleted(int32_t hashCode) const;
 
     const LevelsConfig& _config;
     SerializableList<int32_t> _completedLevels;
