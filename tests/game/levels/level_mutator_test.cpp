@@ -238,8 +238,9 @@ TEST(LevelMutatorTest, MutateLeavesTheSourceAndItsIdentityAlone) {
         ASSERT_EQ(copy->entities.size(), before.entities.size());
         for (size_t i = 0; i < before.entities.size(); ++i) {
             EXPECT_EQ(copy->entities[i].type, before.entities[i].type);
-            if (before.entities[i].type != EntityTypes::Block)
+            if (before.entities[i].type != EntityTypes::Block) {
                 EXPECT_EQ(copy->entities[i].extraValue, before.entities[i].extraValue);
+            }
         }
     }
     first.entities[0].position = {9, 9};
