@@ -1,0 +1,280 @@
+// cascade-levels: the level designer's tool.
+//   validate [DIR]   check every level and configuration file under DIR (default: assets/)
+//   order [...]      print the order in which a player meets the levels
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/storage/sqlite_store.h"
+#include "game/levels/game_assets.h"
+#include "game/levels/level_file.h"
+#include "game/levels/level_provider.h"
+#include "game/levels/levels_config_json.h"
+#include "game/levels/remote_config.h"
+#include "game/tools/argument_error.h"
+
+namespace fs = std::filesystem;
+using namespace cascade;
+
+namespace {
+
+constexpr const char* kStoreFile = "store.sqlite";
+
+const char* const kHelp = R"(cascade-levels: the level designer's tool
+
+Usage:
+  cascade-levels validate [DIR]
+      Checks every level file (DIR/levels/*.json) and configuration file
+      (DIR/config/*.json) and prints each problem with its file and JSON pointer.
+      Exit status 1 when there is a problem. DIR defaults to the repository's assets/.
+
+  cascade-levels order [flags]
+      Runs the real level provider and prints one JSON line per level served, in the
+      order a player meets them, advancing after each as a win does:
+        {"played":…,"name":…,"hashCode":…,"levelType":…,"size":{"x":…,"y":…},
+         "mutated":…,"tillSpecial":…}
+      --levels DIR          level files (default: assets/levels)
+      --config FILE         level configuration (default: assets/config/levels_config.json)
+      --remote-config FILE  a remote game configuration as JSON: gameMode, featureLevel,
+                            allowSkip, levelsConfig (a text or an object); applied as the game
+                            applies it. Without it the feature level of assets/config/settings.json
+                            holds.
+      --data-dir DIR        keep the progress in DIR/store.sqlite, so runs continue where the last
+                            stopped (default: a fresh temporary store)
+      --count N             levels to serve (default 20)
+      --restart-every K     create a new provider from the same store every K levels, as a
+                            restart of the game does
+
+  cascade-levels --help     this text
+)";
+
+int Usage(const std::string& message) {
+    std::cerr << "cascade-levels: " << message << "\n(see cascade-levels --help)\n";
+    return 2;
+}
+
+void PrintProblems(const std::vector<DataProblem>& problems) {
+    for (const DataProblem& p : problems) std::cout << p.ToString() << '\n';
+}
+
+fs::path DefaultAssets() {
+    fs::path assets = FindAssetsDirectory();
+    if (assets.empty())
+        throw std::runtime_error("cannot find the assets folder; name it on the command line");
+    return assets;
+}
+
+int Validate(const std::vector<std::string>& args) {
+    if (args.size() > 1) return Usage("validate takes at most one folder");
+    if (!args.empty() && args[0].starts_with("--")) return Usage("unknown flag " + args[0] + " for validate");
+    fs::path root = args.empty() ? DefaultAssets() : fs::path(args[0]);
+    std::error_code error;
+    if (!fs::is_directory(root, error)) return Usage(root.string() + " is not a folder");
+
+    std::vector<DataProblem> problems;
+    GameAssets::Load(root, problems);
+    PrintProblems(problems);
+    size_t files = GameAssets::FileCount(root);
+    std::cout << root.string() << ": " << files << " files checked, " << problems.size()
+              << (problems.size() == 1 ? " problem" : " problems") << '\n';
+    return problems.empty() ? 0 : 1;
+}
+
+struct OrderOptions {
+    std::optional<fs::path> levels, config, remoteConfig, dataDir;
+    int count = 20;
+    int restartEvery = 0;
+};
+
+bool ParseCount(const std::string& flag, const std::string& text, int& out, std::string& error) {
+    try {
+        size_t used = 0;
+        long value = std::stol(text, &used);
+        if (used == text.size() && value >= 1 && value <= 1000000) {
+            out = int(value);
+            return true;
+        }
+    } catch (const std::exception&) {
+    }
+    error = flag + " needs a whole number from 1 to 1000000, got \"" + text + "\"";
+    return false;
+}
+
+std::optional<std::string> ParseOrderFlags(const std::vector<std::string>& args, OrderOptions& options) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string flag = args[i], value;
+        bool inlineValue = false;
+        if (auto eq = flag.find('='); flag.starts_with("--") && eq != std::string::npos) {
+            value = flag.substr(eq + 1);
+            flag = flag.substr(0, eq);
+            inlineValue = true;
+        }
+        static const std::vector<std::string> known = {"--levels",   "--config", "--remote-config",
+                                                       "--data-dir", "--count",  "--restart-every"};
+        if (std::find(known.begin(), known.end(), flag) == known.end())
+            return "unknown flag " + flag + " for order";
+        if (!inlineValue) {
+            if (i + 1 >= args.size()) return flag + " needs a value";
+            value = args[++i];
+        }
+        if (value.empty()) return flag + " needs a value";
+        std::string error;
+        if (flag == "--levels")
+            options.levels = value;
+        else if (flag == "--config")
+            options.config = value;
+        else if (flag == "--remote-config")
+            options.remoteConfig = value;
+        else if (flag == "--data-dir")
+            options.dataDir = value;
+        else if (flag == "--count" && !ParseCount(flag, value, options.count, error))
+            return error;
+        else if (flag == "--restart-every" && !ParseCount(flag, value, options.restartEvery, error))
+            return error;
+    }
+    return std::nullopt;
+}
+
+Json ServedLevelJson(const LevelProvider& provider, const Level& level) {
+    Json line = Json::object();
+    line["played"] = provider.LevelsPlayed();
+    line["name"] = level.name;
+    line["hashCode"] = level.hashCode;
+    line["levelType"] = std::string(LevelTypeName(level.levelType));
+    line["size"] = Int2ToJson(level.size);
+    line["mutated"] = level.mutated;
+    line["tillSpecial"] = provider.LevelsTillNextSpecial();
+    return line;
+}
+
+// A temporary folder that is removed with everything in it when the run ends.
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "cascade-levels-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
+        path = pattern;
+    }
+    ~TempDir() {
+        std::error_code error;
+        fs::remove_all(path, error);
+    }
+};
+
+int Order(const std::vector<std::string>& args) {
+    OrderOptions options;
+    if (auto error = ParseOrderFlags(args, options)) return Usage(*error);
+
+    std::vector<DataProblem> problems;
+    fs::path assets;
+    if (!options.levels || !options.config) assets = DefaultAssets();
+    fs::path levelsDir = options.levels.value_or(assets / GameAssets::LevelsFolder);
+    fs::path configFile = options.config.value_or(assets / GameAssets::LevelsConfigFile);
+    std::error_code fsError;
+    if (!fs::is_directory(levelsDir, fsError))
+        return Usage("--levels: " + levelsDir.string() + " is not a folder");
+    if (!fs::is_regular_file(configFile, fsError))
+        return Usage("--config: " + configFile.string() + " is not a file");
+
+    AllLevelsConfig allLevels;
+    std::set<std::string> broken;
+    allLevels.allLevels = LoadLevelDirectory(levelsDir, problems, &broken);
+    std::optional<LevelsConfig> config = LoadLevelsConfigFile(configFile, allLevels, problems, &broken);
+    if (assets.empty()) assets = FindAssetsDirectory();
+    std::optional<SettingsAssets> settingsAssets =
+        LoadSettingsFile(assets / GameAssets::SettingsFile, problems);
+    if (!problems.empty() || !config || !settingsAssets) {
+        PrintProblems(problems);
+        std::cerr << "cascade-levels: the files above have problems; run cascade-levels validate\n";
+        return 1;
+    }
+    std::unique_ptr<Settings> settings = settingsAssets->settings->Clone();
+
+    if (options.remoteConfig) {
+        JsonReader reader(options.remoteConfig->string(), problems);
+        std::optional<Json> json = reader.ParseFile(*options.remoteConfig);
+        std::optional<VeltoGameConfig> remote =
+            json ? VeltoGameConfig::FromJson(*json, reader) : std::nullopt;
+        if (!remote) {
+            PrintProblems(problems);
+            std::cerr << "cascade-levels: --remote-config: not a remote game configuration\n";
+            return 1;
+        }
+        ApplyRemoteSettings(*remote, *settings);
+        ApplyRemoteLevelsConfig(remote->levelsConfig, *config, allLevels);
+    }
+
+    std::optional<TempDir> temp;
+    fs::path dataDir;
+    if (options.dataDir) {
+        dataDir = *options.dataDir;
+        fs::create_directories(dataDir, fsError);
+        if (!fs::is_directory(dataDir, fsError))
+            return Usage("--data-dir: " + dataDir.string() + " is not a folder");
+    } else {
+        temp.emplace();
+        dataDir = temp->path;
+    }
+    SqliteStore store((dataDir / kStoreFile).string());
+
+    std::unique_ptr<LevelProvider> provider;
+    try {
+        provider = std::make_unique<LevelProvider>(*config, *settings, store);
+        for (int served = 0; served < options.count; ++served) {
+            if (options.restartEvery > 0 && served > 0 && served % options.restartEvery == 0) {
+                provider.reset();  // a restart of the game: nothing but the store survives
+                provider = std::make_unique<LevelProvider>(*config, *settings, store);
+            }
+            LevelPtr level = provider->Current();
+            if (!level) {
+                bool special =
+                    settings->Feature() != Features::None && provider->LevelsTillNextSpecial() <= 0;
+                std::cerr << "cascade-levels: no level to serve after " << served << " levels: the "
+                          << (special ? "special" : "ordinary") << " levels are "
+                          << (served == 0 ? "empty" : "used up (no level has useInRandom set)") << '\n';
+                return 1;
+            }
+            std::cout << ServedLevelJson(*provider, *level).dump() << '\n';
+            provider->MoveNext();
+        }
+    } catch (const ArgumentOutOfRangeError& e) {
+        std::cerr << "cascade-levels: " << e.what() << '\n';
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) return Usage("name a command: validate or order");
+    std::string command = args[0];
+    args.erase(args.begin());
+    if (command == "--help" || command == "-h" || command == "help") {
+        std::cout << kHelp;
+        return 0;
+    }
+    for (const std::string& arg : args)
+        if (arg == "--help" || arg == "-h") {
+            std::cout << kHelp;
+            return 0;
+        }
+    try {
+        if (command == "validate") return Validate(args);
+        if (command == "order") return Order(args);
+    } catch (const std::exception& e) {
+        std::cerr << "cascade-levels: " << e.what() << '\n';
+        return 1;
+    }
+    return Usage("unknown command " + command);
+}

@@ -1,0 +1,457 @@
+#include "game/levels/config_files.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace cascade {
+namespace {
+
+constexpr std::string_view kEaseText = "an easing number from 0 to 35";
+
+// Reads a float member that must not be negative (durations, factors).
+void ReadDuration(const Json& json, const std::string& p, std::string_view name, float& out,
+                  JsonReader& reader) {
+    if (reader.Member(json, p, name, out) && out < 0)
+        reader.Problem(JsonReader::Pointer(p, name),
+                       "expected a value of 0 or more, got " + std::to_string(out));
+}
+
+bool IsEaseNumber(int32_t value) {
+    return EaseFromNumber(value).has_value();
+}
+
+void ReadEase(const Json& json, const std::string& p, std::string_view name, Ease& out, JsonReader& reader) {
+    if (const Json* v = reader.Find(json, p, name, JsonReader::Need::Required, kEaseText))
+        reader.ReadEnum(*v, JsonReader::Pointer(p, name), out, IsEaseNumber, kEaseText);
+}
+
+void ReadTemplate(const Json& json, std::string_view name, std::string& out, JsonReader& reader) {
+    if (reader.Member(json, "", name, out) && out.empty())
+        reader.Problem(JsonReader::Pointer("", name),
+                       "expected the resource path of a template, got an empty text");
+}
+
+bool ReadGroups(const Json& json, std::string_view name, std::vector<LevelGroup>& out, JsonReader& reader,
+                const AllLevelsConfig& allLevels, const std::set<std::string>* brokenLevels) {
+    const Json* v = reader.Find(json, "", name, JsonReader::Need::Required, "an array of level groups");
+    if (!v) return false;
+    return reader.ReadArray(
+        *v, JsonReader::Pointer("", name), out, [&](const Json& g, const std::string& p, LevelGroup& group) {
+            if (!reader.ExpectObject(g, p, "a level group {\"useInRandom\":…,\"levels\":[…]}")) return false;
+            size_t before = reader.ProblemCount();
+            reader.Member(g, p, "useInRandom", group.useInRandom);
+            std::vector<std::string> names;
+            if (reader.Member(g, p, "levels", names)) {
+                if (names.empty())
+                    reader.Problem(JsonReader::Pointer(p, "levels"), "a group needs at least one level");
+                for (size_t i = 0; i < names.size(); ++i) {
+                    LevelPtr level = allLevels.FindByName(names[i]);
+                    if (!level && brokenLevels && brokenLevels->contains(names[i]))
+                        continue;  // its file says why
+                    if (!level) {
+                        reader.Problem(JsonReader::Pointer(JsonReader::Pointer(p, "levels"), i),
+                                       "no level file named \"" + names[i] + ".json\"");
+                        continue;
+                    }
+                    group.levels.push_back(std::move(level));
+                }
+            }
+            reader.RejectUnknownMembers(g, p, {"useInRandom", "levels"});
+            return reader.ProblemCount() == before;
+        });
+}
+
+Json GroupsToJson(const std::vector<LevelGroup>& groups) {
+    Json list = Json::array();
+    for (const LevelGroup& group : groups) {
+        Json g = Json::object();
+        g["useInRandom"] = group.useInRandom;
+        g["levels"] = Json::array();
+        for (const LevelPtr& level : group.levels) g["levels"].push_back(level->name);
+        list.push_back(std::move(g));
+    }
+    return list;
+}
+
+// Reads an array of named objects, each name used once. An entry with a problem in its body is
+// still kept under its name, so references to it do not report a second, misleading problem.
+template <typename T, typename F>
+void ReadNamed(const Json& json, std::string_view member, std::vector<std::shared_ptr<T>>& out,
+               JsonReader& reader, F&& readBody) {
+    const Json* v = reader.Find(json, "", member, JsonReader::Need::Required, "an array of named entries");
+    if (!v) return;
+    const std::string pointer = JsonReader::Pointer("", member);
+    if (!v->is_array()) {
+        reader.Problem(pointer, "expected an array, got " + JsonReader::Describe(*v));
+        return;
+    }
+    std::set<std::string> names;
+    for (size_t i = 0; i < v->size(); ++i) {
+        const Json& e = (*v)[i];
+        std::string p = JsonReader::Pointer(pointer, i);
+        if (!reader.ExpectObject(e, p, "a named entry")) continue;
+        auto item = std::make_shared<T>();
+        if (reader.Member(e, p, "name", item->name)) {
+            if (item->name.empty())
+                reader.Problem(JsonReader::Pointer(p, "name"), "expected a name, got an empty text");
+            else if (!names.insert(item->name).second)
+                reader.Problem(JsonReader::Pointer(p, "name"),
+                               "the name \"" + item->name + "\" is used twice");
+        }
+        readBody(e, p, *item);
+        out.push_back(std::move(item));
+    }
+}
+
+template <typename T>
+std::shared_ptr<T> FindNamed(const std::vector<std::shared_ptr<T>>& items, const std::string& name) {
+    for (const auto& item : items)
+        if (item->name == name) return item;
+    return nullptr;
+}
+
+// A reference by name to an entry of another section; null or absent means "missing".
+template <typename T>
+void ReadReference(const Json& json, const std::string& p, std::string_view member, std::string_view section,
+                   const std::vector<std::shared_ptr<T>>& items, std::shared_ptr<T>& out,
+                   JsonReader& reader) {
+    const Json* v = reader.Find(json, p, member, JsonReader::Need::Optional);
+    if (!v || v->is_null()) return;
+    std::string name;
+    if (!reader.Read(*v, JsonReader::Pointer(p, member), name)) return;
+    out = FindNamed(items, name);
+    if (!out)
+        reader.Problem(JsonReader::Pointer(p, member),
+                       "no entry named \"" + name + "\" in /" + std::string(section));
+}
+
+bool IsGameMode(int32_t v) {
+    return v == 0 || v == 1;
+}
+bool IsFeatures(int32_t v) {
+    return v >= 0 && v <= 2;
+}
+
+}  // namespace
+
+std::optional<LevelsConfig> ReadLevelsConfig(const Json& json, JsonReader& reader,
+                                             const AllLevelsConfig& allLevels,
+                                             const std::set<std::string>* brokenLevels) {
+    if (!reader.ExpectObject(json, "", "a levels configuration")) return std::nullopt;
+    size_t before = reader.ProblemCount();
+    LevelsConfig config;
+    ReadGroups(json, "defaultLevels", config.defaultLevels, reader, allLevels, brokenLevels);
+    ReadGroups(json, "specialLevels", config.specialLevels, reader, allLevels, brokenLevels);
+    ReadTemplate(json, "platformPrefab", config.platformPrefab, reader);
+    if (reader.Member(json, "", "specialLevelIn", config.specialLevelIn)) {
+        Int2 range = config.specialLevelIn;
+        if (range.x < 0 || range.y < range.x)
+            reader.Problem("/specialLevelIn",
+                           "expected 0 <= x <= y (the fewest and most ordinary levels between special "
+                           "levels), got (" +
+                               std::to_string(range.x) + ", " + std::to_string(range.y) + ")");
+    }
+    for (auto [name, field] : {std::pair{"easySwipesTillReward", &config.easySwipesTillReward},
+                               std::pair{"mediumSwipesTillReward", &config.mediumSwipesTillReward},
+                               std::pair{"hardSwipesTillReward", &config.hardSwipesTillReward},
+                               std::pair{"satisfySwipesTillReward", &config.satisfySwipesTillReward}}) {
+        if (reader.Member(json, "", name, *field) && *field < 1)
+            reader.Problem(JsonReader::Pointer("", name),
+                           "expected at least 1 swipe, got " + std::to_string(*field));
+    }
+    ReadDuration(json, "", "buildTime", config.buildTime, reader);
+    ReadDuration(json, "", "disappearTime", config.disappearTime, reader);
+    ReadDuration(json, "", "animateDelay", config.animateDelay, reader);
+    ReadDuration(json, "", "timeOut", config.timeOut, reader);
+    ReadEase(json, "", "easeOut", config.easeOut, reader);
+    ReadDuration(json, "", "timeIn", config.timeIn, reader);
+    ReadEase(json, "", "easeIn", config.easeIn, reader);
+    ReadDuration(json, "", "horizontal", config.horizontal, reader);
+    ReadDuration(json, "", "vertical", config.vertical, reader);
+    reader.RejectUnknownMembers(json, "",
+                                {"defaultLevels", "specialLevels", "platformPrefab", "specialLevelIn",
+                                 "easySwipesTillReward", "mediumSwipesTillReward", "hardSwipesTillReward",
+                                 "satisfySwipesTillReward", "buildTime", "disappearTime", "animateDelay",
+                                 "timeOut", "easeOut", "timeIn", "easeIn", "horizontal", "vertical"});
+    if (reader.ProblemCount() == before && config.defaultLevels.empty())
+        reader.Problem("/defaultLevels", "expected at least one group of ordinary levels");
+    if (reader.ProblemCount() != before) return std::nullopt;
+    return config;
+}
+
+Json LevelsConfigToJson(const LevelsConfig& config) {
+    Json j = Json::object();
+    j["defaultLevels"] = GroupsToJson(config.defaultLevels);
+    j["specialLevels"] = GroupsToJson(config.specialLevels);
+    j["platformPrefab"] = config.platformPrefab;
+    j["specialLevelIn"] = Int2ToJson(config.specialLevelIn);
+    j["easySwipesTillReward"] = config.easySwipesTillReward;
+    j["mediumSwipesTillReward"] = config.mediumSwipesTillReward;
+    j["hardSwipesTillReward"] = config.hardSwipesTillReward;
+    j["satisfySwipesTillReward"] = config.satisfySwipesTillReward;
+    j["buildTime"] = config.buildTime;
+    j["disappearTime"] = config.disappearTime;
+    j["animateDelay"] = config.animateDelay;
+    j["timeOut"] = config.timeOut;
+    j["easeOut"] = int32_t(config.easeOut);
+    j["timeIn"] = config.timeIn;
+    j["easeIn"] = int32_t(config.easeIn);
+    j["horizontal"] = config.horizontal;
+    j["vertical"] = config.vertical;
+    return j;
+}
+
+std::optional<EntitiesConfig> ReadEntitiesConfig(const Json& json, JsonReader& reader) {
+    if (!reader.ExpectObject(json, "", "an entities configuration")) return std::nullopt;
+    size_t before = reader.ProblemCount();
+    EntitiesConfig c;
+    ReadTemplate(json, "blockPrefab", c.blockPrefab, reader);
+    ReadTemplate(json, "wallPrefab", c.wallPrefab, reader);
+    ReadTemplate(json, "magnetPrefab", c.magnetPrefab, reader);
+    ReadTemplate(json, "movingWallPrefab", c.movingWallPrefab, reader);
+    ReadTemplate(json, "lockPrefab", c.lockPrefab, reader);
+    ReadTemplate(json, "keyPrefab", c.keyPrefab, reader);
+    ReadTemplate(json, "mathGatePrefab", c.mathGatePrefab, reader);
+    ReadTemplate(json, "bossPrefab", c.bossPrefab, reader);
+    ReadDuration(json, "", "timePerCell", c.timePerCell, reader);
+    ReadDuration(json, "", "maxMoveTime", c.maxMoveTime, reader);
+    ReadDuration(json, "", "trailTime", c.trailTime, reader);
+    ReadDuration(json, "", "hideDuration", c.hideDuration, reader);
+    ReadEase(json, "", "hideEase", c.hideEase, reader);
+    ReadDuration(json, "", "showDuration", c.showDuration, reader);
+    ReadEase(json, "", "showEase", c.showEase, reader);
+    reader.RejectUnknownMembers(
+        json, "",
+        {"blockPrefab", "wallPrefab", "magnetPrefab", "movingWallPrefab", "lockPrefab", "keyPrefab",
+         "mathGatePrefab", "bossPrefab", "timePerCell", "maxMoveTime", "trailTime", "hideDuration",
+         "hideEase", "showDuration", "showEase"});
+    // A zero step time would make a swipe resolve in no time at all.
+    if (reader.ProblemCount() == before && (c.timePerCell <= 0 || c.maxMoveTime <= 0))
+        reader.Problem(c.timePerCell <= 0 ? "/timePerCell" : "/maxMoveTime", "expected a time above 0");
+    if (reader.ProblemCount() != before) return std::nullopt;
+    return c;
+}
+
+Json EntitiesConfigToJson(const EntitiesConfig& c) {
+    Json j = Json::object();
+    j["blockPrefab"] = c.blockPrefab;
+    j["wallPrefab"] = c.wallPrefab;
+    j["magnetPrefab"] = c.magnetPrefab;
+    j["movingWallPrefab"] = c.movingWallPrefab;
+    j["lockPrefab"] = c.lockPrefab;
+    j["keyPrefab"] = c.keyPrefab;
+    j["mathGatePrefab"] = c.mathGatePrefab;
+    j["bossPrefab"] = c.bossPrefab;
+    j["timePerCell"] = c.timePerCell;
+    j["maxMoveTime"] = c.maxMoveTime;
+    j["trailTime"] = c.trailTime;
+    j["hideDuration"] = c.hideDuration;
+    j["hideEase"] = int32_t(c.hideEase);
+    j["showDuration"] = c.showDuration;
+    j["showEase"] = int32_t(c.showEase);
+    return j;
+}
+
+std::optional<UIConfig> ReadUIConfig(const Json& json, JsonReader& reader) {
+    if (!reader.ExpectObject(json, "", "an interface configuration")) return std::nullopt;
+    size_t before = reader.ProblemCount();
+    UIConfig c;
+    ReadTemplate(json, "root", c.root, reader);
+    ReadTemplate(json, "tutorialUI", c.tutorialUI, reader);
+    ReadTemplate(json, "levelUI", c.levelUI, reader);
+    ReadTemplate(json, "gameSettingsUI", c.gameSettingsUI, reader);
+    ReadTemplate(json, "debugGameSettingsUI", c.debugGameSettingsUI, reader);
+    ReadTemplate(json, "debugWindow", c.debugWindow, reader);
+    ReadTemplate(json, "rateUs", c.rateUs, reader);
+    ReadTemplate(json, "progressBar", c.progressBar, reader);
+    ReadTemplate(json, "rewardButton", c.rewardButton, reader);
+    ReadTemplate(json, "winParticles", c.winParticles, reader);
+    reader.RejectUnknownMembers(json, "",
+                                {"root", "tutorialUI", "levelUI", "gameSettingsUI", "debugGameSettingsUI",
+                                 "debugWindow", "rateUs", "progressBar", "rewardButton", "winParticles"});
+    if (reader.ProblemCount() != before) return std::nullopt;
+    return c;
+}
+
+Json UIConfigToJson(const UIConfig& c) {
+    Json j = Json::object();
+    j["root"] = c.root;
+    j["tutorialUI"] = c.tutorialUI;
+    j["levelUI"] = c.levelUI;
+    j["gameSettingsUI"] = c.gameSettingsUI;
+    j["debugGameSettingsUI"] = c.debugGameSettingsUI;
+    j["debugWindow"] = c.debugWindow;
+    j["rateUs"] = c.rateUs;
+    j["progressBar"] = c.progressBar;
+    j["rewardButton"] = c.rewardButton;
+    j["winParticles"] = c.winParticles;
+    return j;
+}
+
+std::optional<SettingsAssets> ReadSettingsAssets(const Json& json, JsonReader& reader) {
+    if (!reader.ExpectObject(json, "", "a settings file")) return std::nullopt;
+    size_t before = reader.ProblemCount();
+
+    std::vector<std::shared_ptr<EnvironmentColors>> environments;
+    ReadNamed(json, "environmentColors", environments, reader,
+              [&](const Json& e, const std::string& p, EnvironmentColors& c) {
+                  reader.Member(e, p, "platformColor", c.platformColor);
+                  reader.Member(e, p, "floorColor", c.floorColor);
+                  reader.RejectUnknownMembers(e, p, {"name", "platformColor", "floorColor"});
+              });
+    std::vector<std::shared_ptr<BlockColors>> blockSets;
+    ReadNamed(
+        json, "blockColors", blockSets, reader, [&](const Json& e, const std::string& p, BlockColors& c) {
+            if (reader.Member(e, p, "materials", c.materials) && c.materials.empty())
+                reader.Problem(JsonReader::Pointer(p, "materials"), "expected at least one block colour");
+            reader.RejectUnknownMembers(e, p, {"name", "materials"});
+        });
+    std::vector<std::shared_ptr<Palette>> palettes;
+    ReadNamed(json, "palettes", palettes, reader, [&](const Json& e, const std::string& p, Palette& palette) {
+        // A palette may lack a set: the default palette's is used then.
+        ReadReference(e, p, "environment", "environmentColors", environments, palette.environment, reader);
+        ReadReference(e, p, "block", "blockColors", blockSets, palette.block, reader);
+        reader.RejectUnknownMembers(e, p, {"name", "environment", "block"});
+    });
+
+    SettingsAssets assets;
+    if (const Json* options =
+            reader.Find(json, "", "options", JsonReader::Need::Required, "the settings options (an object)");
+        options && reader.ExpectObject(*options, "/options", "the settings options")) {
+        const std::string p = "/options";
+        reader.Member(*options, p, "defaultEffect", assets.options.defaultEffect);
+        ReadReference(*options, p, "defaultPalette", "palettes", palettes, assets.options.defaultPalette,
+                      reader);
+        if (!options->contains("defaultPalette"))
+            reader.Problem(p + "/defaultPalette", "missing member \"defaultPalette\"");
+        else if (assets.options.defaultPalette &&
+                 (!assets.options.defaultPalette->environment || !assets.options.defaultPalette->block))
+            reader.Problem(p + "/defaultPalette",
+                           "the default palette needs both colour sets; it lends them to the others");
+        std::vector<std::string> names;
+        if (reader.Member(*options, p, "palettes", names)) {
+            if (names.empty()) reader.Problem(p + "/palettes", "expected at least one palette");
+            for (size_t i = 0; i < names.size(); ++i) {
+                auto palette = FindNamed(palettes, names[i]);
+                if (!palette)
+                    reader.Problem(JsonReader::Pointer(p + "/palettes", i),
+                                   "no entry named \"" + names[i] + "\" in /palettes");
+                else
+                    assets.options.palettes.push_back(palette);
+            }
+        }
+        reader.RejectUnknownMembers(*options, p, {"defaultEffect", "defaultPalette", "palettes"});
+    }
+
+    if (const Json* s =
+            reader.Find(json, "", "settings", JsonReader::Need::Required, "the settings (an object)");
+        s && reader.ExpectObject(*s, "/settings", "the settings")) {
+        const std::string p = "/settings";
+        std::shared_ptr<Palette> palette;
+        ReadReference(*s, p, "palette", "palettes", palettes, palette, reader);
+        auto effects = std::make_shared<DeathEffectsConfig>();
+        if (const Json* e =
+                reader.Find(*s, p, "effects", JsonReader::Need::Required, "the death effects (an object)");
+            e && reader.ExpectObject(*e, p + "/effects", "the death effects")) {
+            if (reader.Member(*e, p + "/effects", "effects", effects->effects) && effects->effects.empty())
+                reader.Problem(p + "/effects/effects", "expected at least one death effect");
+            reader.Member(*e, p + "/effects", "currentEffect", effects->currentEffect);
+            reader.RejectUnknownMembers(*e, p + "/effects", {"effects", "currentEffect"});
+            auto known = [&](const std::string& name) {
+                return std::find(effects->effects.begin(), effects->effects.end(), name) !=
+                       effects->effects.end();
+            };
+            if (!effects->currentEffect.empty() && !known(effects->currentEffect))
+                reader.Problem(p + "/effects/currentEffect",
+                               "\"" + effects->currentEffect + "\" is not in /settings/effects/effects");
+            if (!assets.options.defaultEffect.empty() && !known(assets.options.defaultEffect))
+                reader.Problem("/options/defaultEffect", "\"" + assets.options.defaultEffect +
+                                                             "\" is not in /settings/effects/effects");
+        }
+        GameMode mode = GameMode::Default;
+        Features features = Features::None;
+        bool allowSkip = false;
+        if (const Json* v = reader.Find(*s, p, "gameMode", JsonReader::Need::Required,
+                                        "a game mode: 0 Default or 1 Like2048"))
+            reader.ReadEnum(*v, p + "/gameMode", mode, IsGameMode, "a game mode: 0 Default or 1 Like2048");
+        if (const Json* v = reader.Find(*s, p, "features", JsonReader::Need::Required,
+                                        "a feature level: 0 None, 1 NoBoss or 2 Full"))
+            reader.ReadEnum(*v, p + "/features", features, IsFeatures,
+                            "a feature level: 0 None, 1 NoBoss or 2 Full");
+        reader.Member(*s, p, "allowSkip", allowSkip);
+        reader.RejectUnknownMembers(*s, p, {"palette", "effects", "gameMode", "features", "allowSkip"});
+        assets.settings = std::make_unique<Settings>(palette, effects, mode, features, allowSkip);
+    }
+    reader.RejectUnknownMembers(json, "",
+                                {"environmentColors", "blockColors", "palettes", "options", "settings"});
+    if (reader.ProblemCount() != before) return std::nullopt;
+    return assets;
+}
+
+Json SettingsAssetsToJson(const Settings& settings, const SettingsOptions& options) {
+    // Gather every palette and set reachable from the two, in order of first occurrence.
+    std::vector<std::shared_ptr<Palette>> palettes;
+    auto addPalette = [&](const std::shared_ptr<Palette>& palette) {
+        if (palette && std::find(palettes.begin(), palettes.end(), palette) == palettes.end())
+            palettes.push_back(palette);
+    };
+    for (const auto& palette : options.palettes) addPalette(palette);
+    addPalette(options.defaultPalette);
+    addPalette(settings.Palette());
+    std::vector<std::shared_ptr<EnvironmentColors>> environments;
+    std::vector<std::shared_ptr<BlockColors>> blockSets;
+    for (const auto& palette : palettes) {
+        if (palette->environment &&
+            std::find(environments.begin(), environments.end(), palette->environment) == environments.end())
+            environments.push_back(palette->environment);
+        if (palette->block &&
+            std::find(blockSets.begin(), blockSets.end(), palette->block) == blockSets.end())
+            blockSets.push_back(palette->block);
+    }
+
+    Json j = Json::object();
+    j["environmentColors"] = Json::array();
+    for (const auto& c : environments) {
+        Json e = Json::object();
+        e["name"] = c->name;
+        e["platformColor"] = ColorToJson(c->platformColor);
+        e["floorColor"] = ColorToJson(c->floorColor);
+        j["environmentColors"].push_back(std::move(e));
+    }
+    j["blockColors"] = Json::array();
+    for (const auto& c : blockSets) {
+        Json e = Json::object();
+        e["name"] = c->name;
+        e["materials"] = Json::array();
+        for (Color m : c->materials) e["materials"].push_back(ColorToJson(m));
+        j["blockColors"].push_back(std::move(e));
+    }
+    j["palettes"] = Json::array();
+    for (const auto& palette : palettes) {
+        Json e = Json::object();
+        e["name"] = palette->name;
+        e["environment"] = palette->environment ? Json(palette->environment->name) : Json(nullptr);
+        e["block"] = palette->block ? Json(palette->block->name) : Json(nullptr);
+        j["palettes"].push_back(std::move(e));
+    }
+    Json o = Json::object();
+    o["defaultEffect"] = options.defaultEffect;
+    o["defaultPalette"] = options.defaultPalette ? Json(options.defaultPalette->name) : Json(nullptr);
+    o["palettes"] = Json::array();
+    for (const auto& palette : options.palettes) o["palettes"].push_back(palette->name);
+    j["options"] = std::move(o);
+    Json s = Json::object();
+    s["palette"] = settings.Palette() ? Json(settings.Palette()->name) : Json(nullptr);
+    Json effects = Json::object();
+    effects["effects"] = settings.Effects();
+    effects["currentEffect"] = settings.CurrentDeathEffect();
+    s["effects"] = std::move(effects);
+    s["gameMode"] = int32_t(settings.GameMode());
+    s["features"] = int32_t(settings.Feature());
+    s["allowSkip"] = settings.AllowSkip();
+    j["settings"] = std::move(s);
+    return j;
+}
+
+}  // namespace cascade

@@ -1,0 +1,87 @@
+#include "game/levels/game_assets.h"
+
+#include <unistd.h>
+
+#include <climits>
+
+#include "game/levels/level_file.h"
+
+namespace cascade {
+namespace {
+
+template <typename T, typename F>
+std::optional<T> LoadConfig(const std::filesystem::path& file, std::vector<DataProblem>& problems, F&& read) {
+    JsonReader reader(file.string(), problems);
+    std::optional<Json> json = reader.ParseFile(file);
+    if (!json) return std::nullopt;
+    return read(*json, reader);
+}
+
+}  // namespace
+
+std::optional<LevelsConfig> LoadLevelsConfigFile(const std::filesystem::path& file,
+                                                 const AllLevelsConfig& allLevels,
+                                                 std::vector<DataProblem>& problems,
+                                                 const std::set<std::string>* brokenLevels) {
+    return LoadConfig<LevelsConfig>(file, problems, [&](const Json& j, JsonReader& r) {
+        return ReadLevelsConfig(j, r, allLevels, brokenLevels);
+    });
+}
+
+std::optional<SettingsAssets> LoadSettingsFile(const std::filesystem::path& file,
+                                               std::vector<DataProblem>& problems) {
+    return LoadConfig<SettingsAssets>(file, problems, ReadSettingsAssets);
+}
+
+std::optional<GameAssets> GameAssets::Load(const std::filesystem::path& root,
+                                           std::vector<DataProblem>& problems) {
+    size_t before = problems.size();
+    GameAssets assets;
+    std::set<std::string> broken;
+    assets.allLevels.allLevels = LoadLevelDirectory(root / LevelsFolder, problems, &broken);
+    auto levels = LoadLevelsConfigFile(root / LevelsConfigFile, assets.allLevels, problems, &broken);
+    auto entities = LoadConfig<EntitiesConfig>(root / EntitiesConfigFile, problems, ReadEntitiesConfig);
+    auto ui = LoadConfig<UIConfig>(root / UIConfigFile, problems, ReadUIConfig);
+    auto settings = LoadSettingsFile(root / SettingsFile, problems);
+    if (problems.size() != before || !levels || !entities || !ui || !settings) return std::nullopt;
+    assets.levelsConfig = std::move(*levels);
+    assets.entitiesConfig = std::move(*entities);
+    assets.uiConfig = std::move(*ui);
+    assets.settings = std::move(settings->settings);
+    assets.settingsOptions = std::move(settings->options);
+    return assets;
+}
+
+GameAssets GameAssets::Load(const std::filesystem::path& root) {
+    std::vector<DataProblem> problems;
+    std::optional<GameAssets> assets = Load(root, problems);
+    if (!assets) throw DataError(std::move(problems));
+    return std::move(*assets);
+}
+
+size_t GameAssets::FileCount(const std::filesystem::path& root) {
+    size_t count = 4;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(root / LevelsFolder, error))
+        if (entry.is_regular_file() && entry.path().extension() == ".json") ++count;
+    return count;
+}
+
+std::filesystem::path FindAssetsDirectory() {
+    std::error_code error;
+    char exe[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (length > 0) {
+        std::filesystem::path dir = std::filesystem::path(std::string(exe, size_t(length))).parent_path();
+        for (int up = 0; up < 3 && !dir.empty(); ++up, dir = dir.parent_path())
+            if (std::filesystem::is_directory(dir / "assets" / GameAssets::LevelsFolder, error))
+                return dir / "assets";
+    }
+#ifdef CASCADE_SOURCE_DIR
+    std::filesystem::path source = std::filesystem::path(CASCADE_SOURCE_DIR) / "assets";
+    if (std::filesystem::is_directory(source, error)) return source;
+#endif
+    return {};
+}
+
+}  // namespace cascade

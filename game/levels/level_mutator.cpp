@@ -1,0 +1,72 @@
+#include "game/levels/level_mutator.h"
+
+#include "engine/core/random.h"
+
+namespace cascade {
+
+void LevelMutator::Mirror(Level& level) {
+    if (Random::Range(0, 2) == 1)
+        Mirror(level, ReflectVertical);
+    else
+        Mirror(level, ReflectHorizontal);
+}
+
+void LevelMutator::Mirror(Level& level, const Transform& reflector) {
+    Int2 last = level.size - Int2::One();
+    for (auto& entity : level.entities) entity.position = reflector(last, entity.position);
+}
+
+Int2 LevelMutator::ReflectHorizontal(Int2 levelSize, Int2 position) {
+    return {levelSize.x - position.x, position.y};
+}
+
+Int2 LevelMutator::ReflectVertical(Int2 levelSize, Int2 position) {
+    return {position.x, levelSize.y - position.y};
+}
+
+void LevelMutator::Rotate(Level& level) {
+    switch (Random::Range(0, 4)) {
+        case 0:
+            Rotate(level, Rotate90);
+            break;
+        case 1:
+            Rotate(level, Rotate180);
+            break;
+        case 2:
+            Rotate(level, Rotate270);
+            break;
+        default:
+            break;  // 3: left as it is
+    }
+}
+
+void LevelMutator::Rotate(Level& level, const Transform& rotor) {
+    Int2 last = level.size - Int2::One();
+    for (auto& entity : level.entities) entity.position = rotor(last, entity.position);
+    // Turning the size as if it were a position on a grid twice as large gives (h, w) for
+    // quarter turns and (w, h) for the half turn.
+    level.size = rotor(level.size * 2, level.size);
+}
+
+Int2 LevelMutator::Rotate90(Int2 levelSize, Int2 position) {
+    return {levelSize.y - position.y, position.x};
+}
+
+Int2 LevelMutator::Rotate180(Int2 levelSize, Int2 position) {
+    return {levelSize.x - position.x, levelSize.y - position.y};
+}
+
+Int2 LevelMutator::Rotate270(Int2 levelSize, Int2 position) {
+    return {position.y, levelSize.x - position.x};
+}
+
+void LevelMutator::ChangeValue(Level& level) {
+    int32_t shift = 1;
+    if (level.minValue >= 2) shift = Random::Range(0, 2) == 1 ? -1 : 1;
+    for (auto& entity : level.entities)
+        if (entity.type == EntityTypes::Block) entity.extraValue += shift;
+    level.minValue += shift;
+    level.maxValue += shift;
+}
+
+}  // namespace cascade

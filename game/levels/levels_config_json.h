@@ -1,0 +1,57 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/int2.h"
+#include "game/levels/level_group.h"
+#include "game/tools/json_reader.h"
+
+namespace cascade {
+
+/// The record the remote levels text fills. It has no initial values: a number the text leaves
+/// out reads as 0, a string as no text, a list as no list.
+struct LevelsConfigJson {
+    /// Not read from the text: set to the resolution of `defaultLevels` before LevelsConfig::Parse.
+    std::optional<std::vector<LevelGroup>> DefaultLevels;
+    /// Likewise, from `specialLevels`.
+    std::optional<std::vector<LevelGroup>> SpecialLevels;
+    /// A JSON text of its own: the ordinary groups as a SerializableList of LevelGroupJson.
+    std::string defaultLevels;
+    std::string specialLevels;
+    Int2 specialLevelIn;
+    int32_t easySwipesTillReward = 0;
+    int32_t mediumSwipesTillReward = 0;
+    int32_t hardSwipesTillReward = 0;
+    int32_t satisfySwipesTillReward = 0;
+    float buildTime = 0;
+    float disappearTime = 0;
+    float animateDelay = 0;
+    float timeOut = 0;
+    int32_t easeOut = 0;  ///< an easing number, 0 to 35
+    float timeIn = 0;
+    int32_t easeIn = 0;
+    float horizontal = 0;
+    float vertical = 0;
+
+    /// Reads the members the text names, leaving the others at 0 and ignoring unknown ones. A text
+    /// that is not a JSON object, or a member of the wrong type, is recorded and gives nothing.
+    static std::optional<LevelsConfigJson> FromText(std::string_view text, JsonReader& reader);
+};
+
+/// The remote game configuration that the publisher SDK delivers at start-up; all zero or empty
+/// when nothing was delivered.
+struct VeltoGameConfig {
+    int32_t gameMode = 0;      ///< 1 selects GameMode::Like2048, anything else Default
+    int32_t featureLevel = 0;  ///< copied into the settings' feature level unchecked
+    int32_t allowSkip = 0;     ///< 1 allows skipping a level, anything else forbids it
+    std::string levelsConfig;  ///< the JSON text of a LevelsConfigJson
+
+    /// Members left out read as 0 or empty; unknown members are ignored. `levelsConfig` may also be
+    /// written as a JSON object, which stands for its text.
+    static std::optional<VeltoGameConfig> FromJson(const Json& json, JsonReader& reader);
+};
+
+}  // namespace cascade

@@ -1,0 +1,104 @@
+#include "game/levels/settings.h"
+
+#include <algorithm>
+
+namespace cascade {
+
+Settings::Settings(std::shared_ptr<cascade::Palette> palette, std::shared_ptr<DeathEffectsConfig> effects,
+                   cascade::GameMode gameMode, Features features, bool allowSkip)
+    : _palette(std::move(palette)),
+      _effects(effects ? std::move(effects) : std::make_shared<DeathEffectsConfig>()),
+      _gameMode(gameMode),
+      _features(features),
+      _allowSkip(allowSkip) {}
+
+void Settings::SetPalette(std::shared_ptr<cascade::Palette> palette) {
+    _palette = std::move(palette);
+    if (!_palette) return;
+    // Copies of the pointers: a listener may replace the palette while it is told.
+    if (auto environment = _palette->environment) EnvironmentChanged(*environment);
+    if (auto block = _palette->block) BlockColorsChanged(*block);
+}
+
+const std::shared_ptr<cascade::EnvironmentColors>& Settings::EnvironmentColors() const {
+    static const std::shared_ptr<cascade::EnvironmentColors> none;
+    return _palette ? _palette->environment : none;
+}
+
+void Settings::SetEnvironmentColors(std::shared_ptr<cascade::EnvironmentColors> colors) {
+    RequirePalette();
+    _palette->environment = colors;
+    if (colors) EnvironmentChanged(*colors);
+}
+
+const std::shared_ptr<cascade::BlockColors>& Settings::BlockColors() const {
+    static const std::shared_ptr<cascade::BlockColors> none;
+    return _palette ? _palette->block : none;
+}
+
+void Settings::SetBlockColors(std::shared_ptr<cascade::BlockColors> colors) {
+    RequirePalette();
+    _palette->block = colors;
+    if (colors) BlockColorsChanged(*colors);
+}
+
+void Settings::RequirePalette() {
+    if (!_palette) _palette = std::make_shared<cascade::Palette>();
+}
+
+const std::vector<std::string>& Settings::Effects() const {
+    return _effects->effects;
+}
+const std::string& Settings::CurrentDeathEffect() const {
+    return _effects->currentEffect;
+}
+
+void Settings::SetEffect(const std::string& effectName) {
+    _effects->currentEffect = effectName;
+    std::string name = effectName;  // the argument may be the field a listener changes
+    EffectChanged(name);
+}
+
+void Settings::SetGameMode(cascade::GameMode mode) {
+    _gameMode = mode;
+    GameModeChanged(mode);
+}
+
+std::unique_ptr<Settings> Settings::Clone() const {
+    return std::make_unique<Settings>(_palette ? _palette->Clone() : nullptr, _effects, _gameMode, _features,
+                                      _allowSkip);
+}
+
+std::vector<std::shared_ptr<cascade::EnvironmentColors>> SettingsOptions::EnvironmentColors() const {
+    std::vector<std::shared_ptr<cascade::EnvironmentColors>> sets;
+    for (const auto& palette : palettes)
+        if (palette && palette->environment &&
+            std::find(sets.begin(), sets.end(), palette->environment) == sets.end())
+            sets.push_back(palette->environment);
+    return sets;
+}
+
+std::vector<std::shared_ptr<cascade::BlockColors>> SettingsOptions::BlockColors() const {
+    std::vector<std::shared_ptr<cascade::BlockColors>> sets;
+    for (const auto& palette : palettes)
+        if (palette && palette->block && std::find(sets.begin(), sets.end(), palette->block) == sets.end())
+            sets.push_back(palette->block);
+    return sets;
+}
+
+std::shared_ptr<cascade::Palette> SettingsOptions::FindPalette(const std::string& name) const {
+    for (const auto& palette : palettes)
+        if (palette && palette->name == name) return palette;
+    return nullptr;
+}
+
+void SettingsOptions::FillMissingColorSets() {
+    if (!defaultPalette) return;
+    for (const auto& palette : palettes) {
+        if (!palette) continue;
+        if (!palette->block) palette->block = defaultPalette->block;
+        if (!palette->environment) palette->environment = defaultPalette->environment;
+    }
+}
+
+}  // namespace cascade

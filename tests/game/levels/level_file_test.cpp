@@ -1,0 +1,273 @@
+#include "game/levels/level_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "game/levels/config_files.h"
+#include "game/levels/game_assets.h"
+
+namespace cascade {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "cascade-levels-test-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
+        path = pattern;
+    }
+    ~TempDir() {
+        std::error_code error;
+        fs::remove_all(path, error);
+    }
+    fs::path Write(const std::string& name, const std::string& text) const {
+        fs::create_directories((path / name).parent_path());
+        std::ofstream(path / name, std::ios::binary) << text;
+        return path / name;
+    }
+    fs::path path;
+};
+
+// A level that uses every field, the negative enumeration values and the key.
+Level FullLevel() {
+    Level level;
+    level.size = {3, 4};
+    level.difficulty = Level::Difficulty::Satisfy;
+    level.tutorial = {Level::Direction::Left, Level::Direction::Up};
+    level.entities = {{EntityTypes::Block, {0, 0}, 1},     {EntityTypes::Block, {2, 3}, 3},
+                      {EntityTypes::Key, {1, 0}, 0},       {EntityTypes::Lock, {1, 3}, 0},
+                      {EntityTypes::MathGate, {2, 1}, 2},  {EntityTypes::Magnet, {0, 2}, 0},
+                      {EntityTypes::MovingWall, {2, 0}, 0}};
+    level.swipes = {{-1, 0}, {0, 1}};
+    level.tutorialNeeded = true;
+    level.useInRandom = false;
+    level.blocks = {{{0, 0}, 1}};
+    level.walls = {{{1, 1}}};
+    level.hashCode = -123;
+    level.minValue = 1;
+    level.maxValue = 3;
+    level.levelType = LevelType::Super;
+    return level;
+}
+
+TEST(LevelFileTest, EveryFieldSurvivesTheFileAndEnumerationsStayNumbers) {
+    TempDir dir;
+    Level level = FullLevel();
+    fs::path file = dir.path / "Super_007.json";
+    SaveLevelFile(level, file);
+    std::ifstream in(file);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    for (const char* part :
+         {R"("levelType": -1)", R"("difficulty": -1)", R"({"type":20,"position":{"x":1,"y":0})",
+          R"("size": {"x":3,"y":4})", R"("tutorial": [3,0])", R"("hashCode": -123)"})
+        EXPECT_NE(text.find(part), std::string::npos) << part << " in\n" << text;
+
+    LevelPtr loaded = LoadLevelFile(file);
+    EXPECT_EQ(loaded->name, "Super_007") << "named after its file";
+    loaded->name.clear();
+    EXPECT_EQ(*loaded, level);
+}
+
+struct BrokenCase {
+    const char* name;
+    std::function<void(Json&)> edit;
+    const char* pointer;
+    const char* expected;  // part of the message
+};
+
+TEST(LevelFileTest, ABrokenLevelIsRefusedNamingFilePointerAndWhatWasExpected) {
+    Level boss = FullLevel();
+    const BrokenCase cases[] = {
+        {"missing size", [](Json& j) { j.erase("size"); }, "/size",
+         "missing member \"size\", expected an integer pair"},
+        {"size as an array",
+         [](Json& j) {
+             j["size"] = Json::array({3, 4});
+         },
+         "/size", "expected an integer pair"},
+        {"size of zero", [](Json& j) { j["size"]["x"] = 0; }, "/size", "width and height from 1"},
+        {"position outside", [](Json& j) { j["entities"][1]["position"]["x"] = 3; }, "/entities/1/position",
+         "expected a cell inside the 3 x 4 grid, got (3, 3)"},
+        {"negative position", [](Json& j) { j["entities"][0]["position"]["y"] = -1; }, "/entities/0/position",
+         "inside the 3 x 4 grid"},
+        {"entity type 8", [](Json& j) { j["entities"][2]["type"] = 8; }, "/entities/2/type",
+         "or 20 Key, got 8"},
+        {"entity type None", [](Json& j) { j["entities"][2]["type"] = 0; }, "/entities/2/type", "got 0"},
+        {"entity type as text", [](Json& j) { j["entities"][2]["type"] = "Key"; }, "/entities/2/type",
+         "got \"Key\""},
+        {"missing extra value", [](Json& j) { j["entities"][0].erase("extraValue"); },
+         "/entities/0/extraValue", "expected an integer"},
+        {"level type 6", [](Json& j) { j["levelType"] = 6; }, "/levelType", "-1 Super, got 6"},
+        {"difficulty 3", [](Json& j) { j["difficulty"] = 3; }, "/difficulty", "-1 Satisfy, got 3"},
+        {"direction 4", [](Json& j) { j["tutorial"][1] = 4; }, "/tutorial/1", "3 Left, got 4"},
+        {"fractional hash", [](Json& j) { j["hashCode"] = 1.5; }, "/hashCode",
+         "expected an integer, got 1.5"},
+        {"huge hash", [](Json& j) { j["hashCode"] = int64_t(1) << 40; }, "/hashCode", "32-bit integer"},
+        {"shared cell",
+         [](Json& j) {
+             j["entities"][1]["position"] = {{"x", 0}, {"y", 0}};
+         },
+         "/entities/1/position", "already taken by /entities/0"},
+        {"typo", [](Json& j) { j["useInRandon"] = true; }, "/useInRandon", "unknown member"},
+        {"wrong minimum", [](Json& j) { j["minValue"] = 2; }, "/minValue",
+         "expected 1, the smallest block value"},
+        {"block of 0", [](Json& j) { j["entities"][0]["extraValue"] = 0; }, "/entities/0/extraValue",
+         "at least 1"},
+        {"diagonal swipe",
+         [](Json& j) {
+             j["swipes"][0] = {{"x", 1}, {"y", 1}};
+         },
+         "/swipes/0", "swipe direction"},
+        {"boss outside a boss level",
+         [](Json& j) {
+             j["entities"].push_back({{"type", 7}, {"position", {{"x", -1}, {"y", -1}}}, {"extraValue", 9}});
+         },
+         "/entities/7/type", "only in a boss level"},
+        {"boss level without a boss", [](Json& j) { j["levelType"] = 5; }, "/entities",
+         "needs a Boss entity"},
+        {"no block",
+         [](Json& j) {
+             Json kept = Json::array();
+             for (auto& e : j["entities"])
+                 if (e["type"] != 2) kept.push_back(e);
+             j["entities"] = kept;
+         },
+         "/entities", "at least one block"},
+    };
+    TempDir dir;
+    for (const BrokenCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json json = LevelToJson(boss);
+        c.edit(json);
+        fs::path file = dir.Write("Broken.json", json.dump());
+        std::vector<DataProblem> problems;
+        EXPECT_EQ(LoadLevelFile(file, problems), nullptr);
+        ASSERT_FALSE(problems.empty());
+        bool found = false;
+        for (const DataProblem& p : problems) {
+            EXPECT_EQ(p.file, file.string());
+            found |= p.pointer == c.pointer && p.message.find(c.expected) != std::string::npos;
+        }
+        EXPECT_TRUE(found) << problems[0].ToString();
+    }
+}
+
+TEST(LevelFileTest, TextThatIsNoJsonIsRefusedWithItsPlace) {
+    TempDir dir;
+    fs::path file = dir.Write("Bad.json", "{\n  \"size\": {\"x\":3,\n}");
+    try {
+        LoadLevelFile(file);
+        FAIL() << "loaded";
+    } catch (const DataError& e) {
+        std::string what = e.what();
+        EXPECT_EQ(what.find(file.string() + ": not valid JSON at line 3, column 1"), 0u) << what;
+    }
+}
+
+TEST(LevelFileTest, ADirectoryGivesEachHashCodeToOneLevel) {
+    TempDir dir;
+    Level level = FullLevel();
+    SaveLevelFile(level, dir.path / "A.json");
+    SaveLevelFile(level, dir.path / "B.json");
+    dir.Write("C.json", "[]");
+    dir.Write("notes.txt", "not a level");
+    std::vector<DataProblem> problems;
+    std::set<std::string> broken;
+    std::vector<LevelPtr> levels = LoadLevelDirectory(dir.path, problems, &broken);
+    ASSERT_EQ(levels.size(), 1u);
+    EXPECT_EQ(levels[0]->name, "A");
+    EXPECT_EQ(broken, (std::set<std::string>{"B", "C"}));
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(problems[0].ToString(),
+              (dir.path / "B.json").string() + ": /hashCode: hash code -123 is already used by A");
+    EXPECT_EQ(problems[1].pointer, "");
+}
+
+// A copy of the repository's assets with a few files broken, loaded as the game loads them.
+class AssetsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        source = FindAssetsDirectory();
+        ASSERT_FALSE(source.empty());
+        fs::copy(source, dir.path, fs::copy_options::recursive);
+    }
+    std::vector<DataProblem> Load() {
+        std::vector<DataProblem> problems;
+        EXPECT_FALSE(GameAssets::Load(dir.path, problems).has_value());
+        return problems;
+    }
+    static bool Has(const std::vector<DataProblem>& problems, const std::string& file,
+                    const std::string& pointer, const std::string& text) {
+        for (const DataProblem& p : problems)
+            if (p.file.ends_with(file) && p.pointer == pointer && p.message.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+    fs::path source;
+    TempDir dir;
+};
+
+TEST_F(AssetsTest, TheStarterSetLoadsWhole) {
+    GameAssets assets = GameAssets::Load(source);
+    int ordinary = 0, tutorials = 0;
+    std::set<LevelType> special;
+    for (const LevelPtr& level : assets.allLevels.allLevels) {
+        if (level->levelType != LevelType::Default) {
+            EXPECT_TRUE(special.insert(level->levelType).second) << "one level of each special type";
+        } else if (level->tutorialNeeded) {
+            ++tutorials;
+            EXPECT_GE(level->swipes.size(), 1u) << level->name;
+            EXPECT_FALSE(level->useInRandom) << "tutorials are not replayed";
+        } else {
+            ++ordinary;
+        }
+    }
+    EXPECT_EQ(ordinary, 12);
+    EXPECT_EQ(tutorials, 2);
+    EXPECT_EQ(special, (std::set<LevelType>{LevelType::Magnet, LevelType::MovingWall, LevelType::Lock,
+                                            LevelType::MathGate, LevelType::Boss, LevelType::Super}));
+    std::set<int32_t> grouped;
+    for (const LevelGroup& group : assets.levelsConfig.AllLevels())
+        for (const LevelPtr& level : group.levels) grouped.insert(level->hashCode);
+    EXPECT_EQ(grouped.size(), assets.allLevels.allLevels.size()) << "every level is in a group";
+    EXPECT_EQ(assets.levelsConfig.DefaultLevels()[0][0]->name, "Tutorial_001");
+    EXPECT_EQ(assets.settings->Feature(), Features::Full);
+    EXPECT_EQ(assets.settingsOptions.Palettes().size(), 3u);
+}
+
+TEST_F(AssetsTest, BrokenFilesAreEachNamedWithTheirPointers) {
+    dir.Write("levels/Level_003.json", "{}");
+    Json config = Json::parse(std::ifstream(dir.path / "config/levels_config.json"));
+    config["defaultLevels"][1]["levels"].push_back("Level_999");
+    config["specialLevelIn"] = {{"x", 4}, {"y", 2}};
+    config["easeIn"] = 40;
+    dir.Write("config/levels_config.json", config.dump());
+    Json settings = Json::parse(std::ifstream(dir.path / "config/settings.json"));
+    settings["palettes"][1]["block"] = "Missing";
+    settings["settings"]["features"] = 3;
+    dir.Write("config/settings.json", settings.dump());
+    fs::remove(dir.path / "config/ui_config.json");
+
+    std::vector<DataProblem> problems = Load();
+    EXPECT_TRUE(Has(problems, "levels/Level_003.json", "/size", "missing member"));
+    EXPECT_TRUE(Has(problems, "config/levels_config.json", "/defaultLevels/1/levels/12",
+                    "no level file named \"Level_999.json\""));
+    EXPECT_TRUE(Has(problems, "config/levels_config.json", "/specialLevelIn", "expected 0 <= x <= y"));
+    EXPECT_TRUE(Has(problems, "config/levels_config.json", "/easeIn", "from 0 to 35, got 40"));
+    EXPECT_TRUE(Has(problems, "config/settings.json", "/palettes/1/block", "no entry named \"Missing\""));
+    EXPECT_TRUE(Has(problems, "config/settings.json", "/settings/features", "got 3"));
+    EXPECT_TRUE(Has(problems, "config/ui_config.json", "", "cannot be read"));
+    for (const DataProblem& p : problems)
+        EXPECT_FALSE(p.file.ends_with("levels_config.json") &&
+                     p.message.find("Level_003") != std::string::npos)
+            << "a broken level file is reported once, by itself";
+}
+
+}  // namespace
+}  // namespace cascade

@@ -1,0 +1,412 @@
+#include "game/levels/level_provider.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "engine/core/log.h"
+#include "engine/storage/json_store.h"
+#include "engine/storage/memory_store.h"
+#include "engine/storage/sqlite_store.h"
+#include "game/levels/list_utils.h"
+#include "game/tools/argument_error.h"
+#include "level_test_helpers.h"
+
+namespace cascade {
+namespace {
+
+using testing::MakeConfig;
+using testing::MakeSettings;
+using testing::OrdinaryLevels;
+using testing::SpecialLevels;
+
+const std::string kDefaultState = R"({"s0":-84652898,"s1":1108502381,"s2":626203079,"s3":1209481446})";
+
+struct Served {
+    int32_t hashCode;
+    LevelType type;
+    bool mutated;
+    int32_t played;
+    int32_t tillSpecial;
+    bool operator==(const Served&) const = default;
+};
+
+void PrintTo(const Served& s, std::ostream* os) {
+    *os << "{" << s.hashCode << ", " << LevelTypeName(s.type) << (s.mutated ? ", mutated" : "") << ", played "
+        << s.played << ", till " << s.tillSpecial << "}";
+}
+
+// Plays `count` levels as the game loop does: read Current, win it, MoveNext.
+std::vector<Served> Play(LevelProvider& provider, int count) {
+    std::vector<Served> served;
+    for (int i = 0; i < count; ++i) {
+        LevelPtr level = provider.Current();
+        if (!level) {
+            ADD_FAILURE() << "no current level after " << i;
+            break;
+        }
+        served.push_back({level->hashCode, level->levelType, level->mutated, provider.LevelsPlayed(),
+                          provider.LevelsTillNextSpecial()});
+        provider.MoveNext();
+    }
+    return served;
+}
+
+std::vector<int32_t> Codes(const std::vector<Served>& served) {
+    std::vector<int32_t> codes;
+    for (const Served& s : served) codes.push_back(s.hashCode);
+    return codes;
+}
+
+class LevelProviderTest : public ::testing::Test {
+protected:
+    MemoryStore store;
+};
+
+TEST_F(LevelProviderTest, AFreshInstallInterleavesOneSpecialLevelAfterEachRun) {
+    LevelsConfig config =
+        MakeConfig(OrdinaryLevels(5), SpecialLevels({LevelType::Magnet, LevelType::Lock}), {2, 2});
+    auto settings = MakeSettings(Features::Full);
+    LevelProvider provider(config, *settings, store);
+
+    for (const auto& key : {"ShuffleState", "MutatorState", "SpecialShuffleState", "SpecialMutatorState"})
+        EXPECT_EQ(store.GetString(key), kDefaultState) << key;
+    EXPECT_NE(store.GetString("SpecialLevelsCountGenerator"), kDefaultState)
+        << "advanced by the first interval";
+    EXPECT_EQ(provider.LevelsTillNextSpecial(), 2);
+
+    std::vector<Served> served = Play(provider, 6);
+    EXPECT_EQ(served, (std::vector<Served>{{1, LevelType::Default, false, 1, 2},
+                                           {2, LevelType::Default, false, 2, 1},
+                                           {101, LevelType::Magnet, false, 3, 0},
+                                           {3, LevelType::Default, false, 4, 2},
+                                           {4, LevelType::Default, false, 5, 1},
+                                           {102, LevelType::Lock, false, 6, 0}}));
+    EXPECT_EQ(provider.SpecialLevelsPlayed(), 2);
+    EXPECT_EQ(provider.LevelsPlayed(), 7);
+    EXPECT_EQ(store.GetString("CompletedLevels"), R"({"list":[1,2,101,3,4,102]})");
+    EXPECT_EQ(provider.NextSpecialLevel()->hashCode, 101) << "the special levels' first shuffled pass";
+}
+
+TEST_F(LevelProviderTest, IntervalsAreDrawnFromBothEndsOfTheRange) {
+    LevelsConfig config =
+        MakeConfig(OrdinaryLevels(7), SpecialLevels({LevelType::Magnet, LevelType::Super}), {3, 5});
+    auto settings = MakeSettings(Features::Full);
+    LevelProvider provider(config, *settings, store);
+    std::map<int, int> runs;
+    int run = 0;
+    for (const Served& s : Play(provider, 400)) {
+        if (s.type == LevelType::Default) {
+            ++run;
+            continue;
+        }
+        ++runs[run];
+        run = 0;
+    }
+    EXPECT_EQ(runs.size(), 3u);
+    EXPECT_GT(runs[3], 0);
+    EXPECT_GT(runs[4], 0);
+    EXPECT_GT(runs[5], 0);
+}
+
+TEST_F(LevelProviderTest, WithoutSpecialLevelsTheCountKeepsFallingUntilTheNextStart) {
+    LevelsConfig config = MakeConfig(OrdinaryLevels(4), SpecialLevels({LevelType::Magnet}), {2, 2});
+    auto settings = MakeSettings(Features::None);
+    {
+        LevelProvider provider(config, *settings, store);
+        std::vector<Served> served = Play(provider, 4);
+        EXPECT_EQ(Codes(served), (std::vector<int32_t>{1, 2, 3, 4}));
+        EXPECT_EQ(provider.LevelsTillNextSpecial(), -2);
+        EXPECT_EQ(provider.SpecialLevelsPlayed(), 0);
+    }
+    LevelProvider restarted(config, *settings, store);
+    EXPECT_EQ(restarted.LevelsTillNextSpecial(), 2) << "a new interval is drawn at the next start";
+}
+
+TEST_F(LevelProviderTest, NoBossLeavesBossLevelsOutOfTheSpecialLevels) {
+    struct Case {
+        Features feature;
+        std::vector<int32_t> firstPass;
+    };
+    for (const Case& c : {Case{Features::NoBoss, {101, 103}}, Case{Features::Full, {101, 102, 103}}}) {
+        SCOPED_TRACE(int(c.feature));
+        MemoryStore fresh;
+        // An interval of 0: every level is a special one.
+        LevelsConfig config = MakeConfig(
+            OrdinaryLevels(3), SpecialLevels({LevelType::Magnet, LevelType::Boss, LevelType::Super}), {0, 0});
+        auto settings = MakeSettings(c.feature);
+        LevelProvider provider(config, *settings, fresh);
+        std::vector<Served> served = Play(provider, 30);
+        EXPECT_EQ(Codes({served.begin(), served.begin() + ptrdiff_t(c.firstPass.size())}), c.firstPass);
+        bool boss = std::any_of(served.begin(), served.end(),
+                                [](const Served& s) { return s.type == LevelType::Boss; });
+        EXPECT_EQ(boss, c.feature == Features::Full);
+    }
+}
+
+TEST_F(LevelProviderTest, TheFirstShuffledPassFollowsTheLastUncompletedLevel) {
+    std::vector<LevelPtr> levels = OrdinaryLevels(4);
+    levels[1]->useInRandom = false;
+    LevelsConfig config = MakeConfig(levels, {}, {2, 2});
+    auto settings = MakeSettings(Features::None);
+    LevelProvider provider(config, *settings, store);
+
+    std::vector<Served> served = Play(provider, 4 + 3 * 6);
+    EXPECT_EQ(Codes({served.begin(), served.begin() + 4}), (std::vector<int32_t>{1, 2, 3, 4}));
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(served[size_t(i)].mutated);
+    for (size_t pass = 0; pass < 6; ++pass) {
+        std::set<int32_t> codes;
+        for (size_t i = 0; i < 3; ++i) {
+            const Served& s = served[4 + pass * 3 + i];
+            EXPECT_TRUE(s.mutated);
+            codes.insert(s.hashCode);
+        }
+        EXPECT_EQ(codes, (std::set<int32_t>{1, 3, 4}))
+            << "pass " << pass << " holds every level with useInRandom";
+    }
+    EXPECT_NE(Codes({served.begin() + 4, served.begin() + 7}),
+              Codes({served.begin() + 7, served.begin() + 10}))
+        << "each pass is drawn anew";
+}
+
+TEST_F(LevelProviderTest, ALevelListedTwiceIsCompletedByPlayingItOnce) {
+    std::vector<LevelPtr> levels = OrdinaryLevels(3);
+    levels.insert(levels.begin() + 2, levels[0]);  // 1, 2, 1, 3
+    LevelsConfig config = MakeConfig(levels, {}, {2, 2});
+    auto settings = MakeSettings(Features::None);
+    {
+        LevelProvider provider(config, *settings, store);
+        EXPECT_EQ(Codes(Play(provider, 2)), (std::vector<int32_t>{1, 2}));
+    }
+    LevelProvider restarted(config, *settings, store);
+    EXPECT_EQ(restarted.Current()->hashCode, 3);
+    EXPECT_EQ(store.GetInt("CurrentIndex"), 0) << "the uncompleted pass starts at its beginning";
+}
+
+// After a restart the ordinary source already stands on the first level not yet won, so passing
+// the special level must not move it on once more.
+TEST_F(LevelProviderTest, ARestartWhileTheSpecialLevelIsDueResumesWithItAndSkipsNoLevel) {
+    LevelsConfig config =
+        MakeConfig(OrdinaryLevels(5), SpecialLevels({LevelType::Lock, LevelType::MathGate}), {2, 2});
+    auto settings = MakeSettings(Features::Full);
+    {
+        LevelProvider provider(config, *settings, store);
+        Play(provider, 2);
+        ASSERT_EQ(provider.LevelsTillNextSpecial(), 0);
+    }
+    LevelProvider restarted(config, *settings, store);
+    EXPECT_EQ(restarted.Current()->hashCode, 101);
+    EXPECT_EQ(Codes(Play(restarted, 3)), (std::vector<int32_t>{101, 3, 4}));
+}
+
+// Progress survives restarts: a run that restarts after every level, reopening the SQLite file
+// each time, serves what an uninterrupted run serves while levels are still uncompleted.
+TEST_F(LevelProviderTest, ProgressContinuesAcrossRestartsOnTheDeviceStore) {
+    LevelsConfig config = MakeConfig(
+        OrdinaryLevels(8), SpecialLevels({LevelType::Magnet, LevelType::Boss, LevelType::Lock}), {2, 3});
+    auto settings = MakeSettings(Features::Full);
+    std::vector<Served> uninterrupted;
+    {
+        LevelProvider provider(config, *settings, store);
+        uninterrupted = Play(provider, 10);
+    }
+    std::filesystem::path file =
+        std::filesystem::temp_directory_path() /
+        ("cascade-provider-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+         std::to_string(reinterpret_cast<uintptr_t>(this)) + ".sqlite");
+    std::filesystem::remove(file);
+    std::vector<Served> restarted;
+    for (int i = 0; i < 10; ++i) {
+        SqliteStore disk(file.string());
+        LevelProvider provider(config, *settings, disk);
+        std::vector<Served> one = Play(provider, 1);
+        restarted.insert(restarted.end(), one.begin(), one.end());
+    }
+    EXPECT_EQ(restarted, uninterrupted);
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file.string() + suffix);
+}
+
+// The pass after the uncompleted one, as the source draws it from the stored states.
+std::vector<Level> DrawPass(std::vector<LevelPtr> levels, const KeyValueStore& store,
+                            const LevelProvider::Keys& keys) {
+    RandomState shuffle, mutator;
+    EXPECT_TRUE(GetJson(store, keys.ShuffleState, shuffle));
+    EXPECT_TRUE(GetJson(store, keys.MutatorState, mutator));
+    std::erase_if(levels, [](const LevelPtr& l) { return !l->useInRandom; });
+    ListUtils::Shuffle(levels, shuffle);
+    std::vector<Level> pass;
+    for (const LevelPtr& level : levels) pass.push_back(*level);
+    ListUtils::Modify(
+        pass, [](const Level& l) { return l.Mutate(); }, mutator);
+    return pass;
+}
+
+void CompleteAll(KeyValueStore& store, const std::vector<LevelPtr>& levels) {
+    SerializableList<int32_t> completed;
+    for (const LevelPtr& l : levels) completed.list.push_back(l->hashCode);
+    SetJson(store, "CompletedLevels", completed);
+}
+
+TEST_F(LevelProviderTest, AStoredIndexInTheShuffledPhaseResumesOneLevelEarlierInAFreshPass) {
+    std::vector<LevelPtr> levels = OrdinaryLevels(6);
+    CompleteAll(store, levels);
+    SetJson(store, "ShuffleState", Random::StateFromSeed(4));
+    SetJson(store, "MutatorState", Random::StateFromSeed(5));
+    store.SetInt("CurrentIndex", 3);
+    std::vector<Level> pass = DrawPass(levels, store, LevelProvider::DefaultKeys);
+
+    LevelsConfig config = MakeConfig(levels, {}, {2, 2});
+    auto settings = MakeSettings(Features::None);
+    LevelProvider provider(config, *settings, store);
+    ASSERT_TRUE(provider.Current());
+    EXPECT_EQ(*provider.Current(), pass[2]);
+    provider.MoveNext();
+    EXPECT_EQ(*provider.Current(), pass[3]);
+    EXPECT_EQ(store.GetInt("CurrentIndex"), 4);
+}
+
+TEST_F(LevelProviderTest, RestartsWithinOnePassDrawTheSameOrder) {
+    std::vector<LevelPtr> levels = OrdinaryLevels(6);
+    CompleteAll(store, levels);
+    LevelsConfig config = MakeConfig(levels, {}, {2, 2});
+    auto settings = MakeSettings(Features::None);
+    { LevelProvider(config, *settings, store).MoveNext(); }  // one level into the pass
+    std::vector<Served> first, second;
+    {
+        LevelProvider provider(config, *settings, store);
+        first = Play(provider, 1);
+    }
+    store.SetInt("CurrentIndex", 1);  // back to where the first restart was
+    {
+        LevelProvider provider(config, *settings, store);
+        second = Play(provider, 1);
+    }
+    EXPECT_EQ(Codes(first), Codes(second));
+}
+
+TEST_F(LevelProviderTest, AStoredIndexPastThePassReshufflesItAndKeepsTheIndex) {
+    std::vector<LevelPtr> levels = OrdinaryLevels(3);
+    CompleteAll(store, levels);
+    store.SetInt("CurrentIndex", 10);
+    SetJson(store, "ShuffleState", Random::StateFromSeed(8));
+    SetJson(store, "MutatorState", Random::StateFromSeed(9));
+    LevelsConfig config = MakeConfig(levels, {}, {2, 2});
+    auto settings = MakeSettings(Features::None);
+
+    // The pass drawn at start, drawn once more from the same stored states.
+    std::vector<Level> firstDraw = DrawPass(levels, store, LevelProvider::DefaultKeys);
+    std::vector<LevelPtr> again;
+    for (const Level& l : firstDraw) again.push_back(std::make_shared<Level>(l));
+    std::vector<Level> expected = DrawPass(again, store, LevelProvider::DefaultKeys);
+
+    LevelProvider provider(config, *settings, store);
+    EXPECT_EQ(store.GetInt("CurrentIndex"), 10);
+    RandomState stored;
+    ASSERT_TRUE(GetJson(store, "ShuffleState", stored));
+    EXPECT_NE(stored, Random::StateFromSeed(8)) << "the advanced states are stored";
+    ASSERT_TRUE(provider.Current());
+    EXPECT_EQ(*provider.Current(), expected[0]);
+}
+
+TEST_F(LevelProviderTest, AnUnknownFeatureLevelIsRefusedBeforeAnythingIsStored) {
+    LevelsConfig config = MakeConfig(OrdinaryLevels(2), SpecialLevels({LevelType::Magnet}), {2, 2});
+    for (int32_t feature : {3, -1}) {
+        auto settings = MakeSettings(Features(feature));
+        try {
+            LevelProvider provider(config, *settings, store);
+            ADD_FAILURE() << "feature level " << feature << " accepted";
+        } catch (const ArgumentOutOfRangeError& e) {
+            EXPECT_EQ(e.ParamName(), "featureLevel");
+        }
+    }
+    EXPECT_EQ(store.Size(), 0u);
+}
+
+TEST_F(LevelProviderTest, AnEmptySourceHasNoCurrentLevel) {
+    LevelsConfig config = MakeConfig(OrdinaryLevels(2), {}, {0, 0});
+    auto settings = MakeSettings(Features::Full);
+    LevelProvider provider(config, *settings, store);
+    EXPECT_EQ(provider.Current(), nullptr) << "a special level is due and there is none";
+    provider.MoveNext();
+    EXPECT_EQ(provider.LevelsPlayed(), 2);
+}
+
+// Damaged progress: each bad text falls back to its default with one warning naming the key;
+// every other key keeps its value.
+TEST_F(LevelProviderTest, UnreadableRandomStatesFallBackToTheInitialState) {
+    const char* texts[] = {"",
+                           "garbage",
+                           R"({"s0":1})",
+                           R"({"s0":1,"s1":2,"s2":3,"s3":1e20})",
+                           R"({"s0":1,"s1":2,"s2":3,"s3":"4"})",
+                           "[1,2,3,4]",
+                           R"({"s0":0,"s1":0,"s2":0,"s3":0})"};
+    std::vector<LevelPtr> levels = OrdinaryLevels(5);
+    LevelsConfig config = MakeConfig(levels, {}, {2, 2});
+    auto settings = MakeSettings(Features::None);
+
+    MemoryStore reference;
+    CompleteAll(reference, levels);
+    LevelProvider expected(config, *settings, reference);
+
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        MemoryStore damaged;
+        CompleteAll(damaged, levels);
+        damaged.SetString("ShuffleState", text);
+        damaged.SetString("MutatorState", text);
+        damaged.SetInt("LevelsPlayed", 41);
+        LogCapture log(LogLevel::Warning);
+        LevelProvider provider(config, *settings, damaged);
+        EXPECT_EQ(log.Count(LogLevel::Warning, "\"ShuffleState\""), 1);
+        EXPECT_EQ(log.Count(LogLevel::Warning, "\"MutatorState\""), 1);
+        ASSERT_TRUE(provider.Current());
+        EXPECT_EQ(*provider.Current(), *expected.Current()) << "drawn from the initial states";
+        EXPECT_EQ(provider.LevelsPlayed(), 41);
+        EXPECT_EQ(damaged.GetString("CompletedLevels"), reference.GetString("CompletedLevels"));
+    }
+}
+
+TEST_F(LevelProviderTest, AnUnreadableIntervalStateIsReplacedByAValidOne) {
+    store.SetString("SpecialLevelsCountGenerator", "{broken");
+    LevelsConfig config = MakeConfig(OrdinaryLevels(3), SpecialLevels({LevelType::Magnet}), {2, 4});
+    auto settings = MakeSettings(Features::Full);
+    LogCapture log(LogLevel::Warning);
+    LevelProvider provider(config, *settings, store);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "SpecialLevelsCountGenerator"), 1);
+    MemoryStore fresh;
+    LevelProvider reference(config, *settings, fresh);
+    EXPECT_EQ(provider.LevelsTillNextSpecial(), reference.LevelsTillNextSpecial());
+    EXPECT_EQ(store.GetString("SpecialLevelsCountGenerator"), fresh.GetString("SpecialLevelsCountGenerator"));
+}
+
+TEST_F(LevelProviderTest, UnreadableCompletedLevelsKeepWhatStillReads) {
+    struct Case {
+        const char* text;
+        int32_t current;  // the first uncompleted level
+    };
+    const Case cases[] = {
+        {"{\"list\":", 1}, {"[1,2]", 1}, {"{\"list\":7}", 1}, {R"({"list":[1,"two",2.5,3]})", 2}};
+    LevelsConfig config = MakeConfig(OrdinaryLevels(4), {}, {2, 2});
+    auto settings = MakeSettings(Features::None);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        MemoryStore damaged;
+        damaged.SetString("CompletedLevels", c.text);
+        damaged.SetInt("LevelsPlayed", 9);
+        LogCapture log(LogLevel::Warning);
+        LevelProvider provider(config, *settings, damaged);
+        EXPECT_EQ(log.Count(LogLevel::Warning, "\"CompletedLevels\""), 1);
+        EXPECT_EQ(provider.Current()->hashCode, c.current);
+        provider.MoveNext();
+        EXPECT_EQ(provider.LevelsPlayed(), 10);
+        SerializableList<int32_t> completed;
+        ASSERT_TRUE(GetJson(damaged, "CompletedLevels", completed)) << "a valid record is written back";
+        EXPECT_EQ(completed.list.back(), c.current);
+    }
+}
+
+}  // namespace
+}  // namespace cascade

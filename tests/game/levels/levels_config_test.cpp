@@ -1,0 +1,220 @@
+#include "game/levels/levels_config.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/log.h"
+#include "game/levels/all_levels_config.h"
+#include "game/levels/remote_config.h"
+#include "game/tools/argument_error.h"
+#include "level_test_helpers.h"
+
+namespace cascade {
+namespace {
+
+using testing::MakeGroup;
+using testing::MakeLevel;
+
+TEST(LevelsConfigTest, SwipeAllowanceByDifficulty) {
+    LevelsConfig config;
+    config.easySwipesTillReward = 10;
+    config.mediumSwipesTillReward = 20;
+    config.hardSwipesTillReward = 30;
+    config.satisfySwipesTillReward = 5;
+    EXPECT_EQ(config.GetRewardedSwipesCount(Level::Difficulty::Easy), 10);
+    EXPECT_EQ(config.GetRewardedSwipesCount(Level::Difficulty::Medium), 20);
+    EXPECT_EQ(config.GetRewardedSwipesCount(Level::Difficulty::Hard), 30);
+    EXPECT_EQ(config.GetRewardedSwipesCount(Level::Difficulty::Satisfy), 5);
+    for (int32_t bad : {3, -2}) {
+        try {
+            config.GetRewardedSwipesCount(Level::Difficulty(bad));
+            ADD_FAILURE() << bad << " accepted";
+        } catch (const ArgumentOutOfRangeError& e) {
+            EXPECT_EQ(e.ParamName(), "difficulty");
+        }
+    }
+}
+
+// Four levels with hash codes 5, 6, 7, 8; the asset has one ordinary and one special group.
+class RemoteConfigTest : public ::testing::Test {
+protected:
+    RemoteConfigTest() {
+        for (int32_t code : {5, 6, 7, 8})
+            all.allLevels.push_back(MakeLevel("L" + std::to_string(code), code));
+        all.allLevels[3]->levelType = LevelType::Magnet;
+        config.defaultLevels.push_back(MakeGroup({all.allLevels[0], all.allLevels[1]}));
+        config.specialLevels.push_back(MakeGroup({all.allLevels[3]}));
+        config.specialLevelIn = {2, 4};
+        config.easySwipesTillReward = 20;
+        config.buildTime = 0.5f;
+        config.easeIn = Ease::OutBack;
+        config.horizontal = 0.7f;
+    }
+    std::vector<int32_t> Codes(std::span<const LevelGroup> groups) {
+        std::vector<int32_t> codes;
+        for (const LevelGroup& g : groups)
+            for (const LevelPtr& l : g.levels) codes.push_back(l->hashCode);
+        return codes;
+    }
+    void ExpectAssetValues() {
+        EXPECT_EQ(Codes(config.DefaultLevels()), (std::vector<int32_t>{5, 6}));
+        EXPECT_EQ(Codes(config.SpecialLevels()), (std::vector<int32_t>{8}));
+        EXPECT_EQ(config.SpecialLevelIn(), (Int2{2, 4}));
+        EXPECT_EQ(config.EasySwipesTillReward(), 20);
+        EXPECT_FLOAT_EQ(config.BuildTime(), 0.5f);
+        EXPECT_EQ(config.EaseIn(), Ease::OutBack);
+        EXPECT_FLOAT_EQ(config.horizontal, 0.7f);
+    }
+    AllLevelsConfig all;
+    LevelsConfig config;
+};
+
+TEST_F(RemoteConfigTest, GroupTextsResolveToTheNamedLevels) {
+    struct Case {
+        const char* text;
+        std::vector<std::vector<int32_t>> groups;  // empty: nothing
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"  \n", {}},
+        {R"({"list":[]})", {}},
+        {R"({"list":[{"useInRandom":true,"hashCodes":[]}]})", {}},
+        {R"({"list":[{"useInRandom":true,"hashCodes":[99]}]})", {}},
+        {R"({"list":[{"useInRandom":true,"hashCodes":[5,9,5]}]})", {{5, 5}}},
+        {R"({"list":[{"useInRandom":false,"hashCodes":[7]},{"useInRandom":true,"hashCodes":[42]},{"hashCodes":[6,8]}]})",
+         {{7}, {6, 8}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto groups = all.JsonToLevelGroup(c.text);
+        if (c.groups.empty()) {
+            EXPECT_FALSE(groups.has_value());
+            continue;
+        }
+        ASSERT_TRUE(groups.has_value());
+        ASSERT_EQ(groups->size(), c.groups.size());
+        for (size_t i = 0; i < c.groups.size(); ++i)
+            EXPECT_EQ(Codes(std::span(&(*groups)[i], 1)), c.groups[i]);
+    }
+}
+
+TEST_F(RemoteConfigTest, AGroupsFlagIsWrittenIntoItsLevelsAndTheLastGroupWins) {
+    all.allLevels[2]->useInRandom = true;
+    auto groups = all.JsonToLevelGroup(
+        R"({"list":[{"useInRandom":true,"hashCodes":[5]},{"useInRandom":false,"hashCodes":[5,7]}]})");
+    ASSERT_TRUE(groups);
+    EXPECT_TRUE((*groups)[0].UseInRandom());
+    EXPECT_EQ((*groups)[0][0], all.allLevels[0]) << "the shared record, not a copy";
+    EXPECT_FALSE(all.allLevels[0]->useInRandom);
+    EXPECT_FALSE(all.allLevels[2]->useInRandom);
+    EXPECT_TRUE(all.allLevels[1]->useInRandom) << "levels the text does not name keep their flag";
+    EXPECT_THROW((*groups)[0][1], ArgumentOutOfRangeError);
+}
+
+TEST_F(RemoteConfigTest, TheRemoteTextReplacesEveryTuningValueAndTheListsThatResolve) {
+    LogCapture log(LogLevel::Warning);
+    const char* text =
+        R"({"defaultLevels":"","specialLevels":"{\"list\":[{\"useInRandom\":true,\"hashCodes\":[7,8]}]}",
+        "specialLevelIn":{"x":3,"y":5},"easySwipesTillReward":11,"mediumSwipesTillReward":12,"hardSwipesTillReward":13,
+        "satisfySwipesTillReward":14,"disappearTime":0.25,"animateDelay":0.1,"timeOut":0.3,"easeOut":7,"timeIn":0.2,
+        "easeIn":27,"horizontal":0.8,"vertical":0.5,"unknown":1})";
+    EXPECT_TRUE(ApplyRemoteLevelsConfig(text, config, all));
+    EXPECT_EQ(Codes(config.DefaultLevels()), (std::vector<int32_t>{5, 6}))
+        << "an empty list text keeps the asset's";
+    EXPECT_EQ(Codes(config.SpecialLevels()), (std::vector<int32_t>{7, 8}));
+    EXPECT_EQ(Codes(config.AllLevels()), (std::vector<int32_t>{5, 6, 7, 8}));
+    EXPECT_EQ(config.SpecialLevelIn(), (Int2{3, 5}));
+    EXPECT_EQ(config.EasySwipesTillReward(), 11);
+    EXPECT_EQ(config.MediumSwipesTillReward(), 12);
+    EXPECT_EQ(config.HardSwipesTillReward(), 13);
+    EXPECT_EQ(config.SatisfySwipesTillReward(), 14);
+    EXPECT_FLOAT_EQ(config.BuildTime(), 0) << "a value the text leaves out reads as 0";
+    EXPECT_FLOAT_EQ(config.DisappearTime(), 0.25f);
+    EXPECT_FLOAT_EQ(config.AnimateDelay(), 0.1f);
+    EXPECT_FLOAT_EQ(config.TimeOut(), 0.3f);
+    EXPECT_EQ(config.EaseOut(), Ease::InOutQuad);
+    EXPECT_FLOAT_EQ(config.TimeIn(), 0.2f);
+    EXPECT_EQ(config.EaseIn(), Ease::OutBack);
+    EXPECT_FLOAT_EQ(config.horizontal, 0.8f);
+    EXPECT_FLOAT_EQ(config.vertical, 0.5f);
+    EXPECT_EQ(log.Lines().size(), 0u);
+}
+
+TEST_F(RemoteConfigTest, ABrokenRemoteTextLeavesEveryAssetValueWithOneWarning) {
+    struct Case {
+        const char* text;
+        const char* warning;  // what the one warning mentions
+    };
+    const Case cases[] = {
+        {"", "empty"},
+        {"   ", "empty"},
+        {"{\"buildTime\":", "not valid JSON"},
+        {"[1,2]", "a levels configuration"},
+        {R"({"buildTime":"slow"})", "/buildTime"},
+        {R"({"specialLevelIn":{"x":1}})", "/specialLevelIn/y"},
+        {R"({"easeIn":36})", "/easeIn"},
+        {R"({"defaultLevels":{"list":[]}})", "/defaultLevels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        LogCapture log(LogLevel::Warning);
+        EXPECT_FALSE(ApplyRemoteLevelsConfig(c.text, config, all));
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_EQ(log.Count(LogLevel::Warning, c.warning), 1) << log.Lines()[0].second;
+        ExpectAssetValues();
+    }
+}
+
+TEST_F(RemoteConfigTest, ABrokenGroupTextKeepsTheAssetGroupsWithAWarning) {
+    LogCapture log(LogLevel::Warning);
+    EXPECT_TRUE(ApplyRemoteLevelsConfig(
+        R"({"defaultLevels":"{\"list\":[{\"hashCodes\":[\"5\"]}]}","buildTime":0.4})", config, all));
+    EXPECT_EQ(Codes(config.DefaultLevels()), (std::vector<int32_t>{5, 6}));
+    EXPECT_FLOAT_EQ(config.BuildTime(), 0.4f);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "/list/0/hashCodes/0"), 1);
+}
+
+TEST(RemoteSettingsTest, ModeFeatureAndSkipAreTakenAsTheGameTakesThem) {
+    struct Case {
+        VeltoGameConfig remote;
+        GameMode mode;
+        int32_t feature;
+        bool allowSkip;
+    };
+    const Case cases[] = {
+        {{1, 2, 1, ""}, GameMode::Like2048, 2, true},
+        {{0, 0, 0, ""}, GameMode::Default, 0, false},
+        {{2, 1, 2, ""}, GameMode::Default, 1, false},
+        {{-1, 7, -1, ""}, GameMode::Default, 7, false},
+    };
+    for (const Case& c : cases) {
+        Settings settings;
+        int modeEvents = 0;
+        settings.GameModeChanged.Subscribe([&](GameMode) { ++modeEvents; });
+        ApplyRemoteSettings(c.remote, settings);
+        EXPECT_EQ(settings.GameMode(), c.mode);
+        EXPECT_EQ(int32_t(settings.Feature()), c.feature) << "copied unchecked; the provider refuses it";
+        EXPECT_EQ(settings.AllowSkip(), c.allowSkip);
+        EXPECT_EQ(modeEvents, 1);
+    }
+}
+
+TEST(RemoteSettingsTest, TheRemoteRecordReadsItsLevelsTextAsTextOrObject) {
+    std::vector<DataProblem> problems;
+    JsonReader reader("remote.json", problems);
+    auto record =
+        VeltoGameConfig::FromJson(Json::parse(R"({"gameMode":1,"levelsConfig":{"buildTime":0.2}})"), reader);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->gameMode, 1);
+    EXPECT_EQ(record->featureLevel, 0);
+    EXPECT_EQ(record->levelsConfig, R"({"buildTime":0.2})");
+    record = VeltoGameConfig::FromJson(Json::parse(R"({"levelsConfig":"{}","allowSkip":1})"), reader);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->levelsConfig, "{}");
+    EXPECT_TRUE(problems.empty());
+    EXPECT_FALSE(VeltoGameConfig::FromJson(Json::parse(R"({"featureLevel":"full"})"), reader));
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].ToString().substr(0, 26), "remote.json: /featureLevel");
+}
+
+}  // namespace
+}  // namespace cascade

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The designer's tool on the repository's assets and on a broken copy of them.
+# Usage: cascade_levels_test.sh path/to/cascade-levels path/to/assets
+set -uo pipefail
+tool=$1 assets=$2
+failures=0
+check() {  # check NAME CONDITION-COMMAND...
+  local name=$1; shift
+  if "$@"; then echo "ok: $name"; else echo "FAIL: $name"; failures=$((failures + 1)); fi
+}
+contains() { grep -qF -- "$2" <<<"$1"; }
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+out=$("$tool" validate "$assets"); rc=$?
+check "validate passes on the assets" test "$rc" -eq 0
+check "validate reports no problem" contains "$out" ", 0 problems"
+
+cp -r "$assets" "$tmp/assets"
+broken=$tmp/assets
+sed -i '/"size"/d' "$broken/levels/Level_001.json"
+sed -i 's/{"type":2,"position":{"x":0,"y":2}/{"type":2,"position":{"x":9,"y":2}/' "$broken/levels/Level_002.json"
+sed -i '0,/"type":1,/s//"type":8,/' "$broken/levels/Level_004.json"
+sed -i 's/"Level_012"/"Level_012","Level_404"/' "$broken/config/levels_config.json"
+out=$("$tool" validate "$broken"); rc=$?
+echo "$out"
+check "validate fails on a broken copy" test "$rc" -eq 1
+check "a missing size" contains "$out" \
+  "$broken/levels/Level_001.json: /size: missing member \"size\", expected an integer pair"
+check "a position outside the grid" contains "$out" \
+  "$broken/levels/Level_002.json: /entities/0/position: expected a cell inside the 3 x 3 grid, got (9, 2)"
+check "an entity type that does not exist" contains "$out" \
+  "$broken/levels/Level_004.json: /entities/2/type: expected an entity type: 1 Wall, 2 Block, 3 Magnet, 4 MovingWall, 5 Lock, 6 MathGate, 7 Boss or 20 Key, got 8"
+check "a group naming no level file" contains "$out" \
+  "$broken/config/levels_config.json: /defaultLevels/1/levels/12: no level file named \"Level_404.json\""
+check "the count of problems" contains "$out" ", 4 problems"
+
+out=$("$tool" order --count 3); rc=$?
+check "order serves levels" test "$rc" -eq 0
+check "order starts with the first tutorial" contains "$out" \
+  '{"played":1,"name":"Tutorial_001","hashCode":101,"levelType":"Default","size":{"x":3,"y":3},"mutated":false,"tillSpecial":3}'
+check "order prints one line a level" test "$(wc -l <<<"$out")" -eq 3
+
+"$tool" order --data-dir "$tmp/data" --count 4 >/dev/null
+out=$("$tool" order --data-dir "$tmp/data" --count 1); rc=$?
+check "a kept store continues the progress" contains "$out" '{"played":5,'
+out=$("$tool" order --count 12 --restart-every 5); rc=$?
+check "order with restarts serves every level" test "$rc" -eq 0 -a "$(wc -l <<<"$out")" -eq 12
+
+cat >"$tmp/remote.json" <<'JSON'
+{"gameMode":1,"featureLevel":0,"allowSkip":1,"levelsConfig":{"specialLevelIn":{"x":1,"y":1},"defaultLevels":"{\"list\":[{\"useInRandom\":true,\"hashCodes\":[1003,1001]}]}"}}
+JSON
+out=$("$tool" order --remote-config "$tmp/remote.json" --count 3); rc=$?
+check "a remote configuration is applied" test "$rc" -eq 0
+check "its level list replaces the asset's" contains "$(head -2 <<<"$out")" '"name":"Level_003"'
+check "feature level 0 serves no special level" test "$(grep -c '"levelType":"Default"' <<<"$out")" -eq 3
+
+err=$("$tool" order --count many 2>&1); rc=$?
+check "a bad count is refused" test "$rc" -eq 2
+check "the refusal names the flag" contains "$err" '--count needs a whole number from 1 to 1000000, got "many"'
+err=$("$tool" order --frobnicate 2>&1); rc=$?
+check "an unknown flag is refused" contains "$err" "unknown flag --frobnicate"
+err=$("$tool" order --remote-config "$tmp/none.json" 2>&1); rc=$?
+check "a missing remote file is refused" test "$rc" -eq 1
+check "the refusal names the file" contains "$err" "$tmp/none.json: cannot be read"
+err=$("$tool" validate "$tmp/nowhere" 2>&1); rc=$?
+check "validate refuses a missing folder" test "$rc" -eq 2
+
+if [[ $failures -ne 0 ]]; then echo "$failures checks failed"; exit 1; fi
+echo "all checks passed"
