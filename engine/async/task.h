@@ -36,6 +36,9 @@
 //  - A flow holding `this` must end before the object does: bind it to the object's token, or
 //    keep the Task as a member (destroying the member destroys the flow). A flow must not
 //    destroy or reassign the Task that holds it while it runs.
+//  - The waits take their token by reference, so a token local to the flow can be passed to a
+//    wait on every pass of a loop. g++ 12 is built with -fno-tree-dse (CMakeLists.txt): with
+//    that pass it corrupts such a local when it is copied into a sub-flow inside a loop.
 //  - Other modules can add waits by deriving from ScheduledWait (task_scheduler.h).
 
 #include <cassert>

@@ -20,7 +20,7 @@ class TaskScheduler;
 /// coroutine unlinks it, so nothing is resumed into a destroyed frame.
 class ScheduledWait : public WaitNode {
 public:
-    explicit ScheduledWait(CancellationToken token) : _token(std::move(token)) {}
+    explicit ScheduledWait(const CancellationToken& token) : _token(token) {}
     ScheduledWait(const ScheduledWait&) = delete;  // linked by address while suspended
     ScheduledWait& operator=(const ScheduledWait&) = delete;
     virtual ~ScheduledWait() = default;

@@ -19,7 +19,7 @@ namespace cascade {
 /// Resumes in the update phase of the next frame.
 class NextFrameWait final : public ScheduledWait {
 public:
-    explicit NextFrameWait(CancellationToken token) : ScheduledWait(std::move(token)) {}
+    explicit NextFrameWait(const CancellationToken& token) : ScheduledWait(token) {}
 };
 
 /// Resumes once `seconds` of game time have passed since the wait began, counted from
@@ -27,8 +27,8 @@ public:
 class DelayWait final : public ScheduledWait {
 public:
     /// A negative or not-a-number time waits one frame.
-    DelayWait(float seconds, bool unscaled, CancellationToken token)
-        : ScheduledWait(std::move(token)), _seconds(seconds > 0 ? seconds : 0), _unscaled(unscaled) {}
+    DelayWait(float seconds, bool unscaled, const CancellationToken& token)
+        : ScheduledWait(token), _seconds(seconds > 0 ? seconds : 0), _unscaled(unscaled) {}
 
 protected:
     void OnSuspend() override;
@@ -47,8 +47,8 @@ private:
 template <typename Predicate>
 class ConditionWait final : public ScheduledWait {
 public:
-    ConditionWait(Predicate predicate, CancellationToken token)
-        : ScheduledWait(std::move(token)), _predicate(std::move(predicate)) {}
+    ConditionWait(Predicate predicate, const CancellationToken& token)
+        : ScheduledWait(token), _predicate(std::move(predicate)) {}
 
 protected:
     bool Poll() override { return static_cast<bool>(_predicate()); }
@@ -60,7 +60,7 @@ private:
 /// Resumes when the flag it watches reads true in an update phase after the wait began.
 class FlagWait final : public ScheduledWait {
 public:
-    FlagWait(const bool& flag, CancellationToken token) : ScheduledWait(std::move(token)), _flag(&flag) {}
+    FlagWait(const bool& flag, const CancellationToken& token) : ScheduledWait(token), _flag(&flag) {}
 
 protected:
     bool Poll() override { return *_flag; }
@@ -73,22 +73,22 @@ private:
 /// that phase, else of the next frame.
 class EndOfFrameWait final : public ScheduledWait {
 public:
-    explicit EndOfFrameWait(CancellationToken token) : ScheduledWait(std::move(token)) {}
+    explicit EndOfFrameWait(const CancellationToken& token) : ScheduledWait(token) {}
 
 protected:
     void Enqueue(TaskScheduler& scheduler) override { scheduler.WaitForEndOfFrame(*this); }
 };
 
-[[nodiscard]] inline NextFrameWait NextFrame(CancellationToken token = {}) {
-    return NextFrameWait(std::move(token));
+[[nodiscard]] inline NextFrameWait NextFrame(const CancellationToken& token = {}) {
+    return NextFrameWait(token);
 }
 /// A delay in scaled game time.
-[[nodiscard]] inline DelayWait Delay(float seconds, CancellationToken token = {}) {
-    return DelayWait(seconds, false, std::move(token));
+[[nodiscard]] inline DelayWait Delay(float seconds, const CancellationToken& token = {}) {
+    return DelayWait(seconds, false, token);
 }
 /// A delay in real time, unaffected by the time scale.
-[[nodiscard]] inline DelayWait DelayRealtime(float seconds, CancellationToken token = {}) {
-    return DelayWait(seconds, true, std::move(token));
+[[nodiscard]] inline DelayWait DelayRealtime(float seconds, const CancellationToken& token = {}) {
+    return DelayWait(seconds, true, token);
 }
 /// Waits until `predicate()` is true, tested once per frame. Written inline, the condition must
 /// capture by reference or only plain values ([&], [this], [count]); g++ 12 destroys a lambda
@@ -96,27 +96,28 @@ protected:
 /// bind it to a named local and pass that, which the wait then uses by reference.
 template <typename Predicate>
 requires std::predicate<Predicate&> &&(!std::is_lvalue_reference_v<Predicate>)
-    [[nodiscard]] ConditionWait<Predicate> WaitUntil(Predicate&& predicate, CancellationToken token = {}) {
+    [[nodiscard]] ConditionWait<Predicate> WaitUntil(Predicate&& predicate,
+                                                     const CancellationToken& token = {}) {
     static_assert(std::is_trivially_destructible_v<Predicate>,
                   "WaitUntil: this condition owns values that g++ 12 would destroy twice inside co_await; "
                   "bind the lambda to a named local and pass the local");
-    return ConditionWait<Predicate>(std::move(predicate), std::move(token));
+    return ConditionWait<Predicate>(std::move(predicate), token);
 }
 /// A named condition (a local of the flow, a member): used by reference, so it must outlive
 /// the wait.
 template <typename Predicate>
 requires std::predicate<Predicate&>
-[[nodiscard]] ConditionWait<std::reference_wrapper<Predicate>> WaitUntil(Predicate& predicate,
-                                                                         CancellationToken token = {}) {
-    return ConditionWait<std::reference_wrapper<Predicate>>(std::ref(predicate), std::move(token));
+[[nodiscard]] ConditionWait<std::reference_wrapper<Predicate>> WaitUntil(
+    Predicate& predicate, const CancellationToken& token = {}) {
+    return ConditionWait<std::reference_wrapper<Predicate>>(std::ref(predicate), token);
 }
 /// Waits until `flag` is true, tested once per frame. The flag must outlive the wait.
-[[nodiscard]] inline FlagWait WaitUntil(const bool& flag, CancellationToken token = {}) {
-    return FlagWait(flag, std::move(token));
+[[nodiscard]] inline FlagWait WaitUntil(const bool& flag, const CancellationToken& token = {}) {
+    return FlagWait(flag, token);
 }
 void WaitUntil(bool&&, CancellationToken = {}) = delete;  // a temporary flag can never change
-[[nodiscard]] inline EndOfFrameWait WaitForEndOfFrame(CancellationToken token = {}) {
-    return EndOfFrameWait(std::move(token));
+[[nodiscard]] inline EndOfFrameWait WaitForEndOfFrame(const CancellationToken& token = {}) {
+    return EndOfFrameWait(token);
 }
 
 }  // namespace cascade

@@ -240,8 +240,8 @@ void TweenWait::Enqueue(TaskScheduler& scheduler) {
         scheduler.Wake(*this);
 }
 
-TweenWait WaitForCompletion(const Tween& tween, CancellationToken token) {
-    return TweenWait(tween.Id(), std::move(token));
+TweenWait WaitForCompletion(const Tween& tween, const CancellationToken& token) {
+    return TweenWait(tween.Id(), token);
 }
 
 namespace detail {

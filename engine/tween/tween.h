@@ -129,7 +129,7 @@ private:
 /// the next frame (at once, without suspending, if it has already ended).
 class TweenWait final : public ScheduledWait {
 public:
-    TweenWait(detail::TweenId id, CancellationToken token) : ScheduledWait(std::move(token)), _id(id) {}
+    TweenWait(detail::TweenId id, const CancellationToken& token) : ScheduledWait(token), _id(id) {}
 
 protected:
     bool ReadyNow() override;
@@ -139,7 +139,7 @@ private:
     detail::TweenId _id;
 };
 
-[[nodiscard]] TweenWait WaitForCompletion(const Tween& tween, CancellationToken token = {});
+[[nodiscard]] TweenWait WaitForCompletion(const Tween& tween, const CancellationToken& token = {});
 
 namespace detail {
 template <typename T>

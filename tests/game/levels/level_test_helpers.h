@@ -46,7 +46,7 @@ inline LevelGroup MakeGroup(std::vector<LevelPtr> levels, bool useInRandom = tru
 /// `count` ordinary levels named D1… with hash codes 1, 2, …
 inline std::vector<LevelPtr> OrdinaryLevels(int count) {
     std::vector<LevelPtr> levels;
-    for (int i = 1; i <= count; ++i) levels.push_back(MakeLevel("D" + std::to_string(i), i));
+    for (int i = 1; i <= count; ++i) levels.push_back(MakeLevel(std::string("D").append(std::to_string(i)), i));
     return levels;
 }
 
@@ -55,7 +55,7 @@ inline std::vector<LevelPtr> SpecialLevels(std::vector<LevelType> types) {
     std::vector<LevelPtr> levels;
     int32_t code = 101;
     for (LevelType type : types) {
-        levels.push_back(MakeLevel("S" + std::to_string(code), code, type));
+        levels.push_back(MakeLevel(std::string("S").append(std::to_string(code)), code, type));
         ++code;
     }
     return levels;
