@@ -1,0 +1,164 @@
+#include "engine/ui/ui_scene.h"
+
+#include <cmath>
+
+#include "engine/ui/mask.h"
+#include "engine/ui/text.h"
+#include "ui_fixture.h"
+
+namespace cascade {
+namespace {
+
+using UiDrawListTest = UiTest;
+
+TEST_F(UiDrawListTest, GraphicsAreDrawnParentsFirstThenChildrenInSiblingOrder) {
+    Image& panel = AddImage("panel", {0, 0}, {100, 100});
+    Image& a = AddImage("a", {0, 0}, {10, 10}, &panel.GetTransform());
+    Image& b = AddImage("b", {0, 0}, {10, 10}, &panel.GetTransform());
+    Image& after = AddImage("after", {0, 0}, {10, 10});
+    UIScene ui = UIScene::Collect(scene);
+    std::vector<Graphic*> order;
+    for (auto& e : ui.graphics) order.push_back(e.graphic);
+    EXPECT_EQ(order, (std::vector<Graphic*>{&panel, &a, &b, &after}));
+    b.GetTransform().SetAsFirstSibling();
+    a.GetGameObject().SetActive(false);
+    ui = UIScene::Collect(scene);
+    order.clear();
+    for (auto& e : ui.graphics) order.push_back(e.graphic);
+    EXPECT_EQ(order, (std::vector<Graphic*>{&panel, &b, &after}));
+}
+
+TEST_F(UiDrawListTest, MasksClipTheirChildrenToTheOverlap) {
+    Image& window = AddImage("window", {100, 100}, {100, 100});
+    auto& mask = window.GetGameObject().AddComponent<Mask>();
+    AddImage("wide", {-50, 25}, {300, 50}, &window.GetTransform());  // 300 wide, 100 survive
+    UIDrawList list = BuildUIDrawList(scene);
+    EXPECT_NEAR(list.Area(), 100 * 100 + 100 * 50, 1e-2);
+    mask.SetShowMaskGraphic(false);
+    EXPECT_NEAR(BuildUIDrawList(scene).Area(), 100 * 50, 1e-2) << "the mask's own graphic hides";
+
+    // A mask inside a mask clips to both; one turned by 45 degrees cuts a diamond.
+    Image& inner = AddImage("inner", {50, 0}, {100, 100}, &window.GetTransform());
+    inner.GetGameObject().AddComponent<Mask>().SetShowMaskGraphic(false);
+    AddImage("content", {-100, -100}, {400, 400}, &inner.GetTransform());
+    UIScene ui = UIScene::Collect(scene);
+    ASSERT_EQ(ui.graphics.size(), 4u);
+    UIDrawList one;
+    AppendGraphic(ui, ui.graphics[3], one);
+    EXPECT_NEAR(one.Area(), 50 * 100, 1e-2) << "the right half of the outer window";
+    inner.GetRectTransform().SetPivot({0.5f, 0.5f});
+    inner.GetRectTransform().SetAnchoredPosition({100, 50});  // centred on the window's right edge
+    inner.GetTransform().SetLocalEulerAngles({0, 0, 45});
+    ui = UIScene::Collect(scene);
+    one = {};
+    AppendGraphic(ui, ui.graphics[3], one);
+    // The left half of the diamond (5000) less its tips above and below the window.
+    float tip = 50 * std::sqrt(2.0f) - 50;
+    EXPECT_NEAR(one.Area(), 5000 - tip * tip, 0.5f);
+}
+
+TEST_F(UiDrawListTest, ScreenGeometryIsInPixelsUnderAScaledCanvas) {
+    auto& scaler = canvas->GetGameObject().AddComponent<CanvasScaler>();
+    scaler.SetScaleFactor(0.25f);
+    canvas->Refresh();
+    AddImage("square", {400, 400}, {400, 400});
+    UIDrawList list = BuildUIDrawList(scene);
+    ASSERT_EQ(list.commands.size(), 1u);
+    EXPECT_NEAR(list.Area(), 100 * 100, 1e-2);
+    float minX = 1e9f, minY = 1e9f;
+    for (auto& v : list.commands[0].vertices) {
+        minX = std::min(minX, v.position.x);
+        minY = std::min(minY, v.position.y);
+    }
+    EXPECT_NEAR(minX, 100, 1e-3);
+    EXPECT_NEAR(minY, 100, 1e-3);
+}
+
+/// Lines of text as solid blocks: 10 pixels per character, 12 pixels per line at size 10.
+class BlockRasterizer final : public ITextRasterizer {
+public:
+    int calls = 0;
+    std::shared_ptr<const Bitmap> RasterizeLine(const std::string&, int px, const std::string& text) override {
+        ++calls;
+        auto b = std::make_shared<Bitmap>(int(text.size()) * px, px + px / 5);
+        for (int y = 0; y < b->Height(); ++y)
+            for (int x = 0; x < b->Width(); ++x) b->SetPixel(x, y, Color::White());
+        return b;
+    }
+    int LineHeight(const std::string&, int px) override { return px + px / 5; }
+};
+
+class TextTest : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        Text::SetRasterizer(&raster);
+    }
+    void TearDown() override { Text::SetRasterizer(nullptr); }
+    Text& AddText(const std::string& s, float size, TextAnchor a) {
+        RectTransform& rt = Widgets::CreateObject("text", canvas->GetTransform());
+        Widgets::Place(rt, {0, 0}, {0, 0}, {200, 100}, {0, 0});
+        Text& t = rt.GetGameObject().AddComponent<Text>();
+        t.SetText(s);
+        t.SetFontSize(size);
+        t.SetAlignment(a);
+        return t;
+    }
+    BlockRasterizer raster;
+};
+
+TEST_F(TextTest, AlignmentPlacesTheBlockInItsRectangle) {
+    Text& t = AddText("abcd", 10, TextAnchor::MiddleCenter);
+    struct Case {
+        TextAnchor anchor;
+        Rect expected;
+    } cases[] = {
+        {TextAnchor::UpperLeft, {0, 88, 40, 12}},
+        {TextAnchor::MiddleCenter, {80, 44, 40, 12}},
+        {TextAnchor::LowerRight, {160, 0, 40, 12}},
+    };
+    for (const Case& c : cases) {
+        t.SetAlignment(c.anchor);
+        EXPECT_EQ(t.TextRect(), c.expected) << int(c.anchor);
+    }
+    t.SetText("ab\nabcdef");
+    EXPECT_EQ(t.TextRect().Size(), (Vec2{60, 24}));
+}
+
+TEST_F(TextTest, BestFitShrinksLongTextsOnly) {
+    Text& t = AddText("1234", 40, TextAnchor::MiddleCenter);
+    t.SetBestFit(true);
+    EXPECT_EQ(t.EffectiveFontSize(), 40) << "160 wide fits in 200";
+    t.SetText("1234567890");  // 400 wide at 40
+    EXPECT_LE(t.TextRect().width, 200.5f);
+    EXPECT_NEAR(t.EffectiveFontSize(), 20, 1);
+    t.SetMinFontSize(30);
+    EXPECT_EQ(t.EffectiveFontSize(), 30) << "never below the minimum";
+}
+
+TEST_F(TextTest, TextIsRasterisedAtItsScreenSizeAndCached) {
+    auto& scaler = canvas->GetGameObject().AddComponent<CanvasScaler>();
+    scaler.SetScaleFactor(0.5f);
+    canvas->Refresh();
+    Text& t = AddText("hi", 40, TextAnchor::MiddleCenter);
+    UIDrawList list = BuildUIDrawList(scene);
+    ASSERT_EQ(list.commands.size(), 1u);
+    ASSERT_TRUE(list.commands[0].texture);
+    EXPECT_EQ(list.commands[0].texture->Height(), 24) << "20 pixels high on screen, not 40";
+    int calls = raster.calls;
+    BuildUIDrawList(scene);
+    EXPECT_EQ(raster.calls, calls) << "an unchanged text is not rasterised again";
+    t.SetText("ho");
+    BuildUIDrawList(scene);
+    EXPECT_GT(raster.calls, calls);
+}
+
+TEST_F(TextTest, WithoutARasterizerTextsAreMeasuredButNotDrawn) {
+    Text::SetRasterizer(nullptr);
+    Text& t = AddText("abc", 10, TextAnchor::MiddleCenter);
+    EXPECT_GT(t.PreferredSize().x, 0);
+    EXPECT_EQ(BuildUIDrawList(scene).commands.size(), 0u);
+}
+
+}  // namespace
+}  // namespace cascade
