@@ -130,6 +130,12 @@ void ParticleSystem::Simulate(float seconds, bool withChildren) {
 }
 
 void ParticleSystem::Emit(int count) {
+    // Particles emitted by hand are simulated until they die, without starting the emission.
+    if (_state == State::Stopped && count > 0) {
+        _state = State::Playing;
+        _emitting = false;
+        _age = 0;
+    }
     float cycle = _main.loop ? std::fmod(std::max(0.0f, _age - _delay), std::max(_main.duration, 1e-4f))
                              : std::max(0.0f, _age - _delay);
     for (int i = 0; i < count; ++i) EmitOne(cycle, 0);

@@ -155,7 +155,7 @@ public:
     void Pause(bool withChildren = true);
     /// Removes every particle; the state stays.
     void Clear(bool withChildren = true);
-    /// Emits particles now, whatever the state.
+    /// Emits particles now. A stopped system simulates them until they die, emitting no more.
     void Emit(int count);
     /// Runs the simulation forward by `seconds` in small steps (previews, screenshots).
     void Simulate(float seconds, bool withChildren = true);
