@@ -38,6 +38,21 @@ void AudioClip::SetSamples(std::vector<float> samples, int sampleRate, int chann
     _state.store(LoadState::Loaded, std::memory_order_release);
 }
 
+std::shared_ptr<AudioClip> AudioClip::Pending(std::string name) {
+    return std::shared_ptr<AudioClip>(new AudioClip(std::move(name)));
+}
+
+void AudioClip::Fulfil(std::vector<float> samples, int sampleRate, int channels) {
+    if (State() != LoadState::Loading) return;
+    SetSamples(std::move(samples), sampleRate, channels);
+}
+
+void AudioClip::Fail(std::string error) {
+    if (State() != LoadState::Loading) return;
+    _error = std::move(error);
+    _state.store(LoadState::Failed, std::memory_order_release);
+}
+
 std::string AudioClip::Error() const { return State() == LoadState::Failed ? _error : std::string(); }
 
 float AudioClip::Peak() const {
@@ -129,18 +144,14 @@ std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::string& path) {
 }
 
 std::shared_ptr<AudioClip> AudioClip::LoadWavAsync(const std::string& path) {
-    std::shared_ptr<AudioClip> clip(new AudioClip(path));
+    std::shared_ptr<AudioClip> clip = Pending(path);
     std::thread([clip, path] {
         try {
             auto loaded = LoadWav(path);
-            clip->_samples = loaded->_samples;
-            clip->_sampleRate = loaded->_sampleRate;
-            clip->_channels = loaded->_channels;
-            clip->_state.store(LoadState::Loaded, std::memory_order_release);
+            clip->Fulfil(loaded->_samples, loaded->_sampleRate, loaded->_channels);
         } catch (const std::exception& e) {
-            clip->_error = e.what();
-            clip->_state.store(LoadState::Failed, std::memory_order_release);
             Log::Error("sound ", e.what());
+            clip->Fail(e.what());
         }
     }).detach();
     return clip;

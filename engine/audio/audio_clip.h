@@ -35,6 +35,12 @@ public:
     /// error logged) if the file cannot be read.
     static std::shared_ptr<AudioClip> LoadWavAsync(const std::string& path);
 
+    /// A clip whose samples come later (a background load, a stream): Loading until Fulfil or Fail.
+    static std::shared_ptr<AudioClip> Pending(std::string name);
+    /// Completes a pending clip; may be called from any thread, once.
+    void Fulfil(std::vector<float> samples, int sampleRate, int channels = 1);
+    void Fail(std::string error);
+
     const std::string& Name() const { return _name; }
     LoadState State() const { return _state.load(std::memory_order_acquire); }
     bool IsLoaded() const { return State() == LoadState::Loaded; }
