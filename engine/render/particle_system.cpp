@@ -71,6 +71,7 @@ void ParticleSystem::PlaySelf() {
         return;
     }
     if (_state == State::Playing && _emitting) return;
+    _stopActionPending = false;
     _state = State::Playing;
     _emitting = true;
     _age = 0;
@@ -89,6 +90,18 @@ void ParticleSystem::Finish() {
     _state = State::Stopped;
     _emitting = false;
     _age = 0;
+    _stopActionPending = true;
+    RunStopAction();
+    // A parent waiting for its children may end now.
+    for (Transform* t = GetTransform().Parent(); t; t = t->Parent())
+        for (ParticleSystem* s : t->GetGameObject().GetComponents<ParticleSystem>()) s->RunStopAction();
+}
+
+void ParticleSystem::RunStopAction() {
+    // Switching the object off would cut child systems short: wait until they are done too.
+    if (!_stopActionPending || _state != State::Stopped) return;
+    if ((_main.stopAction == StopAction::Disable || _main.stopAction == StopAction::Destroy) && IsAlive(true)) return;
+    _stopActionPending = false;
     switch (_main.stopAction) {
         case StopAction::None: break;
         case StopAction::Disable: GetGameObject().SetActive(false); break;
@@ -114,13 +127,17 @@ void ParticleSystem::OnEnable() {
 }
 
 void ParticleSystem::OnDisable() {
+    _stopActionPending = false;
     _particles.clear();
     _state = State::Stopped;
     _emitting = false;
     _age = 0;
 }
 
-void ParticleSystem::Update() { Step(_main.useUnscaledTime ? Time::UnscaledDeltaTime() : Time::DeltaTime()); }
+void ParticleSystem::Update() {
+    Step(_main.useUnscaledTime ? Time::UnscaledDeltaTime() : Time::DeltaTime());
+    RunStopAction();
+}
 
 void ParticleSystem::Simulate(float seconds, bool withChildren) {
     for (ParticleSystem* s : withChildren ? SelfAndChildren() : std::vector<ParticleSystem*>{this}) {

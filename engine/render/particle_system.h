@@ -18,7 +18,8 @@ namespace cascade {
 /// same particles every time.
 ///
 /// States: stopped; playing (emitting, or no longer emitting while particles are alive: IsPlaying
-/// stays true until the last one dies); paused. A system that ends by itself runs its stop action.
+/// stays true until the last one dies); paused. A system that ends runs its stop action; one that
+/// disables or destroys the object waits until the child systems are done as well.
 class ParticleSystem final : public Component {
 public:
     enum class SimulationSpace { Local, World };
@@ -200,6 +201,7 @@ private:
     void EmitOne(float cycleTime, float ageAlready);
     void EmitBursts(float from, float to);
     void Finish();
+    void RunStopAction();
 
     MainModule _main;
     EmissionModule _emission;
@@ -217,6 +219,7 @@ private:
     float _age = 0;
     float _delay = 0;
     float _rateAccumulator = 0;
+    bool _stopActionPending = false;
 };
 
 }  // namespace cascade

@@ -81,7 +81,7 @@ void Graphic::PopulateMesh(UIMesh& mesh) const {
 }
 
 void Graphic::PopulateShadow(const Shadow& shadow, std::vector<UIBatch>& out) const {
-    UIBatch batch{MainTexture(), _blend, {}};
+    UIBatch batch{MainTexture(), Blend(), {}};
     PopulateMesh(batch.mesh);
     Color c = shadow.EffectColor();
     for (UIVertex& v : batch.mesh.vertices) {
@@ -94,7 +94,7 @@ void Graphic::PopulateShadow(const Shadow& shadow, std::vector<UIBatch>& out) co
 void Graphic::Populate(std::vector<UIBatch>& out) const {
     if (auto* shadow = GetGameObject().GetComponent<Shadow>(); shadow && shadow->IsActiveAndEnabled())
         PopulateShadow(*shadow, out);
-    UIBatch batch{MainTexture(), _blend, {}};
+    UIBatch batch{MainTexture(), Blend(), {}};
     PopulateMesh(batch.mesh);
     if (!batch.mesh.Empty()) out.push_back(std::move(batch));
 }

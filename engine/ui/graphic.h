@@ -56,7 +56,7 @@ public:
     /// Whether the pointer can hit it. Decorations switch it off to let touches through.
     bool RaycastTarget() const { return _raycastTarget; }
     void SetRaycastTarget(bool on) { _raycastTarget = on; }
-    BlendMode Blend() const { return _blend; }
+    virtual BlendMode Blend() const { return _blend; }
     void SetBlend(BlendMode b) { _blend = b; }
 
     /// The rectangle of this object, added if the object had none yet.

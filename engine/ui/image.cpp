@@ -186,11 +186,15 @@ void Image::PopulateFilled(UIMesh& mesh, Rect r, Color c) const {
     float amount = _fillAmount;
     if (amount <= 0) return;
     if (amount >= 1) {
-        mesh.AddQuad(r.Min(), r.Max(), c, UvAt(r, r.Min()), UvAt(r, r.Max()));
+        if (_sprite && _sprite->HasBorder() && (_fillMethod == FillMethod::Horizontal || _fillMethod == FillMethod::Vertical))
+            PopulateSliced(mesh, r, c);
+        else
+            mesh.AddQuad(r.Min(), r.Max(), c, UvAt(r, r.Min()), UvAt(r, r.Max()));
         return;
     }
     if (_fillMethod == FillMethod::Horizontal || _fillMethod == FillMethod::Vertical) {
         Rect f = r;
+        bool sliced = _sprite && _sprite->HasBorder();
         if (_fillMethod == FillMethod::Horizontal) {
             f.width = r.width * amount;
             if (_fillOrigin == int(OriginHorizontal::Right)) f.x = r.x + r.width - f.width;
@@ -198,7 +202,26 @@ void Image::PopulateFilled(UIMesh& mesh, Rect r, Color c) const {
             f.height = r.height * amount;
             if (_fillOrigin == int(OriginVertical::Top)) f.y = r.y + r.height - f.height;
         }
-        mesh.AddQuad(f.Min(), f.Max(), c, UvAt(r, f.Min()), UvAt(r, f.Max()));
+        if (!sliced) {
+            mesh.AddQuad(f.Min(), f.Max(), c, UvAt(r, f.Min()), UvAt(r, f.Max()));
+            return;
+        }
+        // A sliced sprite keeps its corners: the nine parts are cut at the fill's edge.
+        UIMesh parts;
+        PopulateSliced(parts, r, c);
+        for (size_t q = 0; q + 3 < parts.vertices.size(); q += 4) {
+            const UIVertex& lo = parts.vertices[q];
+            const UIVertex& hi = parts.vertices[q + 2];
+            Vec2 a{std::max(lo.position.x, f.x), std::max(lo.position.y, f.y)};
+            Vec2 b{std::min(hi.position.x, f.x + f.width), std::min(hi.position.y, f.y + f.height)};
+            if (b.x <= a.x || b.y <= a.y) continue;
+            auto uv = [&](Vec2 p) {
+                float tx = hi.position.x > lo.position.x ? (p.x - lo.position.x) / (hi.position.x - lo.position.x) : 0;
+                float ty = hi.position.y > lo.position.y ? (p.y - lo.position.y) / (hi.position.y - lo.position.y) : 0;
+                return Vec2{lo.uv.x + (hi.uv.x - lo.uv.x) * tx, lo.uv.y + (hi.uv.y - lo.uv.y) * ty};
+            };
+            mesh.AddQuad(a, b, c, uv(a), uv(b));
+        }
         return;
     }
     std::vector<Vec2> polygon = RadialFillPolygon(r, _fillMethod, _fillOrigin, _fillClockwise, amount);

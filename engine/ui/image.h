@@ -30,7 +30,9 @@ public:
     void SetFillOrigin(int origin) { _fillOrigin = origin; }
     template <typename E>
     void SetFillOrigin(E origin) { _fillOrigin = int(origin); }
-    /// Share of the image shown when filled, clamped to [0, 1].
+    /// Share of the image shown when filled, clamped to [0, 1]. A sliced sprite filled
+    /// horizontally or vertically keeps its corners and is cut at the fill's edge (a rounded bar
+    /// that fills up); other fills stretch the sprite like a simple image.
     float FillAmount() const { return _fillAmount; }
     void SetFillAmount(float amount);
     /// Radial fills turn clockwise (true) or counter-clockwise.

@@ -143,6 +143,20 @@ TEST_F(ParticleSystemTest, StopActionDisableDeactivatesTheObjectWhenAllAreGone) 
     loop.RunFor(0.5);
     EXPECT_FALSE(ps.GetGameObject().ActiveSelf());
 
+    // A child still alive holds the parent's stop action back.
+    ParticleSystem& parent = AddSystem("parent");
+    ParticleSystem& child = AddSystem("child", &parent.GetTransform());
+    Burst(parent, 2, 0.2f);
+    Burst(child, 2, 0.6f);
+    parent.Main().stopAction = ParticleSystem::StopAction::Disable;
+    parent.Play();
+    loop.RunFor(0.55);
+    EXPECT_TRUE(parent.IsStopped());
+    EXPECT_TRUE(parent.GetGameObject().ActiveSelf());
+    EXPECT_EQ(child.ParticleCount(), 2);
+    while (child.IsAlive()) loop.RunFrames(1);
+    EXPECT_FALSE(parent.GetGameObject().ActiveSelf()) << "in the frame the last child particle died";
+
     ParticleSystem& other = AddSystem("callback");
     Burst(other, 1, 0.1f);
     other.Main().stopAction = ParticleSystem::StopAction::Callback;

@@ -128,6 +128,31 @@ TEST_F(ImageTest, SlicedCornersKeepTheirSize) {
     EXPECT_NEAR(batches[0].mesh.Area(), 900, 1e-2);
 }
 
+TEST_F(ImageTest, SlicedBarsFillWithTheirCornersIntact) {
+    Image& bar = AddImage("bar", {0, 0}, {400, 60});
+    auto sprite = Sprites::RoundedRect(30);
+    bar.SetSprite(sprite);
+    bar.SetType(Image::Type::Filled);
+    bar.SetFillMethod(FM::Horizontal);
+    bar.SetFillAmount(0.5f);
+    std::vector<UIBatch> batches;
+    bar.Populate(batches);
+    const UIMesh& mesh = batches[0].mesh;
+    EXPECT_NEAR(mesh.Area(), 200 * 60, 1e-2);
+    float border = sprite->borderLeft / sprite->pixelsPerUnit;
+    float cornerU = sprite->borderLeft / sprite->textureRect.width;
+    bool leftCorner = false;
+    for (size_t q = 0; q + 3 < mesh.vertices.size(); q += 4) {
+        EXPECT_LE(mesh.vertices[q + 2].position.x, 200 + 1e-3);
+        if (mesh.vertices[q].position == Vec2{0, 0}) {
+            leftCorner = true;
+            EXPECT_NEAR(mesh.vertices[q + 2].position.x, border, 1e-3);
+            EXPECT_NEAR(mesh.vertices[q + 2].uv.x, cornerU, 1e-5) << "the corner keeps its own texels";
+        }
+    }
+    EXPECT_TRUE(leftCorner);
+}
+
 TEST_F(ImageTest, PreserveAspectFitsTheSpriteInside) {
     Image& image = AddImage("icon", {0, 0}, {200, 100});
     image.SetSprite(Sprites::GetIcon(Sprites::Icon::Gear));

@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "engine/render/particle_system.h"
 #include "engine/ui/mask.h"
+#include "engine/ui/ui_particle_renderer.h"
 #include "engine/ui/text.h"
 #include "ui_fixture.h"
 
@@ -72,6 +74,37 @@ TEST_F(UiDrawListTest, ScreenGeometryIsInPixelsUnderAScaledCanvas) {
     }
     EXPECT_NEAR(minX, 100, 1e-3);
     EXPECT_NEAR(minY, 100, 1e-3);
+}
+
+TEST_F(UiDrawListTest, InterfaceParticlesAreDrawnInPixelsAtTheirScale) {
+    auto& scaler = canvas->GetGameObject().AddComponent<CanvasScaler>();
+    scaler.SetScaleFactor(0.5f);  // must not shrink the particles a second time
+    canvas->Refresh();
+    RectTransform& holder = Widgets::CreateObject("win particles", canvas->GetTransform());
+    Widgets::Place(holder, {0, 0}, {200, 400}, {10, 10});  // at (100, 200) on screen
+    holder.GetGameObject().SetActive(false);
+    auto& ps = holder.GetGameObject().AddComponent<ParticleSystem>();
+    ps.Main().playOnAwake = false;
+    ps.Main().startSpeed = 0;
+    ps.Main().startSize = 0.4f;
+    ps.Shape().shapeType = ParticleSystem::ShapeType::Circle;
+    ps.Shape().radius = 1;
+    ps.Shape().radiusThickness = 0;  // on the rim
+    ps.Renderer().blend = BlendMode::Additive;
+    auto& renderer = holder.GetGameObject().AddComponent<UIParticleRenderer>();
+    renderer.SetScale(50);
+    holder.GetGameObject().SetActive(true);
+    ps.Emit(8);
+    UIDrawList list = BuildUIDrawList(scene);
+    ASSERT_EQ(list.commands.size(), 1u);
+    EXPECT_EQ(list.commands[0].blend, BlendMode::Additive);
+    EXPECT_NEAR(list.Area(), 8 * 20 * 20, 1e-1) << "0.4 units at 50 pixels a unit";
+    const auto& v = list.commands[0].vertices;
+    for (size_t i = 0; i < v.size(); i += 4) {
+        Vec2 centre = (v[i].position + v[i + 2].position) * 0.5f;
+        EXPECT_NEAR(Vec2::Distance(centre, {100, 200}), 50, 1e-2) << "on a circle of one unit";
+    }
+    EXPECT_TRUE(EventSystem::RaycastAll(scene, {100, 250}).empty()) << "particles never take touches";
 }
 
 /// Lines of text as solid blocks: 10 pixels per character, 12 pixels per line at size 10.

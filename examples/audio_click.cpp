@@ -1,0 +1,61 @@
+// A button that plays a click. Run with --headless: the button is tapped by a script, the sound
+// plays (silently when there is no sound card) and the program ends when the sound has.
+#include <cstdio>
+#include <cstring>
+
+#include "engine/audio/audio_source.h"
+#include "engine/audio/synth.h"
+#include "engine/core/time.h"
+#include "engine/platform/frame_loop.h"
+#include "engine/platform/headless_backend.h"
+#include "engine/platform/sdl_audio.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/scene.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/widgets.h"
+
+using namespace cascade;
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::printf("audio_click [--headless]\n  Taps a button that plays a synthesised click.\n");
+            return 0;
+        }
+    // Without a device the mixer stays silent and the source still keeps the sound's time.
+    bool sound = SdlAudio::Open();
+
+    HeadlessBackend backend(540, 1170);
+    Scene scene;
+    FrameLoop loop(backend, scene);
+    Canvas& canvas = Widgets::CreateCanvas(scene);
+    Button& button = Widgets::CreateButton(canvas.GetTransform(), "Click", {700, 220}, UiStyle::Default().accent);
+    auto& speaker = button.GetGameObject().AddComponent<AudioSource>();
+    speaker.SetClip(GameSounds::Click());
+    speaker.SetVolume(0.8f);
+    int clicks = 0;
+    button.OnClick.Subscribe([&] {
+        ++clicks;
+        speaker.Play();
+        std::printf("click at %.3f s: playing %s (%.0f ms, peak %.2f)\n", Time::UnscaledElapsed(),
+                    speaker.Clip()->Name().c_str(), speaker.Clip()->Length() * 1000, speaker.Clip()->Peak());
+    });
+
+    Rect r = button.GetGameObject().GetComponent<RectTransform>()->WorldRect();
+    loop.RunFrames(2);
+    backend.TouchDown(r.Center());
+    loop.RunFrames(2);
+    backend.TouchUp(r.Center());
+    loop.RunFrames(1);
+    int frames = 0;
+    while (speaker.IsPlaying() && frames < 600) {
+        loop.RunFrames(1);
+        ++frames;
+    }
+    std::printf("sound %s after %d more frames (%s)\n", speaker.IsPlaying() ? "still playing" : "ended", frames,
+                sound ? "device open" : "no device, silent");
+    SdlAudio::Close();
+    return clicks == 1 && !speaker.IsPlaying() ? 0 : 1;
+}
