@@ -218,7 +218,9 @@ TEST_F(ParticleSystemTest, ShapesPlaceAndAimTheParticles) {
                 EXPECT_EQ(p.position.z, 0);
                 EXPECT_EQ(p.velocity.z, 0);
             }
-            if (c.type == ParticleSystem::ShapeType::Sphere) EXPECT_NEAR(r, 0.5f, 1e-4) << "on the surface";
+            if (c.type == ParticleSystem::ShapeType::Sphere) {
+                EXPECT_NEAR(r, 0.5f, 1e-4) << "on the surface";
+            }
             if (c.type == ParticleSystem::ShapeType::Cone) {
                 float angle = std::acos(std::clamp(p.velocity.z / 2, -1.0f, 1.0f)) * 180 / 3.14159265f;
                 EXPECT_LE(angle, 25.01f);
