@@ -6,9 +6,9 @@
 #include "engine/audio/audio_source.h"
 #include "engine/audio/synth.h"
 #include "engine/core/time.h"
+#include "engine/platform/audio_device.h"
 #include "engine/platform/frame_loop.h"
 #include "engine/platform/headless_backend.h"
-#include "engine/platform/sdl_audio.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
 #include "engine/ui/button.h"
@@ -25,13 +25,14 @@ int main(int argc, char** argv) {
             return 0;
         }
     // Without a device the mixer stays silent and the source still keeps the sound's time.
-    bool sound = SdlAudio::Open();
+    bool sound = AudioDevice::Shared().Open();
 
     HeadlessBackend backend(540, 1170);
     Scene scene;
     FrameLoop loop(backend, scene);
     Canvas& canvas = Widgets::CreateCanvas(scene);
-    Button& button = Widgets::CreateButton(canvas.GetTransform(), "Click", {700, 220}, UiStyle::Default().accent);
+    Button& button =
+        Widgets::CreateButton(canvas.GetTransform(), "Click", {700, 220}, UiStyle::Default().accent);
     auto& speaker = button.GetGameObject().AddComponent<AudioSource>();
     speaker.SetClip(GameSounds::Click());
     speaker.SetVolume(0.8f);
@@ -54,8 +55,8 @@ int main(int argc, char** argv) {
         loop.RunFrames(1);
         ++frames;
     }
-    std::printf("sound %s after %d more frames (%s)\n", speaker.IsPlaying() ? "still playing" : "ended", frames,
-                sound ? "device open" : "no device, silent");
-    SdlAudio::Close();
+    std::printf("sound %s after %d more frames (%s)\n", speaker.IsPlaying() ? "still playing" : "ended",
+                frames, sound ? "device open" : "no device, silent");
+    AudioDevice::Shared().Close();
     return clicks == 1 && !speaker.IsPlaying() ? 0 : 1;
 }

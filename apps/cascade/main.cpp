@@ -1,6 +1,131 @@
+// The Cascade app. Until the game lands it shows the engine demo: a board of numbered blocks
+// that slide, bend and merge.
 #include <cstdio>
+#include <memory>
+#include <string>
 
-int main() {
-    std::puts("Cascade: only the engine exists so far; the game arrives with later work.");
+#include "apps/cascade/demo_board.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/platform/audio_device.h"
+#include "engine/platform/command_line.h"
+#include "engine/platform/data_folder.h"
+#include "engine/platform/frame_loop.h"
+#include "engine/platform/headless_backend.h"
+#include "engine/platform/sdl_backend.h"
+#include "engine/platform/sdl_render_device.h"
+#include "engine/render/render_pipeline.h"
+#include "engine/scene/scene.h"
+
+namespace {
+using namespace cascade;
+
+struct Options {
+    std::string dataDir;
+    Int2 size{540, 1170};
+    bool fullscreen = false;
+    bool headless = false;
+    bool software = false;
+    int frames = 0;
+    std::string screenshot;
+};
+
+constexpr int kDefaultHeadlessFrames = 120;
+
+bool EndsWithPng(const std::string& path) {
+    if (path.size() < 5) return false;
+    std::string tail = path.substr(path.size() - 4);
+    for (char& c : tail) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return tail == ".png";
+}
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "cascade: %s\n", message.c_str());
+    return 2;
+}
+
+bool WriteScreenshot(const PixelImage& image, const std::string& path) {
+    std::string error;
+    if (!image.SavePng(path, &error)) {
+        Log::Error("Screenshot not written: ", error);
+        return false;
+    }
+    Log::Info("Screenshot written to ", path, " (", image.Width(), "x", image.Height(), ")");
+    return true;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    CommandLine flags("cascade", "Cascade, a puzzle of sliding, merging numbered blocks (engine demo for now).");
+    flags.AddString("--data-dir", "DIR", "where the game keeps its files (default $XDG_DATA_HOME/cascade)", &o.dataDir);
+    flags.AddSize("--size", "window size in points, or the frame size with --headless (default 540x1170)", &o.size,
+                  64, 8192);
+    flags.AddSwitch("--fullscreen", "fill the screen", &o.fullscreen);
+    flags.AddSwitch("--headless", "no window: fixed 1/60 s steps drawn offscreen in software", &o.headless);
+    flags.AddSwitch("--software", "draw with SDL's software renderer even where a GPU renderer exists", &o.software);
+    flags.AddInt("--frames", "N", "stop after N frames (headless default 120)", &o.frames, 1, 100000000);
+    flags.AddOption("--screenshot", "FILE.png", "write the last frame as a PNG", [&](std::string_view v) -> std::string {
+        std::string path(v);
+        if (!EndsWithPng(path)) return "\"" + path + "\" must name a .png file";
+        o.screenshot = path;
+        return {};
+    });
+    if (!flags.Parse(argc, argv)) return Fail(flags.Error());
+    if (flags.HelpRequested()) {
+        std::fputs(flags.Help().c_str(), stdout);
+        return 0;
+    }
+    if (!o.dataDir.empty()) {
+        SetDataFolder(o.dataDir);
+        std::string error;
+        if (!EnsureDataFolder(&error)) return Fail("--data-dir: " + error);
+    }
+
+    Scene scene;
+    BuildDemoScene({5, 5}, 20240607);
+
+    if (o.headless) {
+        HeadlessBackend backend(o.size.x, o.size.y);
+        std::string error;
+        auto device = SdlRenderDevice::CreateOffscreen(o.size.x, o.size.y, &error);
+        if (!device) return Fail("cannot draw offscreen: " + error);
+        RenderPipeline pipeline(*device);
+        FrameLoop loop(backend, scene);
+        loop.SetRenderer([&] { pipeline.Render(scene); });
+        loop.RunFrames(o.frames > 0 ? o.frames : kDefaultHeadlessFrames, 1.0 / 60.0);
+        if (!o.screenshot.empty() && !WriteScreenshot(device->ReadPixels(), o.screenshot)) return 1;
+        return 0;
+    }
+
+    SdlBackendOptions window;
+    window.title = "Cascade \xE2\x80\x94 engine demo";
+    window.size = o.size;
+    window.fitToDisplay = !flags.Given("--size");
+    window.fullscreen = o.fullscreen;
+    window.software = o.software;
+    std::string error;
+    auto backend = SdlBackend::Create(window, &error);
+    if (!backend) return Fail(error);
+    AudioDevice::Shared().Open();
+
+    RenderPipeline pipeline(backend->Device());
+    FrameLoop loop(*backend, scene);
+    PixelImage shot;
+    int64_t frame = 0;
+    loop.SetRenderer([&] {
+        pipeline.Render(scene);
+        ++frame;
+        if (Input::GetKeyDown(Key::Escape)) backend->RequestQuit();
+        // The window's frame is gone once presented, so the shot is read before.
+        bool last = (o.frames > 0 && frame >= o.frames) || backend->QuitRequested();
+        if (last && !o.screenshot.empty()) shot = pipeline.Device().ReadPixels();
+    });
+    Time::SetTargetFrameRate(60);
+    // A shot after N frames shows the same moment on every machine: each frame is exactly 1/60 s.
+    if (o.frames > 0 && !o.screenshot.empty()) Time::SetCaptureFrameRate(60);
+    loop.Run(o.frames);
+    AudioDevice::Shared().Close();
+    if (!o.screenshot.empty() && !WriteScreenshot(shot, o.screenshot)) return 1;
     return 0;
 }

@@ -6,7 +6,8 @@
 
 #include "engine/core/color.h"
 #include "engine/core/vector.h"
-#include "engine/render/bitmap.h"
+#include "engine/platform/render_device.h"
+#include "engine/render/texture.h"
 
 namespace cascade {
 
@@ -19,7 +20,7 @@ struct EffectVertex {
 
 /// Triangles of a particle system or a trail, ready for the world's drawing pass.
 struct EffectMesh {
-    std::shared_ptr<const Bitmap> texture;  ///< none: the drawing backend's soft round dot
+    TexturePtr texture;  ///< none: a soft round dot (particles) or plain colour (trails)
     BlendMode blend = BlendMode::Alpha;
     std::vector<EffectVertex> vertices;
     std::vector<uint32_t> indices;

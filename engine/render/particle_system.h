@@ -52,11 +52,11 @@ public:
     };
 
     struct Burst {
-        float time = 0;           ///< seconds into each cycle of the system
-        MinMaxCurve count = 10;   ///< particles per burst (rounded)
-        int cycleCount = 1;       ///< repeats of the burst
+        float time = 0;          ///< seconds into each cycle of the system
+        MinMaxCurve count = 10;  ///< particles per burst (rounded)
+        int cycleCount = 1;      ///< repeats of the burst
         float repeatInterval = 0.1f;
-        float probability = 1;    ///< chance that a burst fires at all
+        float probability = 1;  ///< chance that a burst fires at all
     };
 
     struct EmissionModule {
@@ -70,9 +70,9 @@ public:
         bool enabled = true;
         ShapeType shapeType = ShapeType::Cone;
         float radius = 1;
-        float angle = 25;            ///< cone: half the opening, degrees
-        float arc = 360;             ///< circle, cone and sphere bases: degrees of the full turn used
-        float radiusThickness = 1;   ///< 0 emits from the surface, 1 from the whole volume
+        float angle = 25;           ///< cone: half the opening, degrees
+        float arc = 360;            ///< circle, cone and sphere bases: degrees of the full turn used
+        float radiusThickness = 1;  ///< 0 emits from the surface, 1 from the whole volume
         Vec3 boxSize{1, 1, 1};
         Vec3 position{};
         Vec3 rotation{};  ///< Euler degrees of the shape inside the system's space
@@ -109,7 +109,7 @@ public:
 
     struct RendererModule {
         bool enabled = true;
-        std::shared_ptr<const Bitmap> texture;  ///< none: a soft round dot
+        TexturePtr texture;  ///< none: a soft round dot
         BlendMode blend = BlendMode::Alpha;
         int sortingOrder = 0;
     };

@@ -40,8 +40,9 @@ public:
     const Gradient& ColorGradient() const { return _gradient; }
     void SetColorGradient(Gradient g) { _gradient = std::move(g); }
 
-    std::shared_ptr<const Bitmap> Texture() const { return _texture; }
-    void SetTexture(std::shared_ptr<const Bitmap> texture) { _texture = std::move(texture); }
+    /// Stretched along the ribbon (u from the object to the tail); none: plain colour.
+    const TexturePtr& GetTexture() const { return _texture; }
+    void SetTexture(TexturePtr texture) { _texture = std::move(texture); }
     BlendMode Blend() const { return _blend; }
     void SetBlend(BlendMode b) { _blend = b; }
 
@@ -72,7 +73,7 @@ private:
     float _widthMultiplier = 1;
     Curve _widthCurve;
     Gradient _gradient;
-    std::shared_ptr<const Bitmap> _texture;
+    TexturePtr _texture;
     BlendMode _blend = BlendMode::Alpha;
 
     std::deque<Point> _points;

@@ -1,12 +1,95 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/tween/tween_core.h"
+#include "engine/tween/tween_types.h"
+
 namespace cascade {
 
-/// Advances every running tween and sequence once per frame.
+/// Owns and advances every running tween and sequence once per frame.
 class TweenManager {
 public:
+    TweenManager();
+    ~TweenManager();
+    TweenManager(const TweenManager&) = delete;  // handles refer to its slots
+    TweenManager& operator=(const TweenManager&) = delete;
+
     static TweenManager& Instance();
+
+    /// Advances every tween by the frame's scaled (or, for unscaled tweens, real) seconds and runs
+    /// their callbacks. Tweens created during this call first advance in the next frame.
     void Update(float scaledDelta, float unscaledDelta);
+
+    /// Preallocates room, so that this many tweens and sequences at once (sequences of up to
+    /// 16 parts) need no allocation.
+    void SetCapacity(int tweens, int sequences);
+    size_t TweenCapacity() const;
+    size_t SequenceCapacity() const;
+
+    /// Tweens and sequences alive now, nested ones included.
+    size_t ActiveTweens() const { return _liveTweens; }
+    size_t ActiveSequences() const { return _liveSequences; }
+
+    /// Kills every tween and sequence bound to `target` (not the parts of a sequence); with
+    /// complete = true they complete first. Returns how many were ended.
+    int Kill(const void* target, bool complete = false);
+    int KillAll(bool complete = false);
+
+    /// Drops everything at once without any callback, and wakes no one. For tests and the end of
+    /// a run; not from inside a tween's callback.
+    void Reset();
+
+    // Used by the handles.
+    enum class EndReason { Completed, Killed, TargetGone, Dropped };
+    detail::TweenCore* Resolve(detail::TweenId id) const;
+    detail::TweenCore& Create(bool sequence);
+    static detail::TweenId IdOf(const detail::TweenCore& core) { return {core.index, core.generation}; }
+    void Kill(detail::TweenCore& core, EndReason reason);
+    void Complete(detail::TweenCore& core);
+    /// Runs a user callback: errors are logged, and slots freed meanwhile wait until it returns.
+    void Invoke(SmallFunction<void()>& callback);
+    void ApplyStartValue(detail::TweenCore& core);
+
+private:
+    class Pool;
+    struct ActiveEntry {
+        detail::TweenCore* core;
+        uint32_t generation;
+    };
+    class BusyScope;
+
+    void Step(detail::TweenCore& core, double elapsed, bool finish);
+    bool LeafEvaluate(detail::TweenCore& root, detail::TweenCore& core, double time, double increment);
+    void StartLeaf(detail::TweenCore& core);
+    void ApplyLeaf(detail::TweenCore& core, double steps);
+    void SequenceGoto(detail::TweenCore& root, detail::TweenCore& seq, double time, bool fire,
+                      double increment);
+    void PlayTo(detail::TweenCore& root, detail::TweenCore& seq, double position, bool fire,
+                double increment);
+    void ChildrenGoto(detail::TweenCore& root, detail::TweenCore& seq, double from, double to, bool fire,
+                      double increment);
+    void Sweep(detail::TweenCore& root, detail::TweenCore& seq, double from, double to, bool fire,
+               double increment);
+    void ResetWalk(detail::TweenCore& seq);
+    double Map(const detail::TweenCore& seq, double loop, double position) const;
+    float EaseValue(const detail::TweenCore& core, float t) const;
+    void WakeAwaiters(detail::TweenCore& core);
+    void Release(detail::TweenCore& core);
+    void FlushReleases();
+
+    std::unique_ptr<Pool> _tweens;
+    std::unique_ptr<Pool> _sequences;
+    std::vector<ActiveEntry> _active;
+    std::vector<detail::TweenCore*> _releases;
+    size_t _liveTweens = 0;
+    size_t _liveSequences = 0;
+    int _busy = 0;
+    bool _updating = false;
+    detail::TweenCore* _advancing = nullptr;
 };
 
 }  // namespace cascade

@@ -6,7 +6,8 @@
 
 #include "engine/core/color.h"
 #include "engine/core/rect.h"
-#include "engine/render/bitmap.h"
+#include "engine/platform/render_device.h"
+#include "engine/render/texture.h"
 #include "engine/scene/component.h"
 
 namespace cascade {
@@ -42,7 +43,7 @@ struct UIMesh {
 
 /// Geometry a graphic produces for one draw: a texture (none: plain white) and triangles.
 struct UIBatch {
-    std::shared_ptr<const Bitmap> texture;
+    TexturePtr texture;  ///< none: plain colour
     BlendMode blend = BlendMode::Alpha;
     UIMesh mesh;
 };
@@ -80,7 +81,7 @@ protected:
     void Update() override;
     /// The main geometry, in the rectangle's space.
     virtual void PopulateMesh(UIMesh& mesh) const;
-    virtual std::shared_ptr<const Bitmap> MainTexture() const { return nullptr; }
+    virtual TexturePtr MainTexture() const { return nullptr; }
     /// The shadow under the main geometry: by default the same geometry, moved and recoloured.
     virtual void PopulateShadow(const Shadow& shadow, std::vector<UIBatch>& out) const;
 

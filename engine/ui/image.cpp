@@ -35,7 +35,8 @@ float Wrap360(float a) {
 
 }  // namespace
 
-std::vector<Vec2> RadialFillPolygon(Rect r, Image::FillMethod method, int origin, bool clockwise, float amount) {
+std::vector<Vec2> RadialFillPolygon(Rect r, Image::FillMethod method, int origin, bool clockwise,
+                                    float amount) {
     std::vector<Vec2> polygon;
     amount = std::clamp(amount, 0.0f, 1.0f);
     if (amount <= 0 || r.width <= 0 || r.height <= 0) return polygon;
@@ -81,7 +82,8 @@ std::vector<Vec2> RadialFillPolygon(Rect r, Image::FillMethod method, int origin
         float offset = Wrap360((angle - start) * sign);
         if (offset > eps && offset < sweep - eps) inside.push_back({offset, c});
     }
-    std::sort(inside.begin(), inside.end(), [](const Corner& a, const Corner& b) { return a.offset < b.offset; });
+    std::sort(inside.begin(), inside.end(),
+              [](const Corner& a, const Corner& b) { return a.offset < b.offset; });
 
     polygon.push_back(centre);
     polygon.push_back(RayExit(r, centre, start));
@@ -90,9 +92,13 @@ std::vector<Vec2> RadialFillPolygon(Rect r, Image::FillMethod method, int origin
     return polygon;
 }
 
-void Image::SetFillAmount(float amount) { _fillAmount = std::clamp(std::isnan(amount) ? 0.0f : amount, 0.0f, 1.0f); }
+void Image::SetFillAmount(float amount) {
+    _fillAmount = std::clamp(std::isnan(amount) ? 0.0f : amount, 0.0f, 1.0f);
+}
 
-std::shared_ptr<const Bitmap> Image::MainTexture() const { return _sprite ? _sprite->texture : nullptr; }
+TexturePtr Image::MainTexture() const {
+    return _sprite ? _sprite->texture : nullptr;
+}
 
 void Image::SetNativeSize() {
     if (!_sprite) return;
@@ -178,7 +184,8 @@ void Image::PopulateSliced(UIMesh& mesh, Rect r, Color c) const {
         for (int i = 0; i < 3; ++i) {
             if (i == 1 && j == 1 && !_fillCenter) continue;
             if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
-            mesh.AddQuad({xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, c, s.Uv({fx[i], fy[j]}), s.Uv({fx[i + 1], fy[j + 1]}));
+            mesh.AddQuad({xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, c, s.Uv({fx[i], fy[j]}),
+                         s.Uv({fx[i + 1], fy[j + 1]}));
         }
 }
 
@@ -186,7 +193,8 @@ void Image::PopulateFilled(UIMesh& mesh, Rect r, Color c) const {
     float amount = _fillAmount;
     if (amount <= 0) return;
     if (amount >= 1) {
-        if (_sprite && _sprite->HasBorder() && (_fillMethod == FillMethod::Horizontal || _fillMethod == FillMethod::Vertical))
+        if (_sprite && _sprite->HasBorder() &&
+            (_fillMethod == FillMethod::Horizontal || _fillMethod == FillMethod::Vertical))
             PopulateSliced(mesh, r, c);
         else
             mesh.AddQuad(r.Min(), r.Max(), c, UvAt(r, r.Min()), UvAt(r, r.Max()));
@@ -216,8 +224,12 @@ void Image::PopulateFilled(UIMesh& mesh, Rect r, Color c) const {
             Vec2 b{std::min(hi.position.x, f.x + f.width), std::min(hi.position.y, f.y + f.height)};
             if (b.x <= a.x || b.y <= a.y) continue;
             auto uv = [&](Vec2 p) {
-                float tx = hi.position.x > lo.position.x ? (p.x - lo.position.x) / (hi.position.x - lo.position.x) : 0;
-                float ty = hi.position.y > lo.position.y ? (p.y - lo.position.y) / (hi.position.y - lo.position.y) : 0;
+                float tx = hi.position.x > lo.position.x
+                               ? (p.x - lo.position.x) / (hi.position.x - lo.position.x)
+                               : 0;
+                float ty = hi.position.y > lo.position.y
+                               ? (p.y - lo.position.y) / (hi.position.y - lo.position.y)
+                               : 0;
                 return Vec2{lo.uv.x + (hi.uv.x - lo.uv.x) * tx, lo.uv.y + (hi.uv.y - lo.uv.y) * ty};
             };
             mesh.AddQuad(a, b, c, uv(a), uv(b));
@@ -237,10 +249,11 @@ bool Image::HitTest(Vec2 p) const {
     Rect r = DrawingRect();
     if (p.x < r.x || p.y < r.y || p.x > r.x + r.width || p.y > r.y + r.height) return false;
     Vec2 uv = UvAt(r, p);
-    const Bitmap& bmp = *_sprite->texture;
-    int x = std::clamp(int(uv.x * float(bmp.Width())), 0, bmp.Width() - 1);
-    int y = std::clamp(int(uv.y * float(bmp.Height())), 0, bmp.Height() - 1);
-    return bmp.GetPixel(x, y).a >= _alphaHit;
+    const PixelImage& pixels = _sprite->texture->GetImage();
+    if (pixels.Empty()) return true;
+    int x = std::clamp(int(uv.x * float(pixels.Width())), 0, pixels.Width() - 1);
+    int y = std::clamp(int(uv.y * float(pixels.Height())), 0, pixels.Height() - 1);
+    return float(pixels.At(x, y).a) / 255.0f >= _alphaHit;
 }
 
 void Image::PopulateShadow(const Shadow& shadow, std::vector<UIBatch>& out) const {
@@ -262,8 +275,8 @@ void Image::PopulateShadow(const Shadow& shadow, std::vector<UIBatch>& out) cons
     // Fade the shadow with the image, so a panel fading out takes its shadow along.
     Color c = shadow.EffectColor();
     c.a *= DrawColor().a;
-    Rect outer{r.x - blur + shadow.EffectDistance().x, r.y - blur + shadow.EffectDistance().y, r.width + 2 * blur,
-               r.height + 2 * blur};
+    Rect outer{r.x - blur + shadow.EffectDistance().x, r.y - blur + shadow.EffectDistance().y,
+               r.width + 2 * blur, r.height + 2 * blur};
     UIBatch batch{sprite->texture, BlendMode::Alpha, {}};
     const Sprite& s = *sprite;
     float border = s.borderLeft / s.pixelsPerUnit;
@@ -275,7 +288,8 @@ void Image::PopulateShadow(const Shadow& shadow, std::vector<UIBatch>& out) cons
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i) {
             if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
-            batch.mesh.AddQuad({xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, c, s.Uv({fs[i], fs[j]}), s.Uv({fs[i + 1], fs[j + 1]}));
+            batch.mesh.AddQuad({xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, c, s.Uv({fs[i], fs[j]}),
+                               s.Uv({fs[i + 1], fs[j + 1]}));
         }
     out.push_back(std::move(batch));
 }

@@ -29,7 +29,9 @@ public:
     int FillOrigin() const { return _fillOrigin; }
     void SetFillOrigin(int origin) { _fillOrigin = origin; }
     template <typename E>
-    void SetFillOrigin(E origin) { _fillOrigin = int(origin); }
+    void SetFillOrigin(E origin) {
+        _fillOrigin = int(origin);
+    }
     /// Share of the image shown when filled, clamped to [0, 1]. A sliced sprite filled
     /// horizontally or vertically keeps its corners and is cut at the fill's edge (a rounded bar
     /// that fills up); other fills stretch the sprite like a simple image.
@@ -60,7 +62,7 @@ public:
 
 protected:
     void PopulateMesh(UIMesh& mesh) const override;
-    std::shared_ptr<const Bitmap> MainTexture() const override;
+    TexturePtr MainTexture() const override;
     void PopulateShadow(const Shadow& shadow, std::vector<UIBatch>& out) const override;
 
 private:
@@ -84,6 +86,7 @@ private:
 
 /// Polygon of the part of `rect` a radial fill shows: the centre first, then the boundary in
 /// sweep order (a fan around the centre). Empty for an amount of 0.
-std::vector<Vec2> RadialFillPolygon(Rect rect, Image::FillMethod method, int origin, bool clockwise, float amount);
+std::vector<Vec2> RadialFillPolygon(Rect rect, Image::FillMethod method, int origin, bool clockwise,
+                                    float amount);
 
 }  // namespace cascade

@@ -2,12 +2,11 @@
 
 namespace cascade {
 
-std::shared_ptr<Sprite> Sprite::FromBitmap(std::shared_ptr<const Bitmap> bitmap, std::string name,
-                                           float pixelsPerUnit) {
+std::shared_ptr<Sprite> Sprite::FromTexture(TexturePtr texture, std::string name, float pixelsPerUnit) {
     auto sprite = std::make_shared<Sprite>();
     sprite->name = std::move(name);
-    sprite->textureRect = {0, 0, float(bitmap->Width()), float(bitmap->Height())};
-    sprite->texture = std::move(bitmap);
+    sprite->textureRect = {0, 0, float(texture->Width()), float(texture->Height())};
+    sprite->texture = std::move(texture);
     sprite->pixelsPerUnit = pixelsPerUnit > 0 ? pixelsPerUnit : 1;
     return sprite;
 }

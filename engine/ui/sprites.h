@@ -19,12 +19,18 @@ float Polygon(Vec2 p, const std::vector<Vec2>& points);
 /// A ring of the given radius and thickness, optionally only the arc from `fromDeg` sweeping
 /// `sweepDeg` counter-clockwise, with round ends.
 float Arc(Vec2 p, Vec2 centre, float radius, float thickness, float fromDeg = 0, float sweepDeg = 360);
-inline float Union(float a, float b) { return a < b ? a : b; }
-inline float Subtract(float a, float b) { return a > -b ? a : -b; }
-inline float Intersect(float a, float b) { return a > b ? a : b; }
+inline float Union(float a, float b) {
+    return a < b ? a : b;
+}
+inline float Subtract(float a, float b) {
+    return a > -b ? a : -b;
+}
+inline float Intersect(float a, float b) {
+    return a > b ? a : b;
+}
 }  // namespace sdf
 
-/// Paints shapes given as signed-distance functions into a bitmap with smooth edges. Shape
+/// Paints shapes given as signed-distance functions into pixels with smooth edges. Shape
 /// coordinates are texels with the origin at the lower left and y up.
 class ShapePainter {
 public:
@@ -37,11 +43,13 @@ public:
     void Fill(const Shape& shape, const std::function<Color(Vec2)>& color);
     /// Alpha from a function of the signed distance (blurs, glows); colour stays `color`.
     void FillFalloff(const Shape& shape, Color color, const std::function<float(float)>& alphaOfDistance);
-    std::shared_ptr<Bitmap> Finish();
+    /// The painting as a texture (linear filtering).
+    TexturePtr Finish(std::string name = {});
+    const PixelImage& Pixels() const { return _pixels; }
 
 private:
     void Over(int x, int y, Color c);
-    std::shared_ptr<Bitmap> _bitmap;
+    PixelImage _pixels;
 };
 
 /// The interface's pictures, drawn procedurally once and cached. White where the picture should
@@ -49,7 +57,20 @@ private:
 class Sprites {
 public:
     enum class Icon {
-        Gear, Restart, Play, Close, Check, Star, Hand, Spinner, Lock, SoundOn, SoundOff, Vibration, Pause, Arrow
+        Gear,
+        Restart,
+        Play,
+        Close,
+        Check,
+        Star,
+        Hand,
+        Spinner,
+        Lock,
+        SoundOn,
+        SoundOff,
+        Vibration,
+        Pause,
+        Arrow
     };
 
     /// Texels per canvas unit of the generated sliced shapes.

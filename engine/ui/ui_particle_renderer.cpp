@@ -9,9 +9,11 @@
 
 namespace cascade {
 
-ParticleSystem* UIParticleRenderer::System() const { return GetGameObject().GetComponent<ParticleSystem>(); }
+ParticleSystem* UIParticleRenderer::System() const {
+    return GetGameObject().GetComponent<ParticleSystem>();
+}
 
-std::shared_ptr<const Bitmap> UIParticleRenderer::MainTexture() const {
+TexturePtr UIParticleRenderer::MainTexture() const {
     ParticleSystem* ps = System();
     if (ps && ps->Renderer().texture) return ps->Renderer().texture;
     return Sprites::SoftDot()->texture;

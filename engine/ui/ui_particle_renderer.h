@@ -24,7 +24,7 @@ public:
 
 protected:
     void PopulateMesh(UIMesh& mesh) const override;
-    std::shared_ptr<const Bitmap> MainTexture() const override;
+    TexturePtr MainTexture() const override;
 
 private:
     ParticleSystem* System() const;

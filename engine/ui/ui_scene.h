@@ -34,7 +34,7 @@ struct UIScene {
 
 /// Triangles ready to draw: screen pixels (origin lower left, y up), one texture and blend each.
 struct UIDrawCommand {
-    std::shared_ptr<const Bitmap> texture;  ///< none: plain colour
+    TexturePtr texture;  ///< none: plain colour
     BlendMode blend = BlendMode::Alpha;
     std::vector<UIVertex> vertices;
     std::vector<uint32_t> indices;

@@ -51,7 +51,8 @@ TEST_F(ImageTest, FilledImageCoversItsShare) {
         {"radial 180 a quarter: one corner triangle", FM::Radial180, 3, false, 0.25f, 0.125f},
         {"radial 90 half", FM::Radial90, 2, true, 0.5f, 0.5f},
         {"radial 90 a quarter: a narrow wedge", FM::Radial90, 0, true, 0.25f, tan225 / 2},
-        {"radial 90 nearly full", FM::Radial90, 3, false, 0.99f, 1 - std::tan(0.9f * std::numbers::pi_v<float> / 180) / 2},
+        {"radial 90 nearly full", FM::Radial90, 3, false, 0.99f,
+         1 - std::tan(0.9f * std::numbers::pi_v<float> / 180) / 2},
     };
     for (const FillCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -69,7 +70,9 @@ TEST_F(ImageTest, FillStartsAtItsOriginAndTurnsTheRightWay) {
         // Fan polygons are star-shaped around their first point; test the triangles.
         for (size_t i = 1; i + 1 < poly.size(); ++i) {
             Vec2 a = poly[0], b = poly[i], c = poly[i + 1];
-            auto side = [](Vec2 u, Vec2 v, Vec2 w) { return (v.x - u.x) * (w.y - u.y) - (v.y - u.y) * (w.x - u.x); };
+            auto side = [](Vec2 u, Vec2 v, Vec2 w) {
+                return (v.x - u.x) * (w.y - u.y) - (v.y - u.y) * (w.x - u.x);
+            };
             float d1 = side(a, b, p), d2 = side(b, c, p), d3 = side(c, a, p);
             if ((d1 >= 0 && d2 >= 0 && d3 >= 0) || (d1 <= 0 && d2 <= 0 && d3 <= 0)) return true;
         }
@@ -186,30 +189,32 @@ TEST_F(ImageTest, ShadowIsDrawnFirstAndFadesWithTheImage) {
 
 TEST(SpritesTest, ShapesAreSmoothAndTheSizeTheySay) {
     auto circle = Sprites::Circle();
-    const Bitmap& bmp = *circle->texture;
+    const PixelImage& bmp = circle->texture->GetImage();
+    auto alpha = [](const PixelImage& image, int x, int y) { return float(image.At(x, y).a) / 255.0f; };
     double covered = 0;
     int partial = 0;
     for (int y = 0; y < bmp.Height(); ++y)
         for (int x = 0; x < bmp.Width(); ++x) {
-            float a = bmp.GetPixel(x, y).a;
+            float a = alpha(bmp, x, y);
             covered += a;
             if (a > 0.05f && a < 0.95f) ++partial;
         }
     double r = 0.496 * bmp.Width();
     EXPECT_NEAR(covered, std::numbers::pi * r * r, std::numbers::pi * r * r * 0.01);
     EXPECT_GT(partial, 100) << "edges are anti-aliased";
-    EXPECT_EQ(bmp.GetPixel(0, 0).a, 0) << "corners are clear";
+    EXPECT_EQ(alpha(bmp, 0, 0), 0) << "corners are clear";
     EXPECT_EQ(Sprites::Circle(), circle) << "cached";
 
     auto rounded = Sprites::RoundedRect(40);
     EXPECT_TRUE(rounded->HasBorder());
-    EXPECT_EQ(rounded->texture->GetPixel(0, 0).a, 0);
-    EXPECT_GT(rounded->texture->GetPixel(rounded->texture->Width() / 2, 0).a, 0.4f) << "edges reach the side";
+    const PixelImage& roundedPixels = rounded->texture->GetImage();
+    EXPECT_EQ(alpha(roundedPixels, 0, 0), 0);
+    EXPECT_GT(alpha(roundedPixels, roundedPixels.Width() / 2, 0), 0.4f) << "edges reach the side";
     for (int i = 0; i <= int(Sprites::Icon::Arrow); ++i) {
         auto icon = Sprites::GetIcon(Sprites::Icon(i));
         double ink = 0;
         for (int y = 0; y < icon->texture->Height(); ++y)
-            for (int x = 0; x < icon->texture->Width(); ++x) ink += icon->texture->GetPixel(x, y).a;
+            for (int x = 0; x < icon->texture->Width(); ++x) ink += alpha(icon->texture->GetImage(), x, y);
         double share = ink / (icon->texture->Width() * icon->texture->Height());
         EXPECT_GT(share, 0.04) << "icon " << i << " is drawn";
         EXPECT_LT(share, 0.6) << "icon " << i << " is a shape, not a block";

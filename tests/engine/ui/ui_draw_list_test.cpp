@@ -4,8 +4,8 @@
 
 #include "engine/render/particle_system.h"
 #include "engine/ui/mask.h"
-#include "engine/ui/ui_particle_renderer.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_particle_renderer.h"
 #include "ui_fixture.h"
 
 namespace cascade {
@@ -111,14 +111,12 @@ TEST_F(UiDrawListTest, InterfaceParticlesAreDrawnInPixelsAtTheirScale) {
 class BlockRasterizer final : public ITextRasterizer {
 public:
     int calls = 0;
-    std::shared_ptr<const Bitmap> RasterizeLine(const std::string&, int px, const std::string& text) override {
+    RasterizedText RasterizeLine(const std::string& text, const TextStyle& style) override {
         ++calls;
-        auto b = std::make_shared<Bitmap>(int(text.size()) * px, px + px / 5);
-        for (int y = 0; y < b->Height(); ++y)
-            for (int x = 0; x < b->Width(); ++x) b->SetPixel(x, y, Color::White());
-        return b;
+        int px = style.pixelSize;
+        return {PixelImage(int(text.size()) * px, px + px / 5, {255, 255, 255, 255}), 0};
     }
-    int LineHeight(const std::string&, int px) override { return px + px / 5; }
+    int LineHeight(int px) override { return px + px / 5; }
 };
 
 class TextTest : public UiTest {
@@ -186,11 +184,23 @@ TEST_F(TextTest, TextIsRasterisedAtItsScreenSizeAndCached) {
     EXPECT_GT(raster.calls, calls);
 }
 
-TEST_F(TextTest, WithoutARasterizerTextsAreMeasuredButNotDrawn) {
+TEST_F(TextTest, ThePlatformFontDrawsWhiteInkAtTheScreenSize) {
     Text::SetRasterizer(nullptr);
-    Text& t = AddText("abc", 10, TextAnchor::MiddleCenter);
-    EXPECT_GT(t.PreferredSize().x, 0);
-    EXPECT_EQ(BuildUIDrawList(scene).commands.size(), 0u);
+    if (!TextRasterizer::Shared().Available()) GTEST_SKIP() << "no font installed";
+    Text& shortText = AddText("88", 40, TextAnchor::MiddleCenter);
+    Text& longText = AddText("8888", 40, TextAnchor::MiddleCenter);
+    EXPECT_GT(longText.PreferredSize().x, shortText.PreferredSize().x * 1.6f);
+    UIDrawList list = BuildUIDrawList(scene);
+    ASSERT_FALSE(list.commands.empty());
+    ASSERT_TRUE(list.commands[0].texture);
+    const PixelImage& pixels = list.commands[0].texture->GetImage();
+    EXPECT_GE(pixels.Height(), 40);
+    EXPECT_LE(pixels.Height(), 70) << "a line box of a 40 pixel font";
+    int ink = 0;
+    for (int y = 0; y < pixels.Height(); ++y)
+        for (int x = 0; x < pixels.Width(); ++x)
+            if (pixels.At(x, y) == Rgba8{255, 255, 255, 255}) ++ink;
+    EXPECT_GT(ink, 100) << "solid white glyphs, tinted by the vertex colour";
 }
 
 }  // namespace

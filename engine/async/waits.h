@@ -1,0 +1,122 @@
+#pragma once
+
+#include <concepts>
+#include <functional>
+#include <type_traits>
+#include <utility>
+
+#include "engine/async/cancellation.h"
+#include "engine/async/task_scheduler.h"
+
+namespace cascade {
+
+// Frame waits. Each is a plain object to co_await at once (`co_await Delay(0.5f, ct);`), or to
+// keep in a named local and co_await later. Each takes an optional cancellation token: a token
+// already cancelled throws OperationCanceled without suspending, and cancelling it during the
+// wait resumes the flow at once with OperationCanceled. A wait never ends in the frame in which
+// it began; the update phase of a later frame resumes it.
+
+/// Resumes in the update phase of the next frame.
+class NextFrameWait final : public ScheduledWait {
+public:
+    explicit NextFrameWait(CancellationToken token) : ScheduledWait(std::move(token)) {}
+};
+
+/// Resumes once `seconds` of game time have passed since the wait began, counted from
+/// Time::Elapsed() (scaled: time scale 0 stops it, 2 halves it) or Time::UnscaledElapsed().
+class DelayWait final : public ScheduledWait {
+public:
+    /// A negative or not-a-number time waits one frame.
+    DelayWait(float seconds, bool unscaled, CancellationToken token)
+        : ScheduledWait(std::move(token)), _seconds(seconds > 0 ? seconds : 0), _unscaled(unscaled) {}
+
+protected:
+    void OnSuspend() override;
+    bool Poll() override;
+
+private:
+    double Now() const;
+    double _start = 0;
+    float _seconds;
+    bool _unscaled;
+};
+
+/// Resumes in the first update phase, after the frame in which the wait began, in which the
+/// predicate returns true. The predicate is called once per frame; an error it throws ends the
+/// wait with that error.
+template <typename Predicate>
+class ConditionWait final : public ScheduledWait {
+public:
+    ConditionWait(Predicate predicate, CancellationToken token)
+        : ScheduledWait(std::move(token)), _predicate(std::move(predicate)) {}
+
+protected:
+    bool Poll() override { return static_cast<bool>(_predicate()); }
+
+private:
+    Predicate _predicate;
+};
+
+/// Resumes when the flag it watches reads true in an update phase after the wait began.
+class FlagWait final : public ScheduledWait {
+public:
+    FlagWait(const bool& flag, CancellationToken token) : ScheduledWait(std::move(token)), _flag(&flag) {}
+
+protected:
+    bool Poll() override { return *_flag; }
+
+private:
+    const bool* _flag;
+};
+
+/// Resumes in the end-of-frame phase (after tweens), of this frame when the wait began before
+/// that phase, else of the next frame.
+class EndOfFrameWait final : public ScheduledWait {
+public:
+    explicit EndOfFrameWait(CancellationToken token) : ScheduledWait(std::move(token)) {}
+
+protected:
+    void Enqueue(TaskScheduler& scheduler) override { scheduler.WaitForEndOfFrame(*this); }
+};
+
+[[nodiscard]] inline NextFrameWait NextFrame(CancellationToken token = {}) {
+    return NextFrameWait(std::move(token));
+}
+/// A delay in scaled game time.
+[[nodiscard]] inline DelayWait Delay(float seconds, CancellationToken token = {}) {
+    return DelayWait(seconds, false, std::move(token));
+}
+/// A delay in real time, unaffected by the time scale.
+[[nodiscard]] inline DelayWait DelayRealtime(float seconds, CancellationToken token = {}) {
+    return DelayWait(seconds, true, std::move(token));
+}
+/// Waits until `predicate()` is true, tested once per frame. Written inline, the condition must
+/// capture by reference or only plain values ([&], [this], [count]); g++ 12 destroys a lambda
+/// temporary inside co_await twice, so one that copies a string or a shared pointer is refused:
+/// bind it to a named local and pass that, which the wait then uses by reference.
+template <typename Predicate>
+requires std::predicate<Predicate&> &&(!std::is_lvalue_reference_v<Predicate>)
+    [[nodiscard]] ConditionWait<Predicate> WaitUntil(Predicate&& predicate, CancellationToken token = {}) {
+    static_assert(std::is_trivially_destructible_v<Predicate>,
+                  "WaitUntil: this condition owns values that g++ 12 would destroy twice inside co_await; "
+                  "bind the lambda to a named local and pass the local");
+    return ConditionWait<Predicate>(std::move(predicate), std::move(token));
+}
+/// A named condition (a local of the flow, a member): used by reference, so it must outlive
+/// the wait.
+template <typename Predicate>
+requires std::predicate<Predicate&>
+[[nodiscard]] ConditionWait<std::reference_wrapper<Predicate>> WaitUntil(Predicate& predicate,
+                                                                         CancellationToken token = {}) {
+    return ConditionWait<std::reference_wrapper<Predicate>>(std::ref(predicate), std::move(token));
+}
+/// Waits until `flag` is true, tested once per frame. The flag must outlive the wait.
+[[nodiscard]] inline FlagWait WaitUntil(const bool& flag, CancellationToken token = {}) {
+    return FlagWait(flag, std::move(token));
+}
+void WaitUntil(bool&&, CancellationToken = {}) = delete;  // a temporary flag can never change
+[[nodiscard]] inline EndOfFrameWait WaitForEndOfFrame(CancellationToken token = {}) {
+    return EndOfFrameWait(std::move(token));
+}
+
+}  // namespace cascade

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+namespace cascade {
+
+/// The sound output, opened through SDL2_mixer and fed from the AudioMixer. Where there is no
+/// sound device the game stays silent and goes on: Open() reports it and IsOpen() stays false.
+class AudioDevice {
+public:
+    static AudioDevice& Shared();
+    AudioDevice() = default;
+    ~AudioDevice();
+    AudioDevice(const AudioDevice&) = delete;  // owns the device
+    AudioDevice& operator=(const AudioDevice&) = delete;
+
+    /// Opens the device (does nothing if open); false, logged, when there is none.
+    bool Open(int frequency = 48000, int channels = 2, int bufferFrames = 1024);
+    void Close();
+    bool IsOpen() const { return _open; }
+    int Frequency() const { return _frequency; }
+    int Channels() const { return _channels; }
+    /// Why the last Open failed; empty after a success.
+    const std::string& LastError() const { return _error; }
+
+private:
+    bool _open = false;
+    int _frequency = 0;
+    int _channels = 0;
+    std::string _error;
+};
+
+}  // namespace cascade

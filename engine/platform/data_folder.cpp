@@ -1,0 +1,47 @@
+#include "engine/platform/data_folder.h"
+
+#include <cstdlib>
+#include <system_error>
+
+namespace cascade {
+namespace {
+std::filesystem::path gOverride;
+
+std::filesystem::path FromEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    // XDG paths must be absolute; a relative one is ignored as the specification of XDG says.
+    if (!value || !*value) return {};
+    std::filesystem::path p(value);
+    return p.is_absolute() ? p : std::filesystem::path{};
+}
+}  // namespace
+
+std::filesystem::path DefaultDataFolder() {
+    if (auto xdg = FromEnvironment("XDG_DATA_HOME"); !xdg.empty()) return xdg / "cascade";
+    if (auto home = FromEnvironment("HOME"); !home.empty()) return home / ".local" / "share" / "cascade";
+    return std::filesystem::current_path() / "cascade-data";
+}
+
+std::filesystem::path DataFolder() { return gOverride.empty() ? DefaultDataFolder() : gOverride; }
+
+void SetDataFolder(std::filesystem::path folder) {
+    gOverride = folder.empty() ? folder : std::filesystem::absolute(folder);
+}
+
+bool EnsureDataFolder(std::string* error) {
+    std::filesystem::path folder = DataFolder();
+    std::error_code ec;
+    if (std::filesystem::is_directory(folder, ec)) return true;
+    if (std::filesystem::exists(folder, ec)) {
+        if (error) *error = folder.string() + " exists and is not a folder";
+        return false;
+    }
+    std::filesystem::create_directories(folder, ec);
+    if (ec) {
+        if (error) *error = "cannot create " + folder.string() + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace cascade

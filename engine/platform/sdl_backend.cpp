@@ -1,0 +1,215 @@
+#include "engine/platform/sdl_backend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "engine/core/log.h"
+#include "engine/platform/screen.h"
+#include "engine/platform/sdl_render_device.h"
+
+namespace cascade {
+namespace {
+bool NoDisplayDriver() {
+    const char* driver = SDL_getenv("SDL_VIDEODRIVER");
+    if (!driver) return false;
+    std::string name(driver);
+    return name == "offscreen" || name == "dummy";
+}
+
+int MouseButtonIndex(Uint8 sdlButton) {
+    switch (sdlButton) {
+        case SDL_BUTTON_LEFT: return 0;
+        case SDL_BUTTON_RIGHT: return 1;
+        case SDL_BUTTON_MIDDLE: return 2;
+        default: return -1;
+    }
+}
+}  // namespace
+
+Key SdlBackend::KeyFromScancode(int scancode) {
+    switch (SDL_Scancode(scancode)) {
+        case SDL_SCANCODE_UP: return Key::Up;
+        case SDL_SCANCODE_DOWN: return Key::Down;
+        case SDL_SCANCODE_LEFT: return Key::Left;
+        case SDL_SCANCODE_RIGHT: return Key::Right;
+        case SDL_SCANCODE_W: return Key::W;
+        case SDL_SCANCODE_A: return Key::A;
+        case SDL_SCANCODE_S: return Key::S;
+        case SDL_SCANCODE_D: return Key::D;
+        case SDL_SCANCODE_R: return Key::R;
+        case SDL_SCANCODE_P: return Key::P;
+        case SDL_SCANCODE_T: return Key::T;
+        case SDL_SCANCODE_SPACE: return Key::Space;
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER: return Key::Enter;
+        case SDL_SCANCODE_ESCAPE: return Key::Escape;
+        case SDL_SCANCODE_BACKSPACE: return Key::Backspace;
+        case SDL_SCANCODE_TAB: return Key::Tab;
+        default: break;
+    }
+    if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12)
+        return Key(int(Key::F1) + (scancode - SDL_SCANCODE_F1));
+    return Key::Unknown;
+}
+
+std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendOptions& options, std::string* error) {
+    auto fail = [&](std::string message) -> std::unique_ptr<SdlBackend> {
+        if (error) *error = std::move(message);
+        return nullptr;
+    };
+    std::unique_ptr<SdlBackend> backend(new SdlBackend());
+    // Touch and mouse stay apart: fingers come as touches, the mouse as the mouse (and finger 0).
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    if (SDL_InitSubSystem(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return fail(std::string("SDL: ") + SDL_GetError());
+    backend->_frequency = double(SDL_GetPerformanceFrequency());
+    backend->_start = SDL_GetPerformanceCounter();
+
+    Int2 size{std::max(1, options.size.x), std::max(1, options.size.y)};
+    if (!NoDisplayDriver()) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            return fail(std::string("no display to open a window on (") + SDL_GetError() +
+                        "); run with --headless, or set SDL_VIDEODRIVER=offscreen");
+        backend->_videoStarted = true;
+        if (options.fitToDisplay && !options.fullscreen) {
+            SDL_Rect usable;
+            if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && size.y > usable.h - 40) {
+                // Keep the phone's proportions and fit the height, leaving room for decorations.
+                float k = float(usable.h - 40) / float(size.y);
+                size = {std::max(1, int(float(size.x) * k)), std::max(1, int(float(size.y) * k))};
+            }
+        }
+        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        backend->_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                            size.x, size.y, flags);
+        if (!backend->_window) return fail(std::string("cannot open a window: ") + SDL_GetError());
+        SDL_SetWindowMinimumSize(backend->_window, 180, 240);
+        std::string reason;
+        backend->_device = SdlRenderDevice::CreateForWindow(backend->_window, options.software, &reason);
+        if (!backend->_device) return fail("cannot draw in the window: " + reason);
+    } else {
+        std::string reason;
+        backend->_device = SdlRenderDevice::CreateOffscreen(size.x, size.y, &reason);
+        if (!backend->_device) return fail("cannot draw offscreen: " + reason);
+        Log::Info("No display (SDL_VIDEODRIVER=", SDL_getenv("SDL_VIDEODRIVER"), "): drawing offscreen");
+    }
+    backend->UpdateScreen();
+    Log::Info("Drawing with ", backend->_device->Name(), " at ", backend->_drawableSize.x, "x",
+              backend->_drawableSize.y);
+    return backend;
+}
+
+SdlBackend::~SdlBackend() {
+    _device.reset();
+    if (_window) SDL_DestroyWindow(_window);
+    if (_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_QuitSubSystem(SDL_INIT_EVENTS | SDL_INIT_TIMER);
+}
+
+std::string SdlBackend::Name() const { return "sdl (" + _device->Name() + ")"; }
+
+RenderDevice& SdlBackend::Device() { return *_device; }
+
+void SdlBackend::SetTitle(const std::string& title) {
+    if (_window) SDL_SetWindowTitle(_window, title.c_str());
+}
+
+double SdlBackend::Now() { return double(SDL_GetPerformanceCounter() - _start) / _frequency; }
+
+void SdlBackend::UpdateScreen() {
+    Int2 drawable = _device->OutputSize();
+    Int2 window = drawable;
+    if (_window) SDL_GetWindowSize(_window, &window.x, &window.y);
+    _windowSize = window;
+    _drawableSize = drawable;
+    float dpi = 96;
+    if (_window) {
+        float ddpi = 0;
+        if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(_window), &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
+            dpi = ddpi * float(drawable.x) / float(std::max(1, window.x));
+    }
+    // Desktop windows have no notch or rounded corners: the whole window is safe.
+    Screen::Set(drawable.x, drawable.y, Rect(0, 0, float(drawable.x), float(drawable.y)), dpi);
+}
+
+Vec2 SdlBackend::WindowToScreen(float x, float y) const {
+    float kx = float(_drawableSize.x) / float(std::max(1, _windowSize.x));
+    float ky = float(_drawableSize.y) / float(std::max(1, _windowSize.y));
+    return {x * kx, float(_drawableSize.y) - y * ky};
+}
+
+void SdlBackend::PumpEvents(InputState& input) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) Handle(event, input);
+}
+
+void SdlBackend::Handle(const SDL_Event& event, InputState& input) {
+    switch (event.type) {
+        case SDL_QUIT: _quit = true; break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_RESIZED)
+                UpdateScreen();
+            else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                input.ReleaseAll();
+                _fingers.clear();
+            }
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (!event.key.repeat) input.KeyChange(KeyFromScancode(event.key.keysym.scancode), event.type == SDL_KEYDOWN);
+            break;
+        case SDL_MOUSEMOTION:
+            if (event.motion.which != SDL_TOUCH_MOUSEID)
+                input.MouseMove(WindowToScreen(float(event.motion.x), float(event.motion.y)));
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.which != SDL_TOUCH_MOUSEID) {
+                int button = MouseButtonIndex(event.button.button);
+                if (button >= 0)
+                    input.MouseButton(button, event.type == SDL_MOUSEBUTTONDOWN,
+                                      WindowToScreen(float(event.button.x), float(event.button.y)));
+            }
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            // Finger positions are normalised to the window; y grows downwards.
+            Vec2 p{event.tfinger.x * float(_drawableSize.x), (1.0f - event.tfinger.y) * float(_drawableSize.y)};
+            int64_t sdlId = int64_t(event.tfinger.fingerId);
+            if (event.type == SDL_FINGERDOWN) {
+                int id = 1;  // the lowest free id, so a lone finger is always 1
+                while (std::any_of(_fingers.begin(), _fingers.end(), [&](const auto& f) { return f.second == id; })) ++id;
+                _fingers[sdlId] = id;
+                input.TouchDown(id, p);
+            } else {
+                auto it = _fingers.find(sdlId);
+                if (it == _fingers.end()) break;
+                if (event.type == SDL_FINGERMOTION) {
+                    input.TouchMove(it->second, p);
+                } else {
+                    input.TouchUp(it->second, p);
+                    _fingers.erase(it);
+                }
+            }
+            break;
+        }
+        default: break;
+    }
+}
+
+void SdlBackend::Present() { _device->Present(); }
+
+void SdlBackend::WaitUntil(double time) {
+    double remaining = time - Now();
+    if (remaining <= 0) return;
+    // A sleep, not a spin: the thread gives the core back until the next frame is due.
+    std::this_thread::sleep_for(std::chrono::duration<double>(remaining));
+}
+
+}  // namespace cascade

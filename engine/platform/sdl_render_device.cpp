@@ -1,0 +1,261 @@
+#include "engine/platform/sdl_render_device.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/log.h"
+
+namespace cascade {
+namespace {
+// Textures are kept in the format software targets use, so the software blitter never converts.
+constexpr Uint32 kTextureFormat = SDL_PIXELFORMAT_ARGB8888;
+
+SDL_BlendMode ToSdl(BlendMode blend) {
+    switch (blend) {
+        case BlendMode::Opaque: return SDL_BLENDMODE_NONE;
+        case BlendMode::Alpha: return SDL_BLENDMODE_BLEND;
+        case BlendMode::Additive: return SDL_BLENDMODE_ADD;
+    }
+    return SDL_BLENDMODE_BLEND;
+}
+
+bool Upload(SDL_Texture* texture, const PixelImage& image) {
+    std::vector<Uint32> converted(size_t(image.Width()) * size_t(image.Height()));
+    if (SDL_ConvertPixels(image.Width(), image.Height(), SDL_PIXELFORMAT_RGBA32, image.Data(), image.Width() * 4,
+                          kTextureFormat, converted.data(), image.Width() * 4) != 0)
+        return false;
+    return SDL_UpdateTexture(texture, nullptr, converted.data(), image.Width() * 4) == 0;
+}
+}  // namespace
+
+std::unique_ptr<SdlRenderDevice> SdlRenderDevice::CreateOffscreen(int width, int height, std::string* error) {
+    std::unique_ptr<SdlRenderDevice> device(new SdlRenderDevice());
+    device->_software = true;
+    device->_name = "software (offscreen)";
+    if (!device->ResizeOffscreen(width, height)) {
+        if (error) *error = SDL_GetError();
+        return nullptr;
+    }
+    return device;
+}
+
+std::unique_ptr<SdlRenderDevice> SdlRenderDevice::CreateForWindow(SDL_Window* window, bool software,
+                                                                  std::string* error) {
+    std::unique_ptr<SdlRenderDevice> device(new SdlRenderDevice());
+    SDL_Renderer* renderer = nullptr;
+    if (!software) {
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+        if (!renderer) Log::Warning("No accelerated renderer (", SDL_GetError(), "); drawing in software");
+    }
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) {
+        if (error) *error = SDL_GetError();
+        return nullptr;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer, &info);
+    device->_renderer = renderer;
+    device->_software = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || SDL_strcmp(info.name, "software") == 0;
+    device->_name = info.name ? info.name : "unknown";
+    return device;
+}
+
+SdlRenderDevice::~SdlRenderDevice() {
+    for (SDL_Texture* texture : _textures)
+        if (texture) SDL_DestroyTexture(texture);
+    if (_renderer) SDL_DestroyRenderer(_renderer);
+    if (_surface) SDL_FreeSurface(_surface);
+}
+
+bool SdlRenderDevice::ResizeOffscreen(int width, int height) {
+    if (_renderer && !_surface) return false;  // a window's size follows the window
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width > 0 ? width : 1, height > 0 ? height : 1, 32,
+                                                          SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return false;
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    if (!renderer) {
+        SDL_FreeSurface(surface);
+        return false;
+    }
+    // Textures belong to a renderer: move them over by re-reading their pixels is not possible
+    // on every renderer, so a resize starts with no textures and callers recreate them.
+    for (SDL_Texture*& texture : _textures)
+        if (texture) {
+            SDL_DestroyTexture(texture);
+            texture = nullptr;
+        }
+    _freeIds.clear();
+    for (size_t i = 0; i < _textures.size(); ++i) _freeIds.push_back(TextureId(i + 1));
+    if (_renderer) SDL_DestroyRenderer(_renderer);
+    if (_surface) SDL_FreeSurface(_surface);
+    _renderer = renderer;
+    _surface = surface;
+    return true;
+}
+
+std::string SdlRenderDevice::Name() const { return _name; }
+
+Int2 SdlRenderDevice::OutputSize() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(_renderer, &w, &h);
+    return {w, h};
+}
+
+void SdlRenderDevice::Clear(Color color) {
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(_renderer, color.R8(), color.G8(), color.B8(), color.A8());
+    SDL_RenderClear(_renderer);
+}
+
+TextureId SdlRenderDevice::CreateTexture(const PixelImage& image, bool smooth) {
+    if (image.Empty()) return kNoTexture;
+    SDL_Texture* texture =
+        SDL_CreateTexture(_renderer, kTextureFormat, SDL_TEXTUREACCESS_STATIC, image.Width(), image.Height());
+    if (!texture) {
+        Log::Warning("Cannot create a ", image.Width(), "x", image.Height(), " texture: ", SDL_GetError());
+        return kNoTexture;
+    }
+    if (!Upload(texture, image)) {
+        Log::Warning("Cannot fill a texture: ", SDL_GetError());
+        SDL_DestroyTexture(texture);
+        return kNoTexture;
+    }
+    SDL_SetTextureScaleMode(texture, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    return Store(texture);
+}
+
+TextureId SdlRenderDevice::Store(SDL_Texture* texture) {
+    if (!_freeIds.empty()) {
+        TextureId id = _freeIds.back();
+        _freeIds.pop_back();
+        _textures[id - 1] = texture;
+        return id;
+    }
+    _textures.push_back(texture);
+    return TextureId(_textures.size());
+}
+
+TextureId SdlRenderDevice::CreateTarget(Int2 size) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(_renderer, &info) != 0 || !(info.flags & SDL_RENDERER_TARGETTEXTURE)) return kNoTexture;
+    SDL_Texture* texture = SDL_CreateTexture(_renderer, kTextureFormat, SDL_TEXTUREACCESS_TARGET,
+                                             std::max(1, size.x), std::max(1, size.y));
+    if (!texture) return kNoTexture;
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    return Store(texture);
+}
+
+bool SdlRenderDevice::SetTarget(TextureId target) {
+    SDL_Texture* texture = Lookup(target);
+    if (target != kNoTexture && !texture) return false;
+    if (SDL_SetRenderTarget(_renderer, texture) != 0) return false;
+    _target = target;
+    return true;
+}
+
+int SdlRenderDevice::TargetHeight() const {
+    if (SDL_Texture* target = Lookup(_target)) {
+        int w = 0, h = 0;
+        SDL_QueryTexture(target, nullptr, nullptr, &w, &h);
+        return h;
+    }
+    return OutputSize().y;
+}
+
+void SdlRenderDevice::DrawRect(const Rect& d, TextureId textureId, const Rect& source, Rgba8 color, BlendMode blend) {
+    if (d.width <= 0 || d.height <= 0) return;
+    float height = float(TargetHeight());
+    SDL_FRect destination{d.x, height - (d.y + d.height), d.width, d.height};
+    SDL_Texture* texture = Lookup(textureId);
+    if (!texture) {
+        SDL_SetRenderDrawBlendMode(_renderer, ToSdl(blend));
+        SDL_SetRenderDrawColor(_renderer, color.r, color.g, color.b, color.a);
+        SDL_RenderFillRectF(_renderer, &destination);
+        return;
+    }
+    int w = 0, h = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+    SDL_Rect src{int(std::lround(source.x * float(w))), int(std::lround(source.y * float(h))),
+                 int(std::lround(source.width * float(w))), int(std::lround(source.height * float(h)))};
+    if (src.w <= 0 || src.h <= 0) return;
+    SDL_SetTextureBlendMode(texture, ToSdl(blend));
+    SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(texture, color.a);
+    SDL_RenderCopyF(_renderer, texture, &src, &destination);
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+}
+
+SDL_Texture* SdlRenderDevice::Lookup(TextureId id) const {
+    if (id == kNoTexture || id > _textures.size()) return nullptr;
+    return _textures[id - 1];
+}
+
+void SdlRenderDevice::UpdateTexture(TextureId id, const PixelImage& image) {
+    SDL_Texture* texture = Lookup(id);
+    if (!texture) return;
+    int w = 0, h = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+    if (w != image.Width() || h != image.Height()) {
+        Log::Warning("Texture update of ", image.Width(), "x", image.Height(), " into a ", w, "x", h,
+                     " texture ignored");
+        return;
+    }
+    Upload(texture, image);
+}
+
+void SdlRenderDevice::DestroyTexture(TextureId id) {
+    SDL_Texture* texture = Lookup(id);
+    if (!texture) return;
+    SDL_DestroyTexture(texture);
+    _textures[id - 1] = nullptr;
+    _freeIds.push_back(id);
+}
+
+void SdlRenderDevice::DrawGeometry(std::span<const DeviceVertex> vertices, std::span<const int32_t> indices,
+                                   TextureId textureId, BlendMode blend) {
+    if (vertices.empty() || indices.size() < 3) return;
+    int height = TargetHeight();
+    _scratch.resize(vertices.size());
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        const DeviceVertex& v = vertices[i];
+        _scratch[i] = {{v.position.x, float(height) - v.position.y},
+                       {v.color.r, v.color.g, v.color.b, v.color.a},
+                       {v.uv.x, v.uv.y}};
+    }
+    SDL_Texture* texture = Lookup(textureId);
+    if (texture) SDL_SetTextureBlendMode(texture, ToSdl(blend));
+    else SDL_SetRenderDrawBlendMode(_renderer, ToSdl(blend));
+    SDL_RenderGeometry(_renderer, texture, _scratch.data(), int(_scratch.size()), indices.data(),
+                       int(indices.size() - indices.size() % 3));
+}
+
+void SdlRenderDevice::SetClipRect(const Rect* rect) {
+    if (!rect) {
+        SDL_RenderSetClipRect(_renderer, nullptr);
+        return;
+    }
+    int height = TargetHeight();
+    SDL_Rect clip{int(rect->x), height - int(rect->y + rect->height), int(rect->width), int(rect->height)};
+    SDL_RenderSetClipRect(_renderer, &clip);
+}
+
+PixelImage SdlRenderDevice::ReadPixels() {
+    Int2 size = OutputSize();
+    PixelImage image(size.x, size.y);
+    if (SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, image.Data(), size.x * 4) != 0) {
+        Log::Warning("Cannot read the frame back: ", SDL_GetError());
+        return {};
+    }
+    return image;
+}
+
+void SdlRenderDevice::Present() {
+    if (_surface) SDL_RenderFlush(_renderer);
+    else SDL_RenderPresent(_renderer);
+}
+
+}  // namespace cascade

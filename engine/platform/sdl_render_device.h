@@ -1,0 +1,68 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/platform/render_device.h"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Window;
+struct SDL_Vertex;
+
+namespace cascade {
+
+/// RenderDevice on an SDL_Renderer: a window's renderer (GPU or software) or SDL's software
+/// renderer drawing into memory, which needs no display at all.
+class SdlRenderDevice final : public RenderDevice {
+public:
+    /// A software renderer into a surface of this size; nullptr (and the reason) if SDL refuses.
+    static std::unique_ptr<SdlRenderDevice> CreateOffscreen(int width, int height, std::string* error = nullptr);
+    /// The renderer of a window the caller keeps open for as long as the device lives. With
+    /// `software` false SDL picks its accelerated renderer (SDL_RENDER_DRIVER chooses which),
+    /// falling back to software when there is none.
+    static std::unique_ptr<SdlRenderDevice> CreateForWindow(SDL_Window* window, bool software,
+                                                            std::string* error = nullptr);
+    ~SdlRenderDevice() override;
+
+    std::string Name() const override;
+    bool IsSoftware() const override { return _software; }
+    Int2 OutputSize() const override;
+
+    void Clear(Color color) override;
+    TextureId CreateTexture(const PixelImage& image, bool smooth = true) override;
+    void UpdateTexture(TextureId texture, const PixelImage& image) override;
+    void DestroyTexture(TextureId texture) override;
+    void DrawGeometry(std::span<const DeviceVertex> vertices, std::span<const int32_t> indices, TextureId texture,
+                      BlendMode blend) override;
+    void DrawRect(const Rect& destination, TextureId texture, const Rect& source, Rgba8 color,
+                  BlendMode blend) override;
+    TextureId CreateTarget(Int2 size) override;
+    bool SetTarget(TextureId target) override;
+    void SetClipRect(const Rect* rect) override;
+    PixelImage ReadPixels() override;
+    void Present() override;
+
+    /// Offscreen only: a new surface of this size (the frame's content is lost).
+    bool ResizeOffscreen(int width, int height);
+    bool IsOffscreen() const { return _surface != nullptr; }
+
+private:
+    SdlRenderDevice() = default;
+    SDL_Texture* Lookup(TextureId id) const;
+    TextureId Store(SDL_Texture* texture);
+    int TargetHeight() const;
+
+    SDL_Renderer* _renderer = nullptr;
+    SDL_Surface* _surface = nullptr;  // offscreen target; nullptr for a window
+    bool _software = false;
+    std::string _name;
+    std::vector<SDL_Texture*> _textures;  // id - 1 indexes; freed slots are nullptr
+    std::vector<TextureId> _freeIds;
+    std::vector<SDL_Vertex> _scratch;
+    TextureId _target = kNoTexture;
+};
+
+}  // namespace cascade

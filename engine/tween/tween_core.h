@@ -1,0 +1,103 @@
+#pragma once
+
+// The state behind a tween or sequence handle. Internal to engine/tween.
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "engine/async/wait_list.h"
+#include "engine/core/lifetime.h"
+#include "engine/tween/animation_curve.h"
+#include "engine/tween/ease.h"
+#include "engine/tween/small_function.h"
+#include "engine/tween/tween_types.h"
+
+namespace cascade::detail {
+
+enum class ValueKind : uint8_t {
+    Float1,        // float
+    Float2,        // Vec2
+    Float3,        // Vec3
+    Float4,        // Color
+    RotationFast,  // Quat towards a target, the shortest way
+    RotationAdd,   // Quat turned by Euler angles about its own axes
+};
+
+/// Reads the current value into four floats (a rotation as x, y, z, w).
+using Getter = SmallFunction<void(float*)>;
+/// Writes a value from four floats.
+using Setter = SmallFunction<void(const float*)>;
+
+struct TweenCore;
+
+struct SequenceEntry {
+    double start = 0;
+    TweenCore* child = nullptr;  // a nested tween or sequence; nullptr for a callback
+    SmallFunction<void()> callback;
+};
+
+struct TweenCore {
+    // Identity.
+    uint32_t index = 0;       // with kSequenceBit for sequences
+    uint32_t generation = 1;  // bumped on kill, so old handles stop resolving
+    bool isSequence = false;
+    bool alive = false;  // allocated from its pool
+    bool killed = false;
+    bool playing = true;
+    bool started = false;  // the delay has passed (tweens: start values taken)
+    bool unscaled = false;
+    bool pendingComplete = false;  // Complete() asked for from inside its own step
+    bool stepping = false;         // its step is running (callbacks may call back into it)
+    TweenCore* parent = nullptr;   // the sequence it is nested in
+
+    // Time.
+    float delay = 0;
+    double duration = 0;  // a sequence's is the sum of its parts, kept exact
+    int loops = 1;        // -1: without end
+    LoopType loopType = LoopType::Restart;
+    Ease ease = Ease::Unset;
+    std::shared_ptr<const AnimationCurve> curve;
+    double elapsed = 0;  // local time, delay included
+
+    // Target.
+    const void* target = nullptr;
+    LifetimeWatch watch;
+    bool bound = false;
+
+    SmallFunction<void()> onComplete;
+    SmallFunction<void()> onKill;
+    SmallFunction<void()> onUpdate;
+    WaitList awaiters;
+
+    // Tween values.
+    ValueKind kind = ValueKind::Float1;
+    bool relative = false;
+    bool hasFrom = false;
+    float from[4] = {};
+    float to[4] = {};
+    float start[4] = {};
+    float change[4] = {};  // rotations: axis and angle, or Euler angles to add
+    Getter get;
+    Setter set;
+
+    // Sequence layout and playback.
+    std::vector<SequenceEntry> entries;  // sorted by start time, insertion order within a time
+    double lastInsert = 0;               // where Join puts the next part
+    double loop = 0;                     // the loop being played
+    double position = 0;                 // linear time inside that loop
+    double playhead = -1;                // children's time at the last step; -1 before the loop began
+
+    bool TargetAlive() const { return !bound || watch.Alive(); }
+    bool Finite() const { return loops >= 0; }
+    /// Delay plus every loop; infinite for endless loops.
+    double TotalDuration() const {
+        if (!Finite()) return std::numeric_limits<double>::infinity();
+        return double(delay) + duration * loops;
+    }
+};
+
+inline constexpr uint32_t kSequenceBit = 0x80000000u;
+
+}  // namespace cascade::detail
