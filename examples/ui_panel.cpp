@@ -9,6 +9,8 @@
 #include "engine/core/time.h"
 #include "engine/platform/frame_loop.h"
 #include "engine/platform/headless_backend.h"
+#include "engine/platform/sdl_render_device.h"
+#include "engine/render/render_pipeline.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
 #include "engine/ui/button.h"
@@ -17,6 +19,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/toggle.h"
+#include "engine/ui/ui_renderer.h"
 #include "engine/ui/ui_scene.h"
 #include "engine/ui/widgets.h"
 
@@ -49,7 +52,8 @@ Panel Build(Canvas& canvas) {
 
     // The HUD across the top: settings and restart in the corners, the caption between them.
     p.settings = &Widgets::CreateIconButton(root, Sprites::Icon::Gear, 190, style.panelLight);
-    Widgets::Place(*p.settings->GetGameObject().GetComponent<RectTransform>(), {0, 1}, {150, -170}, {190, 190});
+    Widgets::Place(*p.settings->GetGameObject().GetComponent<RectTransform>(), {0, 1}, {150, -170},
+                   {190, 190});
     Button& restart = Widgets::CreateIconButton(root, Sprites::Icon::Restart, 190, style.panelLight);
     Widgets::Place(*restart.GetGameObject().GetComponent<RectTransform>(), {1, 1}, {-150, -170}, {190, 190});
     Text& caption = Widgets::CreateLabel(root, " 12", 150);
@@ -76,8 +80,8 @@ Panel Build(Canvas& canvas) {
 
     Row(pt, "Vibration", -330);
     p.vibration = &Widgets::CreateSwitch(pt, {250, 130}, style.accent);
-    Widgets::Place(*p.vibration->GetGameObject().GetComponent<RectTransform>(), {1, 1}, {-90, -330}, {250, 130},
-                   {1, 0.5f});
+    Widgets::Place(*p.vibration->GetGameObject().GetComponent<RectTransform>(), {1, 1}, {-90, -330},
+                   {250, 130}, {1, 0.5f});
     Row(pt, "Sound", -500);
     p.sound = &Widgets::CreateSwitch(pt, {250, 130}, style.accent);
     Widgets::Place(*p.sound->GetGameObject().GetComponent<RectTransform>(), {1, 1}, {-90, -500}, {250, 130},
@@ -111,22 +115,34 @@ Panel Build(Canvas& canvas) {
     return p;
 }
 
-Vec2 CentreOf(Component& c) { return c.GetGameObject().GetComponent<RectTransform>()->WorldRect().Center(); }
+Vec2 CentreOf(Component& c) {
+    return c.GetGameObject().GetComponent<RectTransform>()->WorldRect().Center();
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string screenshot;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) screenshot = argv[++i];
+        if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc)
+            screenshot = argv[++i];
         else if (std::strcmp(argv[i], "--help") == 0) {
             std::printf("ui_panel [--headless] [--screenshot FILE.png]\n");
             return 0;
         }
     }
     HeadlessBackend backend(540, 1170);
+    std::string error;
+    auto device = SdlRenderDevice::CreateOffscreen(540, 1170, &error);
+    if (!device) {
+        std::fprintf(stderr, "ui_panel: cannot draw offscreen: %s\n", error.c_str());
+        return 2;
+    }
     Scene scene;
     FrameLoop loop(backend, scene);
+    RenderPipeline pipeline(*device);
+    UIRenderer::Attach(pipeline, scene);
+    loop.SetRenderer([&] { pipeline.Render(scene); });
     Canvas& canvas = Widgets::CreateCanvas(scene);
     Panel panel = Build(canvas);
 
@@ -153,10 +169,16 @@ int main(int argc, char** argv) {
     tap(CentreOf(*panel.vibration));
     loop.RunFor(0.3);
     UIDrawList list = BuildUIDrawList(scene);
-    std::printf("play clicked %d time(s); vibration %s; ring %.0f%%; %zu draw batches, %.0f px² covered\n", plays,
-                panel.vibration->IsOn() ? "on" : "off", panel.ring->FillAmount() * 100, list.commands.size(),
-                list.Area());
+    std::printf("play clicked %d time(s); vibration %s; ring %.0f%%; %zu draw batches, %.0f px² covered\n",
+                plays, panel.vibration->IsOn() ? "on" : "off", panel.ring->FillAmount() * 100,
+                list.commands.size(), list.Area());
     bool ok = plays == 1 && vibration == std::vector<bool>{false} && !panel.vibration->IsOn();
-    if (!screenshot.empty()) Log::Warning("--screenshot needs the renderer; nothing written");
+    if (!screenshot.empty()) {
+        if (!device->ReadPixels().SavePng(screenshot, &error)) {
+            std::fprintf(stderr, "ui_panel: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("screenshot written to %s\n", screenshot.c_str());
+    }
     return ok ? 0 : 1;
 }

@@ -1,24 +1,18 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
-#include "engine/core/color.h"
-#include "engine/core/vector.h"
 #include "engine/platform/render_device.h"
+#include "engine/render/render_context.h"
 #include "engine/render/texture.h"
 
 namespace cascade {
 
 /// A corner of an effect's geometry in world space: position, colour, texture coordinate (v down).
-struct EffectVertex {
-    Vec3 position;
-    Color color;
-    Vec2 uv;
-};
+using EffectVertex = WorldVertex;
 
-/// Triangles of a particle system or a trail, ready for the world's drawing pass.
+/// Triangles of a particle system or a trail, as handed to the world's drawing.
 struct EffectMesh {
     TexturePtr texture;  ///< none: a soft round dot (particles) or plain colour (trails)
     BlendMode blend = BlendMode::Alpha;

@@ -6,6 +6,8 @@
 
 #include "engine/core/random.h"
 #include "engine/core/time.h"
+#include "engine/render/camera.h"
+#include "engine/render/procedural_textures.h"
 #include "engine/scene/game_object.h"
 
 namespace cascade {
@@ -31,7 +33,9 @@ float SpreadRadius(float outer, float thickness, float power) {
     return outer * std::pow(u, 1.0f / power);
 }
 
-float ScaleOf(const Mat4& m) { return Vec3(m.At(0, 0), m.At(1, 0), m.At(2, 0)).Length(); }
+float ScaleOf(const Mat4& m) {
+    return Vec3(m.At(0, 0), m.At(1, 0), m.At(2, 0)).Length();
+}
 
 }  // namespace
 
@@ -62,7 +66,8 @@ void ParticleSystem::Pause(bool withChildren) {
 }
 
 void ParticleSystem::Clear(bool withChildren) {
-    for (ParticleSystem* s : withChildren ? SelfAndChildren() : std::vector<ParticleSystem*>{this}) s->_particles.clear();
+    for (ParticleSystem* s : withChildren ? SelfAndChildren() : std::vector<ParticleSystem*>{this})
+        s->_particles.clear();
 }
 
 void ParticleSystem::PlaySelf() {
@@ -100,13 +105,21 @@ void ParticleSystem::Finish() {
 void ParticleSystem::RunStopAction() {
     // Switching the object off would cut child systems short: wait until they are done too.
     if (!_stopActionPending || _state != State::Stopped) return;
-    if ((_main.stopAction == StopAction::Disable || _main.stopAction == StopAction::Destroy) && IsAlive(true)) return;
+    if ((_main.stopAction == StopAction::Disable || _main.stopAction == StopAction::Destroy) && IsAlive(true))
+        return;
     _stopActionPending = false;
     switch (_main.stopAction) {
-        case StopAction::None: break;
-        case StopAction::Disable: GetGameObject().SetActive(false); break;
-        case StopAction::Destroy: Destroy(&GetGameObject()); break;
-        case StopAction::Callback: Stopped.Raise(*this); break;
+        case StopAction::None:
+            break;
+        case StopAction::Disable:
+            GetGameObject().SetActive(false);
+            break;
+        case StopAction::Destroy:
+            Destroy(&GetGameObject());
+            break;
+        case StopAction::Callback:
+            Stopped.Raise(*this);
+            break;
     }
 }
 
@@ -122,11 +135,11 @@ bool ParticleSystem::IsAlive(bool withChildren) const {
     return std::any_of(systems.begin(), systems.end(), [&](ParticleSystem* s) { return alive(*s); });
 }
 
-void ParticleSystem::OnEnable() {
+void ParticleSystem::OnRendererEnabled() {
     if (_main.playOnAwake) PlaySelf();
 }
 
-void ParticleSystem::OnDisable() {
+void ParticleSystem::OnRendererDisabled() {
     _stopActionPending = false;
     _particles.clear();
     _state = State::Stopped;
@@ -168,8 +181,9 @@ void ParticleSystem::EmitOne(float cycleTime, float ageAlready) {
     float speed = _main.startSpeed.Evaluate(ts, Random::Value());
     p.startSize = std::max(0.0f, _main.startSize.Evaluate(ts, Random::Value()));
     p.rotation = _main.startRotation.Evaluate(ts, Random::Value());
-    p.startColor = _main.startColor.mode == MinMaxGradient::Mode::Gradient ? _main.startColor.Evaluate(ts)
-                                                                            : _main.startColor.Evaluate(ts, Random::Value());
+    p.startColor = _main.startColor.mode == MinMaxGradient::Mode::Gradient
+                       ? _main.startColor.Evaluate(ts)
+                       : _main.startColor.Evaluate(ts, Random::Value());
     p.randomValue = Random::Value();
     if (_rotation.enabled) p.angularVelocity = _rotation.angularVelocity.Evaluate(0, p.randomValue);
 
@@ -177,7 +191,9 @@ void ParticleSystem::EmitOne(float cycleTime, float ageAlready) {
     if (_shape.enabled) {
         const ShapeModule& s = _shape;
         switch (s.shapeType) {
-            case ShapeType::Point: direction = RandomUnitVector(); break;
+            case ShapeType::Point:
+                direction = RandomUnitVector();
+                break;
             case ShapeType::Sphere:
             case ShapeType::Hemisphere: {
                 direction = RandomUnitVector();
@@ -200,13 +216,15 @@ void ParticleSystem::EmitOne(float cycleTime, float ageAlready) {
                 break;
             }
             case ShapeType::Box:
-                position = {Random::Range(-0.5f, 0.5f) * s.boxSize.x, Random::Range(-0.5f, 0.5f) * s.boxSize.y,
+                position = {Random::Range(-0.5f, 0.5f) * s.boxSize.x,
+                            Random::Range(-0.5f, 0.5f) * s.boxSize.y,
                             Random::Range(-0.5f, 0.5f) * s.boxSize.z};
                 break;
         }
         if (s.randomDirectionAmount > 0) {
             Vec3 random = RandomUnitVector();
-            direction = Vec3::Lerp(direction, random, std::clamp(s.randomDirectionAmount, 0.0f, 1.0f)).Normalized();
+            direction =
+                Vec3::Lerp(direction, random, std::clamp(s.randomDirectionAmount, 0.0f, 1.0f)).Normalized();
         }
         if (s.rotation != Vec3{}) {
             Quat q = Quat::Euler(s.rotation);
@@ -219,8 +237,9 @@ void ParticleSystem::EmitOne(float cycleTime, float ageAlready) {
     p.velocity = direction * speed;
     if (_main.simulationSpace == SimulationSpace::World) {
         const Transform& t = GetTransform();
-        Mat4 m = _main.scalingMode == ScalingMode::Hierarchy ? t.LocalToWorldMatrix()
-                                                              : Mat4::TRS(t.Position(), t.Rotation(), t.LocalScale());
+        Mat4 m = _main.scalingMode == ScalingMode::Hierarchy
+                     ? t.LocalToWorldMatrix()
+                     : Mat4::TRS(t.Position(), t.Rotation(), t.LocalScale());
         p.position = m.MultiplyPoint3x4(p.position);
         p.velocity = t.Rotation() * p.velocity;
     }
@@ -260,14 +279,16 @@ void ParticleSystem::Step(float dt) {
     float before = _age - _delay;
     _age += dt;
     float after = _age - _delay;
-    float cycle = std::clamp(_main.loop ? std::fmod(std::max(0.0f, after), duration) / duration : after / duration, 0.0f, 1.0f);
+    float cycle = std::clamp(
+        _main.loop ? std::fmod(std::max(0.0f, after), duration) / duration : after / duration, 0.0f, 1.0f);
 
     // Move the living.
     Vec3 gravity = Vec3::Down() * (kGravity * _main.gravityModifier.Evaluate(cycle, 0.5f));
     Quat worldRotation = GetTransform().Rotation();
     bool local = _main.simulationSpace == SimulationSpace::Local;
     if (local) gravity = worldRotation.Inverse() * gravity;
-    float dragFactor = _limitVelocity.enabled && _limitVelocity.drag > 0 ? std::exp(-_limitVelocity.drag * dt) : 1.0f;
+    float dragFactor =
+        _limitVelocity.enabled && _limitVelocity.drag > 0 ? std::exp(-_limitVelocity.drag * dt) : 1.0f;
     for (Particle& p : _particles) {
         p.remainingLifetime -= dt;
         if (p.remainingLifetime <= 0) continue;
@@ -314,7 +335,8 @@ float ParticleSystem::CurrentSize(const Particle& p) const {
 }
 
 Color ParticleSystem::CurrentColor(const Particle& p) const {
-    return _color.enabled ? p.startColor * _color.color.Evaluate(p.NormalizedAge(), p.randomValue) : p.startColor;
+    return _color.enabled ? p.startColor * _color.color.Evaluate(p.NormalizedAge(), p.randomValue)
+                          : p.startColor;
 }
 
 void ParticleSystem::BuildBillboards(Vec3 right, Vec3 up, EffectMesh& out) const {
@@ -322,8 +344,9 @@ void ParticleSystem::BuildBillboards(Vec3 right, Vec3 up, EffectMesh& out) const
     out.blend = _renderer.blend;
     if (!_renderer.enabled) return;
     const Transform& t = GetTransform();
-    Mat4 m = _main.scalingMode == ScalingMode::Hierarchy ? t.LocalToWorldMatrix()
-                                                          : Mat4::TRS(t.Position(), t.Rotation(), t.LocalScale());
+    Mat4 m = _main.scalingMode == ScalingMode::Hierarchy
+                 ? t.LocalToWorldMatrix()
+                 : Mat4::TRS(t.Position(), t.Rotation(), t.LocalScale());
     float scale = ScaleOf(m);
     bool local = _main.simulationSpace == SimulationSpace::Local;
     for (const Particle& p : _particles) {
@@ -341,6 +364,20 @@ void ParticleSystem::BuildBillboards(Vec3 right, Vec3 up, EffectMesh& out) const
         out.vertices.push_back({centre + ax - ay, c, {1, 1}});
         for (uint32_t i : {0u, 1u, 2u, 2u, 3u, 0u}) out.indices.push_back(base + i);
     }
+}
+
+void ParticleSystem::Render(RenderContext& context) {
+    if (!_renderer.enabled || _drawnElsewhere || _particles.empty()) return;
+    Quat turn = context.GetCamera().GetTransform().Rotation();
+    _scratch.Clear();
+    BuildBillboards(turn * Vec3::Right(), turn * Vec3::Up(), _scratch);
+    Texture* texture = _renderer.texture ? _renderer.texture.get() : SoftDotTexture().get();
+    // One piece per particle, so that particles of every system sort by depth among themselves
+    // and an unturned one can be copied as a rectangle.
+    static constexpr uint32_t kQuad[6] = {0, 1, 2, 2, 3, 0};
+    for (size_t v = 0; v + 4 <= _scratch.vertices.size(); v += 4)
+        context.DrawTriangles(std::span(_scratch.vertices).subspan(v, 4), kQuad, texture, _renderer.blend,
+                              SortingOrder(), DepthBias());
 }
 
 }  // namespace cascade

@@ -7,7 +7,7 @@
 #include "engine/core/mat4.h"
 #include "engine/render/effect_mesh.h"
 #include "engine/render/min_max_curve.h"
-#include "engine/scene/component.h"
+#include "engine/render/renderer.h"
 
 namespace cascade {
 
@@ -20,7 +20,10 @@ namespace cascade {
 /// States: stopped; playing (emitting, or no longer emitting while particles are alive: IsPlaying
 /// stays true until the last one dies); paused. A system that ends runs its stop action; one that
 /// disables or destroys the object waits until the child systems are done as well.
-class ParticleSystem final : public Component {
+///
+/// In the world the particles are drawn as quads facing the camera, each sorted by its depth;
+/// inside the interface a UIParticleRenderer on the same object draws them instead.
+class ParticleSystem final : public cascade::Renderer {
 public:
     enum class SimulationSpace { Local, World };
     /// Hierarchy: the whole chain of parents scales the particles; Local: only the own scale.
@@ -107,11 +110,11 @@ public:
         MinMaxCurve angularVelocity = 0;  ///< degrees per second
     };
 
+    /// How particles look; the sorting order and depth bias are the Renderer's own.
     struct RendererModule {
         bool enabled = true;
         TexturePtr texture;  ///< none: a soft round dot
         BlendMode blend = BlendMode::Alpha;
-        int sortingOrder = 0;
     };
 
     struct Particle {
@@ -189,9 +192,16 @@ public:
     /// Advances this system alone by dt seconds (the component does it every frame).
     void Step(float dt);
 
+    /// Set by whatever draws the particles itself (the interface's particle renderer): the world
+    /// then leaves them out.
+    bool DrawnElsewhere() const { return _drawnElsewhere; }
+    void SetDrawnElsewhere(bool on) { _drawnElsewhere = on; }
+    /// Adds one camera-facing quad per particle to the frame.
+    void Render(RenderContext& context) override;
+
 protected:
-    void OnEnable() override;
-    void OnDisable() override;
+    void OnRendererEnabled() override;
+    void OnRendererDisabled() override;
     void Update() override;
 
 private:
@@ -220,6 +230,8 @@ private:
     float _delay = 0;
     float _rateAccumulator = 0;
     bool _stopActionPending = false;
+    bool _drawnElsewhere = false;
+    EffectMesh _scratch;
 };
 
 }  // namespace cascade

@@ -35,6 +35,21 @@ PixelImage ShadowImage(Int2 size, float opacity) {
 }
 }  // namespace
 
+TexturePtr SoftDotTexture() {
+    static TexturePtr texture = [] {
+        constexpr int kSize = 64;
+        PixelImage image(kSize, kSize);
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                float dx = (float(x) + 0.5f) / kSize * 2 - 1, dy = (float(y) + 0.5f) / kSize * 2 - 1;
+                float k = 1 - Smoothstep(0, 1, std::sqrt(dx * dx + dy * dy));
+                image.At(x, y) = {255, 255, 255, Byte(k)};
+            }
+        return std::make_shared<Texture>(std::move(image), true, "SoftDot");
+    }();
+    return texture;
+}
+
 TexturePtr SoftShadowTexture() {
     static TexturePtr texture = std::make_shared<Texture>(ShadowImage({64, 64}, 1), true, "SoftShadow");
     return texture;

@@ -12,6 +12,10 @@ TexturePtr SoftShadowTexture();
 /// renderer copies it without scaling or tinting. Kept per size and opacity step.
 TexturePtr SoftShadowTexture(Int2 pixels, float opacity);
 
+/// A white dot whose opacity falls off smoothly from its centre to its rim: the default look of
+/// particles and glows, tinted by their colour.
+TexturePtr SoftDotTexture();
+
 struct TileLook {
     int size = 64;            ///< pixels per side
     float inset = 0.05f;      ///< gap around the tile, in tile sizes

@@ -17,11 +17,25 @@ float TrailRenderer::WidthAt(float t) const {
     return std::max(0.0f, (_widthCurve ? _widthCurve(std::clamp(t, 0.0f, 1.0f)) : 1.0f) * _widthMultiplier);
 }
 
-void TrailRenderer::Clear() { _points.clear(); }
+void TrailRenderer::Clear() {
+    _points.clear();
+}
 
-void TrailRenderer::OnEnable() { _points.clear(); }
+void TrailRenderer::OnRendererEnabled() {
+    _points.clear();
+}
 
-void TrailRenderer::LateUpdate() { Step(Time::DeltaTime()); }
+void TrailRenderer::Render(RenderContext& context) {
+    _scratch.Clear();
+    BuildStrip(context.CameraPosition(), _scratch);
+    if (_scratch.Empty()) return;
+    context.DrawTriangles(_scratch.vertices, _scratch.indices, _texture.get(), _blend, SortingOrder(),
+                          DepthBias());
+}
+
+void TrailRenderer::LateUpdate() {
+    Step(Time::DeltaTime());
+}
 
 void TrailRenderer::Step(float dt) {
     _clock += std::max(0.0f, dt);
@@ -31,7 +45,8 @@ void TrailRenderer::Step(float dt) {
         _points.pop_front();
     if (!_emitting) return;
     Vec3 here = GetTransform().Position();
-    if (_points.empty() || Vec3::Distance(_points.back().position, here) >= std::max(_minVertexDistance, 1e-6f))
+    if (_points.empty() ||
+        Vec3::Distance(_points.back().position, here) >= std::max(_minVertexDistance, 1e-6f))
         _points.push_back({here, _clock});
 }
 

@@ -6,7 +6,7 @@
 #include "engine/render/effect_mesh.h"
 #include "engine/render/gradient.h"
 #include "engine/render/min_max_curve.h"
-#include "engine/scene/component.h"
+#include "engine/render/renderer.h"
 
 namespace cascade {
 
@@ -14,7 +14,7 @@ namespace cascade {
 /// has moved MinVertexDistance from the last one; each point lives Time seconds (game time), so
 /// the ribbon shrinks back to the object when it stops. Width and colour run along the ribbon's
 /// length from the object (0) to the tail (1). It is drawn as a strip facing the camera.
-class TrailRenderer final : public Component {
+class TrailRenderer final : public Renderer {
 public:
     struct Point {
         Vec3 position;
@@ -59,8 +59,11 @@ public:
     /// Advances the trail by dt seconds: ages points, drops a new one if the object moved.
     void Step(float dt);
 
+    /// Adds the ribbon to the frame, facing the camera.
+    void Render(RenderContext& context) override;
+
 protected:
-    void OnEnable() override;
+    void OnRendererEnabled() override;
     void LateUpdate() override;
 
 private:
@@ -78,6 +81,7 @@ private:
 
     std::deque<Point> _points;
     float _clock = 0;
+    EffectMesh _scratch;
 };
 
 }  // namespace cascade

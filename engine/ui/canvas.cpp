@@ -35,7 +35,8 @@ RectTransform& Canvas::GetRectTransform() {
 void Canvas::Refresh() {
     if (!IsRootCanvas()) return;
     if (auto* scaler = GetGameObject().GetComponent<CanvasScaler>())
-        _scaleFactor = std::max(1e-6f, scaler->ComputeScaleFactor({float(Screen::Width()), float(Screen::Height())}));
+        _scaleFactor =
+            std::max(1e-6f, scaler->ComputeScaleFactor({float(Screen::Width()), float(Screen::Height())}));
     RectTransform& rect = GetRectTransform();
     float w = float(Screen::Width()), h = float(Screen::Height());
     Transform& t = GetTransform();
@@ -56,7 +57,9 @@ std::vector<Canvas*> Canvas::Layers(const Scene& scene) {
     return layers;
 }
 
-void CanvasScaler::SetScaleFactor(float factor) { _scaleFactor = factor > 1e-6f ? factor : 1e-6f; }
+void CanvasScaler::SetScaleFactor(float factor) {
+    _scaleFactor = factor > 1e-6f ? factor : 1e-6f;
+}
 
 float CanvasScaler::ComputeScaleFactor(Vec2 screen) const {
     if (_mode == ScaleMode::ConstantPixelSize) return _scaleFactor;

@@ -50,9 +50,13 @@ H* HandlerOn(GameObject* object) {
 
 }  // namespace
 
-EventSystem* EventSystem::Current() { return Systems().empty() ? nullptr : Systems().back(); }
+EventSystem* EventSystem::Current() {
+    return Systems().empty() ? nullptr : Systems().back();
+}
 
-void EventSystem::OnEnable() { Systems().push_back(this); }
+void EventSystem::OnEnable() {
+    Systems().push_back(this);
+}
 
 void EventSystem::OnDisable() {
     std::erase(Systems(), this);
@@ -112,8 +116,9 @@ void EventSystem::Process() {
             if (!p) continue;
         }
         if (!p) continue;  // down before this system started listening
-        if (t.phase == TouchPhase::Moved || ((t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) &&
-                                             t.position != p->data.position)) {
+        if (t.phase == TouchPhase::Moved ||
+            ((t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) &&
+             t.position != p->data.position)) {
             p->data.delta = t.position - p->data.position;
             p->data.position = t.position;
             Move(*p);

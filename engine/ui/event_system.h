@@ -96,8 +96,8 @@ private:
     struct Pointer {
         int id = 0;
         PointerEventData data;
-        Ref<GameObject> press;   // received pointer-down (or would take the click)
-        Ref<GameObject> click;   // the click handler found at press time
+        Ref<GameObject> press;  // received pointer-down (or would take the click)
+        Ref<GameObject> click;  // the click handler found at press time
         Ref<GameObject> drag;
         bool overUI = false;
     };

@@ -29,7 +29,7 @@ Vec2 RectTransform::AnchorReference() const {
     if (!parent) return {};
     Rect p = parent->GetRect();
     Vec2 anchor{_anchorMin.x + (_anchorMax.x - _anchorMin.x) * _pivot.x,
-              _anchorMin.y + (_anchorMax.y - _anchorMin.y) * _pivot.y};
+                _anchorMin.y + (_anchorMax.y - _anchorMin.y) * _pivot.y};
     return p.Min() + Vec2::Scale(p.Size(), anchor);
 }
 
@@ -39,7 +39,8 @@ void RectTransform::Sync() const {
     Vec2 reference = AnchorReference();
     // A local position we did not write was set from outside: it is the new truth.
     if (!_hasWritten || local.x != _written.x || local.y != _written.y)
-        if (_hasWritten || local.x != 0 || local.y != 0) _anchoredPosition = Vec2{local.x, local.y} - reference;
+        if (_hasWritten || local.x != 0 || local.y != 0)
+            _anchoredPosition = Vec2{local.x, local.y} - reference;
     Vec2 target = reference + _anchoredPosition;
     if (local.x != target.x || local.y != target.y) t.SetLocalPosition({target.x, target.y, local.z});
     _written = target;
@@ -111,8 +112,10 @@ void RectTransform::SetOffsetMax(Vec2 v) {
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
     Vec2 parentSize = ParentSize();
     Vec2 delta = _sizeDelta;
-    if (axis == Axis::Horizontal) delta.x = size - parentSize.x * (_anchorMax.x - _anchorMin.x);
-    else delta.y = size - parentSize.y * (_anchorMax.y - _anchorMin.y);
+    if (axis == Axis::Horizontal)
+        delta.x = size - parentSize.x * (_anchorMax.x - _anchorMin.x);
+    else
+        delta.y = size - parentSize.y * (_anchorMax.y - _anchorMin.y);
     SetSizeDelta(delta);
 }
 

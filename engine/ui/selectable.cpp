@@ -4,7 +4,9 @@
 
 namespace cascade {
 
-void Selectable::Awake() { TargetGraphic(); }
+void Selectable::Awake() {
+    TargetGraphic();
+}
 
 Graphic* Selectable::TargetGraphic() const {
     if (!_target && !_targetSearched) {
@@ -54,7 +56,9 @@ void Selectable::ApplyState(bool instant) {
     Graphic* g = TargetGraphic();
     if (!g) return;
     State s = IsActiveAndEnabled() ? CurrentState() : State::Normal;
-    Color c = s == State::Pressed ? _colors.pressedColor : s == State::Disabled ? _colors.disabledColor : _colors.normalColor;
+    Color c = s == State::Pressed    ? _colors.pressedColor
+              : s == State::Disabled ? _colors.disabledColor
+                                     : _colors.normalColor;
     Color k = c * _colors.colorMultiplier;
     k.a = c.a;
     g->CrossFadeColor(k, instant ? 0.0f : _colors.fadeDuration);

@@ -24,8 +24,12 @@ void Slider::Set(float v, bool notify) {
     if (changed && notify) OnValueChanged.Raise(v);
 }
 
-void Slider::SetValue(float v) { Set(v, true); }
-void Slider::SetValueWithoutNotify(float v) { Set(v, false); }
+void Slider::SetValue(float v) {
+    Set(v, true);
+}
+void Slider::SetValueWithoutNotify(float v) {
+    Set(v, false);
+}
 
 void Slider::SetMinValue(float v) {
     _min = v;
@@ -47,7 +51,9 @@ float Slider::NormalizedValue() const {
     return std::clamp((_value - _min) / (_max - _min), 0.0f, 1.0f);
 }
 
-void Slider::SetNormalizedValue(float v) { SetValue(_min + (_max - _min) * std::clamp(v, 0.0f, 1.0f)); }
+void Slider::SetNormalizedValue(float v) {
+    SetValue(_min + (_max - _min) * std::clamp(v, 0.0f, 1.0f));
+}
 
 void Slider::SetDirection(Direction d) {
     _direction = d;
@@ -104,7 +110,8 @@ void Slider::UpdateFromPointer(Vec2 screen) {
     if (!track) return;
     Vec2 local = track->ScreenToLocal(screen);
     Rect r = track->GetRect();
-    float t = Horizontal() ? (r.width > 0 ? (local.x - r.x) / r.width : 0) : (r.height > 0 ? (local.y - r.y) / r.height : 0);
+    float t = Horizontal() ? (r.width > 0 ? (local.x - r.x) / r.width : 0)
+                           : (r.height > 0 ? (local.y - r.y) / r.height : 0);
     t = std::clamp(t, 0.0f, 1.0f);
     SetNormalizedValue(Reversed() ? 1 - t : t);
 }

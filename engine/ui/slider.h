@@ -49,8 +49,12 @@ private:
     void Set(float v, bool notify);
     void UpdateVisuals();
     void UpdateFromPointer(Vec2 screen);
-    bool Horizontal() const { return _direction == Direction::LeftToRight || _direction == Direction::RightToLeft; }
-    bool Reversed() const { return _direction == Direction::RightToLeft || _direction == Direction::TopToBottom; }
+    bool Horizontal() const {
+        return _direction == Direction::LeftToRight || _direction == Direction::RightToLeft;
+    }
+    bool Reversed() const {
+        return _direction == Direction::RightToLeft || _direction == Direction::TopToBottom;
+    }
 
     Ref<RectTransform> _fill;
     Ref<RectTransform> _handle;

@@ -1,5 +1,7 @@
 #include "engine/ui/sprites.h"
 
+#include "engine/render/procedural_textures.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -230,19 +232,8 @@ std::shared_ptr<const Sprite> Sprites::Ring(float thickness) {
 }
 
 std::shared_ptr<const Sprite> Sprites::SoftDot() {
-    return Cached("softdot", [] {
-        return UnitSprite("SoftDot", 64, [](ShapePainter& p, float n) {
-            p.FillFalloff(
-                [n](Vec2 q) {
-                    return (q / n - Vec2{0.5f, 0.5f}).Length() / 0.5f;
-                },
-                Color::White(),
-                [](float r) {
-                    float k = std::clamp(1.0f - r, 0.0f, 1.0f);
-                    return k * k * (3 - 2 * k);
-                });
-        });
-    });
+    // The same dot as the world's particles.
+    return Cached("softdot", [] { return Sprite::FromTexture(SoftDotTexture(), "SoftDot", 1.0f); });
 }
 
 std::shared_ptr<const Sprite> Sprites::Sparkle() {

@@ -29,7 +29,8 @@ void Toggle::OnPointerClick(PointerEventData&) {
 }
 
 void Toggle::ShowGraphic(bool instant) {
-    if (Graphic* g = _graphic.Get()) g->CrossFadeColor(_isOn ? Color::White() : Color::Clear(), instant ? 0.0f : 0.1f);
+    if (Graphic* g = _graphic.Get())
+        g->CrossFadeColor(_isOn ? Color::White() : Color::Clear(), instant ? 0.0f : 0.1f);
 }
 
 }  // namespace cascade

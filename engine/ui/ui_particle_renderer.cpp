@@ -19,6 +19,20 @@ TexturePtr UIParticleRenderer::MainTexture() const {
     return Sprites::SoftDot()->texture;
 }
 
+void UIParticleRenderer::OnEnable() {
+    if (ParticleSystem* ps = System()) ps->SetDrawnElsewhere(true);
+}
+
+void UIParticleRenderer::OnDisable() {
+    if (ParticleSystem* ps = System()) ps->SetDrawnElsewhere(false);
+}
+
+void UIParticleRenderer::Update() {
+    Graphic::Update();
+    // The system may have been added after this renderer.
+    if (ParticleSystem* ps = System()) ps->SetDrawnElsewhere(true);
+}
+
 BlendMode UIParticleRenderer::Blend() const {
     ParticleSystem* ps = System();
     return ps ? ps->Renderer().blend : Graphic::Blend();

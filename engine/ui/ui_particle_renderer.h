@@ -10,7 +10,8 @@ class ParticleSystem;
 /// canvas's graphics. Particle units become screen pixels through Scale (the canvas scale is not
 /// applied on top, so a scale of screenHeight / referenceHeight x 100 makes one particle unit
 /// 100 reference pixels). Particles are drawn relative to the object, facing the screen; the
-/// system should simulate in local space.
+/// system should simulate in local space. While this renderer is enabled the world does not draw
+/// the system.
 class UIParticleRenderer final : public Graphic {
 public:
     UIParticleRenderer() { SetRaycastTarget(false); }
@@ -23,6 +24,9 @@ public:
     BlendMode Blend() const override;
 
 protected:
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
     void PopulateMesh(UIMesh& mesh) const override;
     TexturePtr MainTexture() const override;
 

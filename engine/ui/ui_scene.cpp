@@ -17,7 +17,9 @@ float SignedArea(const ClipPolygon& p) {
     return a * 0.5f;
 }
 
-float Side(Vec2 a, Vec2 b, Vec2 p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); }
+float Side(Vec2 a, Vec2 b, Vec2 p) {
+    return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+}
 
 struct Walker {
     UIScene& scene;
@@ -35,15 +37,20 @@ struct Walker {
     void Visit(GameObject& object, int clip, bool isLayerRoot) {
         if (!object.ActiveInHierarchy()) return;
         if (!isLayerRoot)
-            if (auto* canvas = object.GetComponent<Canvas>(); canvas && canvas->IsActiveAndEnabled() && canvas->IsLayer())
+            if (auto* canvas = object.GetComponent<Canvas>();
+                canvas && canvas->IsActiveAndEnabled() && canvas->IsLayer())
                 return;  // drawn in its own layer
+        // Rectangles place their Transforms lazily; parents are visited first, so the matrices
+        // the graphics are drawn with follow every resize since the last read.
+        if (auto* rect = object.GetComponent<RectTransform>()) rect->Sync();
         Mask* mask = object.GetComponent<Mask>();
         if (mask && !mask->IsActiveAndEnabled()) mask = nullptr;
         for (Graphic* g : object.GetComponents<Graphic>())
             if (g->IsActiveAndEnabled())
                 scene.graphics.push_back({g, layer, clip, !(mask && !mask->ShowMaskGraphic())});
         int childClip = mask ? PushClip(clip, *mask) : clip;
-        for (Transform* child : object.GetTransform().Children()) Visit(child->GetGameObject(), childClip, false);
+        for (Transform* child : object.GetTransform().Children())
+            Visit(child->GetGameObject(), childClip, false);
     }
 };
 
@@ -51,7 +58,8 @@ struct Walker {
 int InheritedClip(UIScene& scene, Canvas& layer) {
     std::vector<Mask*> masks;
     for (Transform* t = layer.GetTransform().Parent(); t; t = t->Parent())
-        if (auto* m = t->GetGameObject().GetComponent<Mask>(); m && m->IsActiveAndEnabled()) masks.push_back(m);
+        if (auto* m = t->GetGameObject().GetComponent<Mask>(); m && m->IsActiveAndEnabled())
+            masks.push_back(m);
     int clip = -1;
     Walker w{scene, &layer};
     for (auto it = masks.rbegin(); it != masks.rend(); ++it) clip = w.PushClip(clip, **it);
@@ -106,6 +114,8 @@ UIScene UIScene::Collect(const Scene& scene) {
     UIScene ui;
     for (Canvas* layer : Canvas::Layers(scene)) {
         layer->Refresh();
+        for (Transform* t = layer->GetTransform().Parent(); t; t = t->Parent())
+            if (auto* rect = t->GetGameObject().GetComponent<RectTransform>()) rect->Sync();
         Walker w{ui, layer};
         int clip = layer->IsRootCanvas() ? -1 : InheritedClip(ui, *layer);
         w.Visit(layer->GetGameObject(), clip, true);
@@ -152,7 +162,8 @@ void AppendGraphic(const UIScene& scene, const UIGraphicEntry& entry, UIDrawList
         };
         if (!clip) {
             uint32_t base = uint32_t(cmd.vertices.size());
-            for (const UIVertex& v : batch.mesh.vertices) cmd.vertices.push_back({toScreen(v.position), v.color, v.uv});
+            for (const UIVertex& v : batch.mesh.vertices)
+                cmd.vertices.push_back({toScreen(v.position), v.color, v.uv});
             for (uint32_t i : batch.mesh.indices) cmd.indices.push_back(base + i);
             continue;
         }

@@ -57,8 +57,10 @@ UiStyle& UiStyle::Default() {
     return style;
 }
 
-Canvas& Widgets::CreateCanvas(Scene& scene, const std::string& name, float referenceHeight, int sortingOrder) {
-    if (scene.FindComponents<EventSystem>(true).empty()) scene.CreateObject("EventSystem").AddComponent<EventSystem>();
+Canvas& Widgets::CreateCanvas(Scene& scene, const std::string& name, float referenceHeight,
+                              int sortingOrder) {
+    if (scene.FindComponents<EventSystem>(true).empty())
+        scene.CreateObject("EventSystem").AddComponent<EventSystem>();
     GameObject& o = scene.CreateObject(name);
     o.AddComponent<RectTransform>();
     auto& scaler = o.AddComponent<CanvasScaler>();
@@ -101,7 +103,8 @@ Image& Widgets::CreatePanel(Transform& parent, Vec2 size, Color color, float rad
     return image;
 }
 
-Text& Widgets::CreateLabel(Transform& parent, const std::string& text, float size, Color color, TextAnchor alignment) {
+Text& Widgets::CreateLabel(Transform& parent, const std::string& text, float size, Color color,
+                           TextAnchor alignment) {
     RectTransform& rect = CreateObject("Label", parent);
     Stretch(rect);
     auto& label = rect.GetGameObject().AddComponent<Text>();
@@ -137,7 +140,8 @@ Button& Widgets::CreateButton(Transform& parent, const std::string& label, Vec2 
     shineImage.SetRaycastTarget(false);
     auto& button = o.AddComponent<Button>();
     button.SetTargetGraphic(&image);
-    if (!label.empty()) CreateLabel(rect.GetTransform(), label, std::min(UiStyle::Default().fontSize, size.y * 0.42f));
+    if (!label.empty())
+        CreateLabel(rect.GetTransform(), label, std::min(UiStyle::Default().fontSize, size.y * 0.42f));
     return button;
 }
 

@@ -37,8 +37,8 @@ class Widgets {
 public:
     /// A screen-space canvas scaled like the game's interface (screen height / reference height),
     /// with an event system in the scene if there is none yet.
-    static Canvas& CreateCanvas(Scene& scene, const std::string& name = "Canvas", float referenceHeight = 2960,
-                                int sortingOrder = 0);
+    static Canvas& CreateCanvas(Scene& scene, const std::string& name = "Canvas",
+                                float referenceHeight = 2960, int sortingOrder = 0);
     /// An empty interface object under `parent`.
     static RectTransform& CreateObject(const std::string& name, Transform& parent);
     /// Anchors the object at one point of its parent (0..1), at `position` from it, with a size.
@@ -47,10 +47,11 @@ public:
     static void Stretch(RectTransform& rect, float inset = 0);
 
     /// A rounded panel with a soft shadow.
-    static Image& CreatePanel(Transform& parent, Vec2 size, Color color, float radius = -1, bool shadow = true);
+    static Image& CreatePanel(Transform& parent, Vec2 size, Color color, float radius = -1,
+                              bool shadow = true);
     /// A text label filling its own rectangle.
-    static Text& CreateLabel(Transform& parent, const std::string& text, float size = -1, Color color = Color::White(),
-                             TextAnchor alignment = TextAnchor::MiddleCenter);
+    static Text& CreateLabel(Transform& parent, const std::string& text, float size = -1,
+                             Color color = Color::White(), TextAnchor alignment = TextAnchor::MiddleCenter);
     /// A rounded button with a centred label.
     static Button& CreateButton(Transform& parent, const std::string& label, Vec2 size, Color color);
     /// A round button holding an icon.

@@ -23,7 +23,8 @@ public:
 class EventSystemTest : public UiTest {
 protected:
     /// A button (an image and a Button) counting its clicks.
-    Button& AddButton(const std::string& name, Vec2 min, Vec2 size, int& clicks, Transform* parent = nullptr) {
+    Button& AddButton(const std::string& name, Vec2 min, Vec2 size, int& clicks,
+                      Transform* parent = nullptr) {
         Image& image = AddImage(name, min, size, parent);
         Button& button = image.GetGameObject().AddComponent<Button>();
         button.OnClick.Subscribe([&clicks] { ++clicks; });

@@ -22,8 +22,20 @@ TEST_F(RectTransformTest, AnchorsOffsetsAndPivotPlaceTheRectangle) {
     parent.SetSizeDelta({200, 100});
     parent.SetAnchoredPosition({100, 300});
     const LayoutCase cases[] = {
-        {"centre anchor, centred pivot", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {40, 20}, {180, 340, 40, 20}},
-        {"centre anchor, moved", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {10, -5}, {40, 20}, {190, 335, 40, 20}},
+        {"centre anchor, centred pivot",
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0, 0},
+         {40, 20},
+         {180, 340, 40, 20}},
+        {"centre anchor, moved",
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {10, -5},
+         {40, 20},
+         {190, 335, 40, 20}},
         {"top-right anchor, pivot top right", {1, 1}, {1, 1}, {1, 1}, {0, 0}, {40, 20}, {260, 380, 40, 20}},
         {"stretched with insets", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -10}, {110, 305, 180, 90}},
         {"stretched horizontally, bottom", {0, 0}, {1, 0}, {0.5f, 0}, {0, 8}, {0, 30}, {100, 308, 200, 30}},
@@ -118,9 +130,9 @@ TEST(CanvasScalerTest, ScaleFollowsTheReferenceResolution) {
         Vec2 screen;
         float match, expected;
     } cases[] = {
-        {{540, 1480}, 1, 0.5f},    // the height decides
-        {{720, 1480}, 0, 0.5f},    // the width decides
-        {{1440, 740}, 0.5f, 0.5f}, // log blend of 1 and 0.25
+        {{540, 1480}, 1, 0.5f},     // the height decides
+        {{720, 1480}, 0, 0.5f},     // the width decides
+        {{1440, 740}, 0.5f, 0.5f},  // log blend of 1 and 0.25
         {{2880, 2960}, 0.5f, 1.41421f},
     };
     for (const Case& c : cases) {

@@ -76,6 +76,29 @@ TEST_F(UiDrawListTest, ScreenGeometryIsInPixelsUnderAScaledCanvas) {
     EXPECT_NEAR(minY, 100, 1e-3);
 }
 
+TEST_F(UiDrawListTest, ChildrenFollowTheirParentsRectangleWithoutBeingRead) {
+    // A switch-like widget: a child stretched over its parent, then the parent re-pivoted and
+    // resized, as a layout does after building. Nothing reads the child before drawing.
+    Image& panel = AddImage("panel", {0, 0}, {100, 100});
+    RectTransform& fill = Widgets::CreateObject("fill", panel.GetTransform());
+    Widgets::Stretch(fill);
+    fill.GetGameObject().AddComponent<Image>();
+    panel.GetRectTransform().SetPivot({1, 0.5f});
+    panel.GetRectTransform().SetSizeDelta({300, 100});
+    panel.GetRectTransform().SetAnchoredPosition({350, 200});
+    UIDrawList list = BuildUIDrawList(scene);
+    ASSERT_EQ(list.commands.size(), 1u);
+    ASSERT_EQ(list.commands[0].vertices.size(), 8u);
+    Vec2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
+    for (size_t i = 4; i < 8; ++i) {
+        lo = {std::min(lo.x, list.commands[0].vertices[i].position.x),
+              std::min(lo.y, list.commands[0].vertices[i].position.y)};
+        hi = {std::max(hi.x, list.commands[0].vertices[i].position.x),
+              std::max(hi.y, list.commands[0].vertices[i].position.y)};
+    }
+    EXPECT_EQ(Rect::MinMax(lo, hi), Rect(50, 150, 300, 100)) << "the fill covers its parent exactly";
+}
+
 TEST_F(UiDrawListTest, InterfaceParticlesAreDrawnInPixelsAtTheirScale) {
     auto& scaler = canvas->GetGameObject().AddComponent<CanvasScaler>();
     scaler.SetScaleFactor(0.5f);  // must not shrink the particles a second time
