@@ -83,12 +83,24 @@ float TrailRenderer::Length() const {
 void TrailRenderer::BuildStrip(Vec3 camera, EffectMesh& out) const {
     out.texture = _texture;
     out.blend = _blend;
-    std::vector<Vec3> r = Ribbon();
-    if (r.size() < 2) return;
+    std::vector<Vec3> points = Ribbon();
+    if (points.size() < 2) return;
+    float total = 0;
+    for (size_t i = 1; i < points.size(); ++i) total += Vec3::Distance(points[i - 1], points[i]);
+    if (total <= 0) return;
+    // A fast object leaves few, far apart points; cutting long segments keeps the colour and width
+    // changing in small steps, also where a renderer fills each quad with one colour.
+    constexpr float kSegmentsAlong = 24;
+    std::vector<Vec3> r{points[0]};
+    for (size_t i = 1; i < points.size(); ++i) {
+        int pieces = std::clamp(
+            int(std::ceil(Vec3::Distance(points[i - 1], points[i]) * kSegmentsAlong / total)), 1, 64);
+        for (int k = 1; k <= pieces; ++k)
+            r.push_back(Vec3::Lerp(points[i - 1], points[i], float(k) / float(pieces)));
+    }
     std::vector<float> along(r.size(), 0);
     for (size_t i = 1; i < r.size(); ++i) along[i] = along[i - 1] + Vec3::Distance(r[i - 1], r[i]);
-    float total = along.back();
-    if (total <= 0) return;
+    total = along.back();
     uint32_t base = uint32_t(out.vertices.size());
     for (size_t i = 0; i < r.size(); ++i) {
         Vec3 tangent = r[std::min(i + 1, r.size() - 1)] - r[i > 0 ? i - 1 : 0];
