@@ -1,5 +1,8 @@
 #pragma once
 
+#include <map>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/platform/render_device.h"
@@ -11,13 +14,18 @@ namespace cascade {
 class Scene;
 
 /// Draws the interface onto a render device, after the world: every canvas of a scene in its
-/// order, each command one call of the device (masks are already cut into the triangles).
+/// order, each command one call of the device (masks are already cut into the triangles). A
+/// texture drawn noticeably smaller than it is comes from a copy filtered down to about its size
+/// on screen (in steps of a quarter octave), made once and kept while the texture lives: the
+/// renderers sample without mipmaps, so a shrunken icon would otherwise break up into jagged
+/// texels.
 class UIRenderer {
 public:
     /// What the last Draw cost.
     struct Stats {
         int drawCalls = 0;
         int triangles = 0;
+        int downsampled = 0;  ///< draws that used a smaller copy of their texture
     };
 
     /// The scene's whole interface.
@@ -30,6 +38,15 @@ public:
     static RenderPipeline::OverlayId Attach(RenderPipeline& pipeline, const Scene& scene, int order = 0);
 
 private:
+    struct Copies {
+        std::weak_ptr<Texture> source;
+        uint64_t version = 0;
+        std::map<int, TexturePtr> bySteps;  // quarter octaves smaller than the source
+    };
+    /// The texture to draw for `texelsPerPixel` texels of `texture` on every screen pixel.
+    Texture* Level(const TexturePtr& texture, float texelsPerPixel);
+
+    std::unordered_map<const Texture*, Copies> _copies;
     std::vector<DeviceVertex> _vertices;
     std::vector<int32_t> _indices;
     Stats _stats;

@@ -118,30 +118,105 @@ Text& Widgets::CreateLabel(Transform& parent, const std::string& text, float siz
     return label;
 }
 
+namespace {
+
+/// The face of a button sits on a darker lip; pressed, it sinks into the lip and shrinks a little,
+/// springing back when let go. Disabled, its label fades with the face.
+class ButtonFeel final : public Component {
+public:
+    ButtonFeel(Selectable& button, RectTransform& face, float lip, Graphic* label)
+        : _button(&button), _face(&face), _lip(lip), _label(label) {}
+
+protected:
+    void Start() override { Apply(1); }
+    void Update() override { Apply(1.0f - std::exp(-Time::UnscaledDeltaTime() * 30.0f)); }
+
+private:
+    void Apply(float k) {
+        Selectable* button = _button.Get();
+        RectTransform* face = _face.Get();
+        if (!button || !face) return;
+        Selectable::State state = button->CurrentState();
+        bool pressed = state == Selectable::State::Pressed;
+        float sink = pressed ? 1.0f : 0.0f;
+        _sink += (sink - _sink) * k;
+        if (std::fabs(_sink - sink) < 1e-3f) _sink = sink;
+        face->SetAnchoredPosition({0, _lip * (0.5f - _sink)});
+        // The face, not the button, so that tweens of the button's own scale keep working.
+        float scale = 1 - 0.03f * _sink;
+        face->SetLocalScale({scale, scale, 1});
+        if (Graphic* label = _label.Get()) {
+            Color target = state == Selectable::State::Disabled ? Color(1, 1, 1, 0.55f) : Color::White();
+            if (target != _labelTint) label->CrossFadeColor(target, 0.08f);
+            _labelTint = target;
+        }
+    }
+    Ref<Selectable> _button;
+    Ref<RectTransform> _face;
+    float _lip;
+    Ref<Graphic> _label;
+    float _sink = 0;
+    Color _labelTint = Color::White();
+};
+
+/// A darker shade of a colour for lips and outlines.
+Color Shade(Color c, float k) {
+    return Color(c.r * k, c.g * k, c.b * k, c.a);
+}
+
+/// The lip (on the object itself, drawn first) and the face above it, stretched over the object
+/// less the lip's height.
+Image& AddFace(RectTransform& rect, const std::shared_ptr<const Sprite>& sprite, bool sliced, Color color,
+               float lip, RectTransform*& faceRect) {
+    GameObject& o = rect.GetGameObject();
+    auto& base = o.AddComponent<Image>();
+    base.SetSprite(sprite);
+    if (sliced) base.SetType(Image::Type::Sliced);
+    base.SetColor(Shade(color, 0.72f));
+    faceRect = &Widgets::CreateObject("Face", rect.GetTransform());
+    faceRect->SetAnchors({0, 0}, {1, 1});
+    faceRect->SetSizeDelta({0, -lip});
+    faceRect->SetAnchoredPosition({0, lip * 0.5f});
+    auto& face = faceRect->GetGameObject().AddComponent<Image>();
+    face.SetSprite(sprite);
+    if (sliced) face.SetType(Image::Type::Sliced);
+    face.SetColor(color);
+    return face;
+}
+
+}  // namespace
+
 Button& Widgets::CreateButton(Transform& parent, const std::string& label, Vec2 size, Color color) {
     RectTransform& rect = CreateObject("Button", parent);
     Place(rect, {0.5f, 0.5f}, {0, 0}, size);
     GameObject& o = rect.GetGameObject();
-    auto& image = o.AddComponent<Image>();
-    image.SetSprite(Sprites::RoundedRect(std::min(size.y * 0.5f, UiStyle::Default().cornerRadius * 1.2f)));
-    image.SetType(Image::Type::Sliced);
-    image.SetColor(color);
-    AddShadow(o, 26, {0, -14});
-    // A lighter band along the top reads as a soft bevel.
-    RectTransform& shine = CreateObject("Shine", rect.GetTransform());
-    shine.SetAnchors({0, 0.5f}, {1, 1});
+    float lip = std::round(size.y * 0.08f);
+    auto sprite = Sprites::RoundedRect(std::min(size.y * 0.5f, UiStyle::Default().cornerRadius * 1.2f));
+    RectTransform* faceRect = nullptr;
+    Image& face = AddFace(rect, sprite, true, color, lip, faceRect);
+    AddShadow(o, 26, {0, -16});
+    // A lighter band along the top of the face reads as a soft bevel.
+    float faceHeight = size.y - lip;
+    RectTransform& shine = CreateObject("Shine", faceRect->GetTransform());
+    shine.SetAnchors({0, 0.62f}, {1, 1});
     shine.SetPivot({0.5f, 1});
-    shine.SetSizeDelta({-size.y * 0.18f, -size.y * 0.06f});
-    shine.SetAnchoredPosition({0, -size.y * 0.05f});
+    shine.SetSizeDelta({-faceHeight * 0.24f, -faceHeight * 0.08f});
+    shine.SetAnchoredPosition({0, -faceHeight * 0.08f});
     auto& shineImage = shine.GetGameObject().AddComponent<Image>();
-    shineImage.SetSprite(Sprites::RoundedRect(std::min(size.y * 0.4f, UiStyle::Default().cornerRadius)));
+    shineImage.SetSprite(Sprites::RoundedRect(std::min(faceHeight * 0.2f, UiStyle::Default().cornerRadius)));
     shineImage.SetType(Image::Type::Sliced);
-    shineImage.SetColor(Color::White().WithAlpha(0.12f));
+    shineImage.SetColor(Color::White().WithAlpha(0.14f));
     shineImage.SetRaycastTarget(false);
     auto& button = o.AddComponent<Button>();
-    button.SetTargetGraphic(&image);
-    if (!label.empty())
-        CreateLabel(rect.GetTransform(), label, std::min(UiStyle::Default().fontSize, size.y * 0.42f));
+    button.SetTargetGraphic(&face);
+    Text* text = nullptr;
+    if (!label.empty()) {
+        text = &CreateLabel(faceRect->GetTransform(), label, faceHeight * 0.46f);
+        text->SetOutline(Shade(color, 0.55f).WithAlpha(0.9f), 0.07f);
+        if (auto* shadow = text->GetGameObject().GetComponent<Shadow>())
+            shadow->SetEffectColor(Shade(color, 0.4f).WithAlpha(0.5f));
+    }
+    o.AddComponent<ButtonFeel>(button, *faceRect, lip, text);
     return button;
 }
 
@@ -149,19 +224,22 @@ Button& Widgets::CreateIconButton(Transform& parent, Sprites::Icon icon, float d
     RectTransform& rect = CreateObject("IconButton", parent);
     Place(rect, {0.5f, 0.5f}, {0, 0}, {diameter, diameter});
     GameObject& o = rect.GetGameObject();
-    auto& image = o.AddComponent<Image>();
-    image.SetSprite(Sprites::Circle());
-    image.SetColor(color);
-    image.SetAlphaHitTestMinimumThreshold(0.5f);
+    float lip = std::round(diameter * 0.07f);
+    RectTransform* faceRect = nullptr;
+    Image& face = AddFace(rect, Sprites::Circle(), false, color, lip, faceRect);
+    face.SetPreserveAspect(true);
+    o.GetComponent<Image>()->SetPreserveAspect(true);
+    o.GetComponent<Image>()->SetAlphaHitTestMinimumThreshold(0.5f);
     AddShadow(o, 24, {0, -12});
-    RectTransform& glyph = CreateObject("Icon", rect.GetTransform());
-    Stretch(glyph, diameter * 0.2f);
+    RectTransform& glyph = CreateObject("Icon", faceRect->GetTransform());
+    Stretch(glyph, diameter * 0.22f);
     auto& glyphImage = glyph.GetGameObject().AddComponent<Image>();
     glyphImage.SetSprite(Sprites::GetIcon(icon));
     glyphImage.SetPreserveAspect(true);
     glyphImage.SetRaycastTarget(false);
     auto& button = o.AddComponent<Button>();
-    button.SetTargetGraphic(&image);
+    button.SetTargetGraphic(&face);
+    o.AddComponent<ButtonFeel>(button, *faceRect, lip, &glyphImage);
     return button;
 }
 

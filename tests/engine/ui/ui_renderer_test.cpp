@@ -6,6 +6,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/render_pipeline.h"
 #include "engine/ui/mask.h"
+#include "engine/ui/sprite.h"
 #include "ui_fixture.h"
 
 namespace cascade {
@@ -108,6 +109,28 @@ TEST_F(UiRendererTest, MaskedChildrenAreDrawnOnlyInsideTheMask) {
     PixelImage frame = Draw();
     EXPECT_EQ(Count(frame, {100, 100, 100, 100}, kRed), 100 * 100);
     EXPECT_EQ(Count(frame, {0, 0, 400, 800}, kRed), 100 * 100);
+}
+
+TEST_F(UiRendererTest, ATextureShrunkOnScreenIsDrawnFromASmallerCopy) {
+    // One-texel black and white checks: sampled without filtering at a quarter of their size
+    // they would come out as pure black and white pixels; the halved copies average them.
+    PixelImage checks(128, 128);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x)
+            checks.At(x, y) = (x + y) % 2 ? Rgba8{255, 255, 255, 255} : Rgba8{0, 0, 0, 255};
+    auto texture = std::make_shared<Texture>(checks, false, "checks");
+    Image& image = AddImage("checks", {100, 100}, {32, 32});
+    image.SetSprite(Sprite::FromTexture(texture, "checks"));
+    PixelImage frame = Draw();
+    EXPECT_EQ(renderer.LastStats().downsampled, 1);
+    for (int y = 104; y < 128; y += 5)
+        for (int x = 104; x < 128; x += 5) {
+            Rgba8 p = frame.AtScreen({float(x) + 0.5f, float(y) + 0.5f});
+            EXPECT_NEAR(p.r, 128, 8) << x << "," << y;
+        }
+    image.GetRectTransform().SetSizeDelta({128, 128});
+    Draw();
+    EXPECT_EQ(renderer.LastStats().downsampled, 0) << "at its own size the texture is drawn as it is";
 }
 
 }  // namespace
