@@ -1,5 +1,6 @@
 #include "engine/ui/ui_scene.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/scene/game_object.h"
@@ -152,6 +153,10 @@ void AppendGraphic(const UIScene& scene, const UIGraphicEntry& entry, UIDrawList
     const ClipPolygon* clip = entry.clip >= 0 ? &scene.clips[size_t(entry.clip)] : nullptr;
     if (clip && clip->size() < 3) return;  // masks that do not overlap show nothing
     for (UIBatch& batch : batches) {
+        // Wholly transparent geometry (hit areas, faded-out graphics) costs fill and shows nothing.
+        if (std::all_of(batch.mesh.vertices.begin(), batch.mesh.vertices.end(),
+                        [](const UIVertex& v) { return v.color.a <= 0; }))
+            continue;
         if (out.commands.empty() || out.commands.back().texture != batch.texture ||
             out.commands.back().blend != batch.blend)
             out.commands.push_back({batch.texture, batch.blend, {}, {}});

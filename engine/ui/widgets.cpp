@@ -164,23 +164,28 @@ Color Shade(Color c, float k) {
     return Color(c.r * k, c.g * k, c.b * k, c.a);
 }
 
-/// The lip (on the object itself, drawn first) and the face above it, stretched over the object
-/// less the lip's height.
+/// A transparent hit area over the whole object; the lip, a darker copy of the face one lip
+/// lower; and the face, which sinks onto the lip when pressed (see ButtonFeel).
 Image& AddFace(RectTransform& rect, const std::shared_ptr<const Sprite>& sprite, bool sliced, Color color,
-               float lip, RectTransform*& faceRect) {
-    GameObject& o = rect.GetGameObject();
-    auto& base = o.AddComponent<Image>();
-    base.SetSprite(sprite);
-    if (sliced) base.SetType(Image::Type::Sliced);
-    base.SetColor(Shade(color, 0.72f));
-    faceRect = &Widgets::CreateObject("Face", rect.GetTransform());
-    faceRect->SetAnchors({0, 0}, {1, 1});
-    faceRect->SetSizeDelta({0, -lip});
-    faceRect->SetAnchoredPosition({0, lip * 0.5f});
-    auto& face = faceRect->GetGameObject().AddComponent<Image>();
-    face.SetSprite(sprite);
-    if (sliced) face.SetType(Image::Type::Sliced);
-    face.SetColor(color);
+               float lip, float shadowSoftness, RectTransform*& faceRect) {
+    rect.GetGameObject().AddComponent<Image>().SetColor(Color::Clear());
+    auto shape = [&](const char* name, float y, Color c) -> Image& {
+        RectTransform& r = Widgets::CreateObject(name, rect.GetTransform());
+        r.SetAnchors({0, 0}, {1, 1});
+        r.SetSizeDelta({0, -lip});
+        r.SetAnchoredPosition({0, y});
+        auto& image = r.GetGameObject().AddComponent<Image>();
+        image.SetSprite(sprite);
+        if (sliced) image.SetType(Image::Type::Sliced);
+        else image.SetPreserveAspect(true);
+        image.SetColor(c);
+        image.SetRaycastTarget(false);
+        return image;
+    };
+    Image& base = shape("Lip", -lip * 0.5f, Shade(color, 0.72f));
+    AddShadow(base.GetGameObject(), shadowSoftness, {0, -shadowSoftness * 0.4f});
+    Image& face = shape("Face", lip * 0.5f, color);
+    faceRect = &face.GetRectTransform();
     return face;
 }
 
@@ -193,8 +198,8 @@ Button& Widgets::CreateButton(Transform& parent, const std::string& label, Vec2 
     float lip = std::round(size.y * 0.08f);
     auto sprite = Sprites::RoundedRect(std::min(size.y * 0.5f, UiStyle::Default().cornerRadius * 1.2f));
     RectTransform* faceRect = nullptr;
-    Image& face = AddFace(rect, sprite, true, color, lip, faceRect);
-    AddShadow(o, 26, {0, -16});
+    Image& face = AddFace(rect, sprite, true, color, lip, 26, faceRect);
+
     // A lighter band along the top of the face reads as a soft bevel.
     float faceHeight = size.y - lip;
     RectTransform& shine = CreateObject("Shine", faceRect->GetTransform());
@@ -226,11 +231,12 @@ Button& Widgets::CreateIconButton(Transform& parent, Sprites::Icon icon, float d
     GameObject& o = rect.GetGameObject();
     float lip = std::round(diameter * 0.07f);
     RectTransform* faceRect = nullptr;
-    Image& face = AddFace(rect, Sprites::Circle(), false, color, lip, faceRect);
-    face.SetPreserveAspect(true);
-    o.GetComponent<Image>()->SetPreserveAspect(true);
-    o.GetComponent<Image>()->SetAlphaHitTestMinimumThreshold(0.5f);
-    AddShadow(o, 24, {0, -12});
+    Image& face = AddFace(rect, Sprites::Circle(), false, color, lip, 24, faceRect);
+    // Touches count inside the circle only.
+    Image& hit = *o.GetComponent<Image>();
+    hit.SetSprite(Sprites::Circle());
+    hit.SetPreserveAspect(true);
+    hit.SetAlphaHitTestMinimumThreshold(0.5f);
     RectTransform& glyph = CreateObject("Icon", faceRect->GetTransform());
     Stretch(glyph, diameter * 0.22f);
     auto& glyphImage = glyph.GetGameObject().AddComponent<Image>();
