@@ -73,6 +73,56 @@ float TexelsPerPixel(const UIDrawCommand& command, const Texture& texture) {
     return float(std::sqrt(texels * double(texture.Width()) * double(texture.Height()) / screen));
 }
 
+/// Two triangles of a command that make an upright rectangle of one colour, with the texture
+/// running along its sides the right way up: a copy of part of the texture.
+struct UprightQuad {
+    Rect destination;
+    Rect source;
+    Rgba8 color;
+};
+
+bool FindUprightQuad(const UIDrawCommand& command, size_t first, bool textured, UprightQuad& out) {
+    const auto& idx = command.indices;
+    // The corners as Image and Text emit them: (a, b, c) and (c, d, a).
+    uint32_t a = idx[first], b = idx[first + 1], c = idx[first + 2], d = idx[first + 4];
+    if (idx[first + 3] != c || idx[first + 5] != a || d == a || d == b || d == c || a == b || b == c || a == c)
+        return false;
+    const UIVertex* corners[4] = {&command.vertices[a], &command.vertices[b], &command.vertices[c],
+                                  &command.vertices[d]};
+    Rgba8 color = Rgba8::From(corners[0]->color);
+    float minX = corners[0]->position.x, maxX = minX, minY = corners[0]->position.y, maxY = minY;
+    for (const UIVertex* v : corners) {
+        if (Rgba8::From(v->color) != color) return false;
+        minX = std::min(minX, v->position.x), maxX = std::max(maxX, v->position.x);
+        minY = std::min(minY, v->position.y), maxY = std::max(maxY, v->position.y);
+    }
+    constexpr float kEps = 0.01f;
+    float u[2] = {-1, -1}, v[2] = {-1, -1};  // u at the left and right, v at the bottom and top
+    int seen = 0;
+    for (const UIVertex* p : corners) {
+        bool left = std::fabs(p->position.x - minX) < kEps, right = std::fabs(p->position.x - maxX) < kEps;
+        bool bottom = std::fabs(p->position.y - minY) < kEps, top = std::fabs(p->position.y - maxY) < kEps;
+        if (left == right || bottom == top) return false;
+        int corner = (right ? 1 : 0) | (top ? 2 : 0);
+        if (seen & (1 << corner)) return false;
+        seen |= 1 << corner;
+        if (!textured) continue;
+        float& cu = u[right ? 1 : 0];
+        float& cv = v[top ? 1 : 0];
+        if (cu < 0) cu = p->uv.x;
+        else if (std::fabs(cu - p->uv.x) > 1e-4f) return false;
+        if (cv < 0) cv = p->uv.y;
+        else if (std::fabs(cv - p->uv.y) > 1e-4f) return false;
+    }
+    if (textured && (u[0] >= u[1] || v[1] >= v[0])) return false;  // mirrored or upside down
+    // Whole pixels, so that the pieces of a sliced image meet without seams.
+    float x0 = std::round(minX), x1 = std::round(maxX), y0 = std::round(minY), y1 = std::round(maxY);
+    out.destination = Rect(x0, y0, x1 - x0, y1 - y0);
+    out.source = textured ? Rect(u[0], v[1], u[1] - u[0], v[0] - v[1]) : Rect(0, 0, 1, 1);
+    out.color = color;
+    return true;
+}
+
 }  // namespace
 
 Texture* UIRenderer::Level(const TexturePtr& texture, float texelsPerPixel) {
@@ -101,6 +151,7 @@ void UIRenderer::Draw(const Scene& scene, RenderDevice& device) {
 void UIRenderer::Draw(const UIDrawList& list, RenderDevice& device) {
     _stats = {};
     std::erase_if(_copies, [](const auto& entry) { return entry.second.source.expired(); });
+    bool rectangles = device.PrefersFlatShapes();
     for (const UIDrawCommand& command : list.commands) {
         if (command.indices.empty()) continue;
         Texture* source =
@@ -108,13 +159,44 @@ void UIRenderer::Draw(const UIDrawList& list, RenderDevice& device) {
         TextureId texture = source ? source->Handle(device) : kNoTexture;
         if (source && texture == kNoTexture) continue;  // refused by the device: draw nothing
         _vertices.clear();
-        _vertices.reserve(command.vertices.size());
-        for (const UIVertex& v : command.vertices)
-            _vertices.push_back({v.position, Rgba8::From(v.color), v.uv});
-        _indices.assign(command.indices.begin(), command.indices.end());
-        device.DrawGeometry(_vertices, _indices, texture, command.blend);
-        ++_stats.drawCalls;
-        _stats.triangles += int(_indices.size() / 3);
+        _indices.clear();
+        auto flush = [&] {
+            if (_indices.empty()) return;
+            device.DrawGeometry(_vertices, _indices, texture, command.blend);
+            ++_stats.drawCalls;
+            _stats.triangles += int(_indices.size() / 3);
+            _vertices.clear();
+            _indices.clear();
+        };
+        if (!rectangles) {
+            for (const UIVertex& v : command.vertices) _vertices.push_back({v.position, Rgba8::From(v.color), v.uv});
+            _indices.assign(command.indices.begin(), command.indices.end());
+            flush();
+            continue;
+        }
+        // Rectangle copies are far faster than triangles on such a device; the drawing order is
+        // kept, so overlapping pieces blend as they would have.
+        const auto& idx = command.indices;
+        for (size_t i = 0; i + 2 < idx.size();) {
+            UprightQuad quad;
+            if (i + 5 < idx.size() && FindUprightQuad(command, i, source != nullptr, quad)) {
+                flush();
+                if (quad.destination.width > 0 && quad.destination.height > 0) {
+                    device.DrawRect(quad.destination, texture, quad.source, quad.color, command.blend);
+                    ++_stats.drawCalls;
+                    ++_stats.rectangles;
+                }
+                i += 6;
+                continue;
+            }
+            for (size_t k = 0; k < 3; ++k) {
+                const UIVertex& v = command.vertices[idx[i + k]];
+                _indices.push_back(int32_t(_vertices.size()));
+                _vertices.push_back({v.position, Rgba8::From(v.color), v.uv});
+            }
+            i += 3;
+        }
+        flush();
     }
 }
 

@@ -14,7 +14,8 @@ namespace cascade {
 class Scene;
 
 /// Draws the interface onto a render device, after the world: every canvas of a scene in its
-/// order, each command one call of the device (masks are already cut into the triangles). A
+/// order (masks are already cut into the triangles). On a device that prefers flat shapes the
+/// upright quads of one colour (most of an interface) are copied as rectangles. A
 /// texture drawn noticeably smaller than it is comes from a copy filtered down to about its size
 /// on screen (in steps of a quarter octave), made once and kept while the texture lives: the
 /// renderers sample without mipmaps, so a shrunken icon would otherwise break up into jagged
@@ -25,7 +26,8 @@ public:
     struct Stats {
         int drawCalls = 0;
         int triangles = 0;
-        int downsampled = 0;  ///< draws that used a smaller copy of their texture
+        int rectangles = 0;   ///< upright quads copied as rectangles
+        int downsampled = 0;  ///< commands drawn from a smaller copy of their texture
     };
 
     /// The scene's whole interface.

@@ -133,5 +133,76 @@ TEST_F(UiRendererTest, ATextureShrunkOnScreenIsDrawnFromASmallerCopy) {
     EXPECT_EQ(renderer.LastStats().downsampled, 0) << "at its own size the texture is drawn as it is";
 }
 
+/// The software renderer told to draw everything as triangles.
+class TrianglesOnly final : public RenderDevice {
+public:
+    explicit TrianglesOnly(RenderDevice& inner) : _inner(inner) {}
+    std::string Name() const override { return _inner.Name(); }
+    bool IsSoftware() const override { return _inner.IsSoftware(); }
+    Int2 OutputSize() const override { return _inner.OutputSize(); }
+    void Clear(Color color) override { _inner.Clear(color); }
+    TextureId CreateTexture(const PixelImage& image, bool smooth) override { return _inner.CreateTexture(image, smooth); }
+    void UpdateTexture(TextureId texture, const PixelImage& image) override { _inner.UpdateTexture(texture, image); }
+    void DestroyTexture(TextureId texture) override { _inner.DestroyTexture(texture); }
+    void DrawGeometry(std::span<const DeviceVertex> vertices, std::span<const int32_t> indices, TextureId texture,
+                      BlendMode blend) override {
+        _inner.DrawGeometry(vertices, indices, texture, blend);
+    }
+    void DrawRect(const Rect&, TextureId, const Rect&, Rgba8, BlendMode) override { ADD_FAILURE() << "a rectangle"; }
+    TextureId CreateTarget(Int2 size) override { return _inner.CreateTarget(size); }
+    bool SetTarget(TextureId target) override { return _inner.SetTarget(target); }
+    bool PrefersFlatShapes() const override { return false; }
+    void SetClipRect(const Rect* rect) override { _inner.SetClipRect(rect); }
+    PixelImage ReadPixels() override { return _inner.ReadPixels(); }
+    void Present() override { _inner.Present(); }
+
+private:
+    RenderDevice& _inner;
+};
+
+TEST_F(UiRendererTest, RectangleCopiesDrawWhatTheTrianglesDraw) {
+    // Scaled as the game's interface is, so sprites are drawn near their own size.
+    auto& scaler = canvas->GetGameObject().AddComponent<CanvasScaler>();
+    scaler.SetScaleFactor(0.4f);
+    canvas->Refresh();
+    Image& panel = Widgets::CreatePanel(canvas->GetTransform(), {750, 500}, Color::FromRgb(0x34446B), 100);
+    Widgets::Place(panel.GetRectTransform(), {0, 0}, {500, 1000}, {750, 500});
+    Image& bar = AddImage("bar", {200, 100}, {600, 100}, &panel.GetTransform());
+    bar.SetSprite(Sprites::RoundedRect(50));
+    bar.SetType(Image::Type::Sliced);
+    bar.SetColor(Color::FromRgb(0xFFB07C));
+    Image& fill = AddImage("fill", {200, 250}, {600, 100}, &panel.GetTransform());
+    fill.SetSprite(Sprites::RoundedRect(50));
+    fill.SetType(Image::Type::Filled);
+    fill.SetFillMethod(Image::FillMethod::Horizontal);
+    fill.SetFillAmount(0.6f);
+    fill.SetColor(Color::FromRgb(0x9BE3B0));
+    Widgets::CreateLabel(panel.GetTransform(), "12", 200);
+    PixelImage copied = Draw();
+    EXPECT_GT(renderer.LastStats().rectangles, 9) << "the sliced panel and its shadow at least";
+    TrianglesOnly triangles(*device);
+    triangles.Clear(kBackground);
+    renderer.Draw(scene, triangles);
+    PixelImage drawn = triangles.ReadPixels();
+    // Copies are filtered where triangles take the nearest texel, so edges differ in their
+    // shades; everywhere else (a pixel whose neighbours all look like it) the two must agree.
+    auto close = [](Rgba8 a, Rgba8 b) {
+        return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) <= 24;
+    };
+    int differing = 0, compared = 0;
+    for (int y = 1; y < 799; ++y)
+        for (int x = 1; x < 399; ++x) {
+            Rgba8 here = drawn.At(x, y);
+            bool flat = true;
+            for (int dy = -1; dy <= 1 && flat; ++dy)
+                for (int dx = -1; dx <= 1 && flat; ++dx) flat = close(here, drawn.At(x + dx, y + dy));
+            if (!flat || here == Rgba8{0, 0, 0, 255}) continue;
+            ++compared;
+            if (!close(here, copied.At(x, y))) ++differing;
+        }
+    EXPECT_GT(compared, 250 * 150);
+    EXPECT_EQ(differing, 0);
+}
+
 }  // namespace
 }  // namespace cascade
