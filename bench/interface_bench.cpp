@@ -29,7 +29,9 @@ namespace {
 
 constexpr Int2 kScreen{540, 1170};
 
-RectTransform& RectOf(Component& c) { return *c.GetGameObject().GetComponent<RectTransform>(); }
+RectTransform& RectOf(Component& c) {
+    return *c.GetGameObject().GetComponent<RectTransform>();
+}
 
 /// A HUD and a settings panel: icon buttons, a caption, a progress bar, three rows with
 /// switches and a slider, a radial fill with its label, and a big button.
@@ -41,8 +43,8 @@ struct PanelScene {
         const UiStyle& style = UiStyle::Default();
         Canvas& canvas = Widgets::CreateCanvas(scene);
         Transform& root = canvas.GetTransform();
-        Widgets::Place(RectOf(Widgets::CreateIconButton(root, Sprites::Icon::Gear, 190, style.panelLight)), {0, 1},
-                       {150, -170}, {190, 190});
+        Widgets::Place(RectOf(Widgets::CreateIconButton(root, Sprites::Icon::Gear, 190, style.panelLight)),
+                       {0, 1}, {150, -170}, {190, 190});
         Widgets::Place(RectOf(Widgets::CreateIconButton(root, Sprites::Icon::Restart, 190, style.panelLight)),
                        {1, 1}, {-150, -170}, {190, 190});
         Widgets::Place(RectOf(Widgets::CreateLabel(root, "Level 12", 120)), {0.5f, 1}, {0, -170}, {700, 200});
@@ -53,8 +55,9 @@ struct PanelScene {
         const char* rows[] = {"Vibration", "Sound", "Volume"};
         for (int i = 0; i < 3; ++i) {
             float y = -270.0f - 200.0f * float(i);
-            Widgets::Place(RectOf(Widgets::CreateLabel(pt, rows[i], 76, Color::White(), TextAnchor::MiddleLeft)),
-                           {0, 1}, {100, y}, {520, 120}, {0, 0.5f});
+            Widgets::Place(
+                RectOf(Widgets::CreateLabel(pt, rows[i], 76, Color::White(), TextAnchor::MiddleLeft)), {0, 1},
+                {100, y}, {520, 120}, {0, 0.5f});
             if (i < 2)
                 Widgets::Place(RectOf(Widgets::CreateSwitch(pt, {230, 120}, style.accent)), {1, 1}, {-100, y},
                                {230, 120}, {1, 0.5f});
@@ -70,8 +73,8 @@ struct PanelScene {
         fill.SetFillMethod(Image::FillMethod::Radial360);
         fill.SetFillAmount(0.65f);
         Widgets::CreateLabel(ring.GetTransform(), "65%", 80);
-        Widgets::Place(RectOf(Widgets::CreateButton(pt, "Play", {720, 220}, Color::FromRgb(0x5CC9A7))), {0.5f, 0},
-                       {0, 200}, {720, 220});
+        Widgets::Place(RectOf(Widgets::CreateButton(pt, "Play", {720, 220}, Color::FromRgb(0x5CC9A7))),
+                       {0.5f, 0}, {0, 200}, {720, 220});
     }
 };
 

@@ -26,9 +26,12 @@ using namespace cascade;
 int main(int argc, char** argv) {
     std::string screenshot;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) screenshot = argv[++i];
+        if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc)
+            screenshot = argv[++i];
         else if (std::strcmp(argv[i], "--help") == 0) {
-            std::printf("audio_click [--headless] [--screenshot FILE.png]\n  Taps a button that plays a synthesised click.\n");
+            std::printf(
+                "audio_click [--headless] [--screenshot FILE.png]\n  Taps a button that plays a synthesised "
+                "click.\n");
             return 0;
         }
     }

@@ -12,8 +12,12 @@
 namespace cascade {
 namespace {
 
-uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint32_t U32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+uint16_t U16(const uint8_t* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
 
 std::vector<uint8_t> ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -23,8 +27,8 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
 
 }  // namespace
 
-std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, std::vector<float> samples, int sampleRate,
-                                                  int channels) {
+std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, std::vector<float> samples,
+                                                  int sampleRate, int channels) {
     std::shared_ptr<AudioClip> clip(new AudioClip(std::move(name)));
     clip->SetSamples(std::move(samples), sampleRate, channels);
     return clip;
@@ -53,7 +57,9 @@ void AudioClip::Fail(std::string error) {
     _state.store(LoadState::Failed, std::memory_order_release);
 }
 
-std::string AudioClip::Error() const { return State() == LoadState::Failed ? _error : std::string(); }
+std::string AudioClip::Error() const {
+    return State() == LoadState::Failed ? _error : std::string();
+}
 
 float AudioClip::Peak() const {
     if (!IsLoaded()) return 0;
@@ -97,8 +103,10 @@ std::shared_ptr<AudioClip> AudioClip::FromWavBytes(std::string name, std::span<c
     if (channels < 1 || channels > 8) throw fail("unsupported channel count " + std::to_string(channels));
     if (rate < 1000 || rate > 384000) throw fail("unsupported sample rate " + std::to_string(rate));
     bool isFloat = format == 3;
-    if (!(format == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32)) && !(isFloat && (bits == 32 || bits == 64)))
-        throw fail("unsupported sample format " + std::to_string(format) + " with " + std::to_string(bits) + " bits");
+    if (!(format == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32)) &&
+        !(isFloat && (bits == 32 || bits == 64)))
+        throw fail("unsupported sample format " + std::to_string(format) + " with " + std::to_string(bits) +
+                   " bits");
     size_t bytesPer = size_t(bits / 8);
     size_t frames = data.size() / (bytesPer * size_t(channels));
     int outChannels = channels == 2 ? 2 : 1;
@@ -130,8 +138,10 @@ std::shared_ptr<AudioClip> AudioClip::FromWavBytes(std::string name, std::span<c
             }
             if (!std::isfinite(v)) v = 0;
             v = std::clamp(v, -1.0f, 1.0f);
-            if (outChannels == 2) mix[c] = v;
-            else mix[0] += v / float(channels);
+            if (outChannels == 2)
+                mix[c] = v;
+            else
+                mix[0] += v / float(channels);
         }
         for (int c = 0; c < outChannels; ++c) out[f * size_t(outChannels) + size_t(c)] = mix[c];
     }

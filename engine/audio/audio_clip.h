@@ -25,8 +25,8 @@ public:
     AudioClip(const AudioClip&) = delete;  // the mixer holds clips by pointer while it plays them
     AudioClip& operator=(const AudioClip&) = delete;
 
-    static std::shared_ptr<AudioClip> FromSamples(std::string name, std::vector<float> samples, int sampleRate,
-                                                  int channels = 1);
+    static std::shared_ptr<AudioClip> FromSamples(std::string name, std::vector<float> samples,
+                                                  int sampleRate, int channels = 1);
     /// Parses a RIFF/WAVE image (PCM 8, 16, 24 or 32 bits, or 32/64-bit float). Throws WavError.
     static std::shared_ptr<AudioClip> FromWavBytes(std::string name, std::span<const uint8_t> bytes);
     /// Reads a WAV file now. Throws WavError naming the file.

@@ -16,7 +16,8 @@ AudioMixer::Voice* AudioMixer::Find(VoiceId id) {
     return nullptr;
 }
 
-AudioMixer::VoiceId AudioMixer::Play(std::shared_ptr<const AudioClip> clip, float volume, float pitch, bool loop) {
+AudioMixer::VoiceId AudioMixer::Play(std::shared_ptr<const AudioClip> clip, float volume, float pitch,
+                                     bool loop) {
     if (!clip || !clip->IsLoaded() || clip->Frames() == 0) return 0;
     std::lock_guard lock(_mutex);
     VoiceId id = _nextId++;
@@ -114,7 +115,8 @@ void AudioMixer::Mix(float* out, int frames, int channels, int sampleRate) {
     // Many voices at once could exceed full scale: bend the peaks instead of clipping them hard.
     for (size_t i = 0; i < size_t(frames) * size_t(channels); ++i) {
         float x = out[i];
-        if (std::fabs(x) > 0.9f) out[i] = std::copysign(0.9f + 0.1f * std::tanh((std::fabs(x) - 0.9f) * 10.0f), x);
+        if (std::fabs(x) > 0.9f)
+            out[i] = std::copysign(0.9f + 0.1f * std::tanh((std::fabs(x) - 0.9f) * 10.0f), x);
     }
 }
 

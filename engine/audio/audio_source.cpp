@@ -35,8 +35,10 @@ void AudioSource::Play() {
     if (_clip->State() == AudioClip::LoadState::Failed) return;
     _playing = true;
     _time = 0;
-    if (_clip->IsLoaded()) StartVoice();
-    else _waitingForClip = true;
+    if (_clip->IsLoaded())
+        StartVoice();
+    else
+        _waitingForClip = true;
 }
 
 void AudioSource::StartVoice() {
@@ -57,12 +59,15 @@ void AudioSource::Advance(float seconds) {
     if (!_playing || !_clip) return;
     if (_waitingForClip) {
         switch (_clip->State()) {
-            case AudioClip::LoadState::Loading: return;
+            case AudioClip::LoadState::Loading:
+                return;
             case AudioClip::LoadState::Failed:
                 Log::Warning("sound ", _clip->Name(), " could not be loaded: nothing plays");
                 Stop();
                 return;
-            case AudioClip::LoadState::Loaded: StartVoice(); return;  // its time starts now
+            case AudioClip::LoadState::Loaded:
+                StartVoice();
+                return;  // its time starts now
         }
     }
     _time += std::max(0.0f, seconds) * _pitch;
@@ -83,8 +88,12 @@ void AudioSource::OnEnable() {
     if (_playOnAwake) Play();
 }
 
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisable() {
+    Stop();
+}
 
-void AudioSource::Update() { Advance(Time::UnscaledDeltaTime()); }
+void AudioSource::Update() {
+    Advance(Time::UnscaledDeltaTime());
+}
 
 }  // namespace cascade

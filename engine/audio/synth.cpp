@@ -13,10 +13,14 @@ constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
 float WaveAt(Synth::Wave wave, float phase) {
     float p = phase - std::floor(phase);
     switch (wave) {
-        case Synth::Wave::Sine: return std::sin(kTwoPi * p);
-        case Synth::Wave::Triangle: return 4.0f * std::fabs(p - 0.5f) - 1.0f;
-        case Synth::Wave::Square: return p < 0.5f ? 1.0f : -1.0f;
-        case Synth::Wave::Saw: return 2.0f * p - 1.0f;
+        case Synth::Wave::Sine:
+            return std::sin(kTwoPi * p);
+        case Synth::Wave::Triangle:
+            return 4.0f * std::fabs(p - 0.5f) - 1.0f;
+        case Synth::Wave::Square:
+            return p < 0.5f ? 1.0f : -1.0f;
+        case Synth::Wave::Saw:
+            return 2.0f * p - 1.0f;
     }
     return 0;
 }
@@ -59,7 +63,8 @@ Synth& Synth::Tone(Wave wave, float fromHz, float toHz, float gain, Envelope env
     return *this;
 }
 
-Synth& Synth::Noise(float gain, Envelope env, float lowFrom, float highFrom, float lowTo, float highTo, float start) {
+Synth& Synth::Noise(float gain, Envelope env, float lowFrom, float highFrom, float lowTo, float highTo,
+                    float start) {
     float low = 0, lowpassed = 0;
     float length = std::max(env.Duration(), 1e-4f);
     for (size_t i = 0; i < _samples.size(); ++i) {

@@ -33,8 +33,8 @@ public:
     Synth& Tone(Wave wave, float fromHz, float toHz, float gain, Envelope envelope, float start = 0);
     /// Noise through a band (low and high cut-offs in Hz; 0 leaves that side open), the band
     /// gliding from the first pair of cut-offs to the second.
-    Synth& Noise(float gain, Envelope envelope, float lowCutFrom, float highCutFrom, float lowCutTo, float highCutTo,
-                 float start = 0);
+    Synth& Noise(float gain, Envelope envelope, float lowCutFrom, float highCutFrom, float lowCutTo,
+                 float highCutTo, float start = 0);
     /// A one-pole low-pass over everything so far, to soften the top.
     Synth& Soften(float cutoffHz);
 

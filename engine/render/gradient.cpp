@@ -37,9 +37,13 @@ Gradient::Gradient(std::vector<GradientColorKey> colorKeys, std::vector<Gradient
     SetKeys(std::move(colorKeys), std::move(alphaKeys));
 }
 
-Gradient Gradient::Constant(Color c) { return Gradient({{c, 0}, {c, 1}}, {{c.a, 0}, {c.a, 1}}); }
+Gradient Gradient::Constant(Color c) {
+    return Gradient({{c, 0}, {c, 1}}, {{c.a, 0}, {c.a, 1}});
+}
 
-Gradient Gradient::TwoColors(Color from, Color to) { return Gradient({{from, 0}, {to, 1}}, {{from.a, 0}, {to.a, 1}}); }
+Gradient Gradient::TwoColors(Color from, Color to) {
+    return Gradient({{from, 0}, {to, 1}}, {{from.a, 0}, {to.a, 1}});
+}
 
 void Gradient::SetKeys(std::vector<GradientColorKey> colorKeys, std::vector<GradientAlphaKey> alphaKeys) {
     for (auto& k : colorKeys) k.time = std::isnan(k.time) ? 0 : std::clamp(k.time, 0.0f, 1.0f);
@@ -52,8 +56,9 @@ void Gradient::SetKeys(std::vector<GradientColorKey> colorKeys, std::vector<Grad
 
 Color Gradient::Evaluate(float t) const {
     t = std::isnan(t) ? 0 : std::clamp(t, 0.0f, 1.0f);
-    Rgb rgb = Sample(_colorKeys, t, _mode, Rgb{1, 1, 1},
-                     [](const GradientColorKey& k) { return Rgb{k.color.r, k.color.g, k.color.b}; });
+    Rgb rgb = Sample(_colorKeys, t, _mode, Rgb{1, 1, 1}, [](const GradientColorKey& k) {
+        return Rgb{k.color.r, k.color.g, k.color.b};
+    });
     float a = Sample(_alphaKeys, t, _mode, 1.0f, [](const GradientAlphaKey& k) { return k.alpha; });
     return {rgb.r, rgb.g, rgb.b, a};
 }

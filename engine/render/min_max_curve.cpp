@@ -47,9 +47,12 @@ MinMaxCurve MinMaxCurve::TwoCurves(cascade::Curve min, cascade::Curve max, float
 
 float MinMaxCurve::Evaluate(float t, float blend) const {
     switch (mode) {
-        case Mode::Constant: return constantMax;
-        case Mode::TwoConstants: return constantMin + (constantMax - constantMin) * blend;
-        case Mode::Curve: return curveMax ? curveMax(t) * multiplier : 0.0f;
+        case Mode::Constant:
+            return constantMax;
+        case Mode::TwoConstants:
+            return constantMin + (constantMax - constantMin) * blend;
+        case Mode::Curve:
+            return curveMax ? curveMax(t) * multiplier : 0.0f;
         case Mode::TwoCurves: {
             float a = curveMin ? curveMin(t) : 0.0f, b = curveMax ? curveMax(t) : 0.0f;
             return (a + (b - a) * blend) * multiplier;
@@ -76,10 +79,14 @@ MinMaxGradient MinMaxGradient::TwoGradients(cascade::Gradient a, cascade::Gradie
 
 cascade::Color MinMaxGradient::Evaluate(float t, float blend) const {
     switch (mode) {
-        case Mode::Color: return colorMax;
-        case Mode::Gradient: return gradientMax.Evaluate(t);
-        case Mode::TwoColors: return cascade::Color::Lerp(colorMin, colorMax, blend);
-        case Mode::TwoGradients: return cascade::Color::Lerp(gradientMin.Evaluate(t), gradientMax.Evaluate(t), blend);
+        case Mode::Color:
+            return colorMax;
+        case Mode::Gradient:
+            return gradientMax.Evaluate(t);
+        case Mode::TwoColors:
+            return cascade::Color::Lerp(colorMin, colorMax, blend);
+        case Mode::TwoGradients:
+            return cascade::Color::Lerp(gradientMin.Evaluate(t), gradientMax.Evaluate(t), blend);
     }
     return cascade::Color::White();
 }

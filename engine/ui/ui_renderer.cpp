@@ -85,7 +85,8 @@ bool FindUprightQuad(const UIDrawCommand& command, size_t first, bool textured, 
     const auto& idx = command.indices;
     // The corners as Image and Text emit them: (a, b, c) and (c, d, a).
     uint32_t a = idx[first], b = idx[first + 1], c = idx[first + 2], d = idx[first + 4];
-    if (idx[first + 3] != c || idx[first + 5] != a || d == a || d == b || d == c || a == b || b == c || a == c)
+    if (idx[first + 3] != c || idx[first + 5] != a || d == a || d == b || d == c || a == b || b == c ||
+        a == c)
         return false;
     const UIVertex* corners[4] = {&command.vertices[a], &command.vertices[b], &command.vertices[c],
                                   &command.vertices[d]};
@@ -109,10 +110,14 @@ bool FindUprightQuad(const UIDrawCommand& command, size_t first, bool textured, 
         if (!textured) continue;
         float& cu = u[right ? 1 : 0];
         float& cv = v[top ? 1 : 0];
-        if (cu < 0) cu = p->uv.x;
-        else if (std::fabs(cu - p->uv.x) > 1e-4f) return false;
-        if (cv < 0) cv = p->uv.y;
-        else if (std::fabs(cv - p->uv.y) > 1e-4f) return false;
+        if (cu < 0)
+            cu = p->uv.x;
+        else if (std::fabs(cu - p->uv.x) > 1e-4f)
+            return false;
+        if (cv < 0)
+            cv = p->uv.y;
+        else if (std::fabs(cv - p->uv.y) > 1e-4f)
+            return false;
     }
     if (textured && (u[0] >= u[1] || v[1] >= v[0])) return false;  // mirrored or upside down
     // Whole pixels, so that the pieces of a sliced image meet without seams.
@@ -169,7 +174,8 @@ void UIRenderer::Draw(const UIDrawList& list, RenderDevice& device) {
             _indices.clear();
         };
         if (!rectangles) {
-            for (const UIVertex& v : command.vertices) _vertices.push_back({v.position, Rgba8::From(v.color), v.uv});
+            for (const UIVertex& v : command.vertices)
+                _vertices.push_back({v.position, Rgba8::From(v.color), v.uv});
             _indices.assign(command.indices.begin(), command.indices.end());
             flush();
             continue;

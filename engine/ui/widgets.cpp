@@ -176,8 +176,10 @@ Image& AddFace(RectTransform& rect, const std::shared_ptr<const Sprite>& sprite,
         r.SetAnchoredPosition({0, y});
         auto& image = r.GetGameObject().AddComponent<Image>();
         image.SetSprite(sprite);
-        if (sliced) image.SetType(Image::Type::Sliced);
-        else image.SetPreserveAspect(true);
+        if (sliced)
+            image.SetType(Image::Type::Sliced);
+        else
+            image.SetPreserveAspect(true);
         image.SetColor(c);
         image.SetRaycastTarget(false);
         return image;

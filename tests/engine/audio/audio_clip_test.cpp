@@ -59,7 +59,8 @@ TEST(WavTest, ReadsTheCommonSampleFormats) {
         for (size_t i = 0; i < c.expected.size(); ++i) EXPECT_NEAR(clip->Samples()[i], c.expected[i], 1e-3);
     }
     // Four channels fold down to mono.
-    auto quad = AudioClip::FromWavBytes("q.wav", Wav(1, 4, 8000, 16, {0x00, 0x40, 0x00, 0x40, 0x00, 0x40, 0x00, 0x40}));
+    auto quad = AudioClip::FromWavBytes(
+        "q.wav", Wav(1, 4, 8000, 16, {0x00, 0x40, 0x00, 0x40, 0x00, 0x40, 0x00, 0x40}));
     EXPECT_EQ(quad->Channels(), 1);
     EXPECT_NEAR(quad->Samples()[0], 0.5f, 1e-4);
     EXPECT_NEAR(quad->Length(), 1.0f / 8000, 1e-7);
@@ -99,7 +100,8 @@ TEST(WavTest, BackgroundLoadingReportsLoadingThenLoadedOrFailed) {
     auto path = std::filesystem::temp_directory_path() / "cascade_audio_clip_test.wav";
     {
         auto bytes = Wav(1, 1, 8000, 16, std::vector<uint8_t>(1600, 0));
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
     auto wait = [](const AudioClip& clip) {
         for (int i = 0; i < 500 && clip.State() == AudioClip::LoadState::Loading; ++i)

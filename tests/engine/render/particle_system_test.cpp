@@ -203,7 +203,8 @@ TEST_F(ParticleSystemTest, ShapesPlaceAndAimTheParticles) {
     struct Case {
         ParticleSystem::ShapeType type;
         float thickness;
-    } cases[] = {{ParticleSystem::ShapeType::Circle, 1}, {ParticleSystem::ShapeType::Sphere, 0},
+    } cases[] = {{ParticleSystem::ShapeType::Circle, 1},
+                 {ParticleSystem::ShapeType::Sphere, 0},
                  {ParticleSystem::ShapeType::Cone, 1}};
     for (const Case& c : cases) {
         ps.Clear();
@@ -273,7 +274,9 @@ TEST_F(ParticleSystemTest, WorldSpaceParticlesStayBehindAMovingEmitter) {
     EffectMesh a, b;
     local.BuildBillboards({1, 0, 0}, {0, 1, 0}, a);
     world.BuildBillboards({1, 0, 0}, {0, 1, 0}, b);
-    auto centreX = [](const EffectMesh& m) { return (m.vertices[0].position.x + m.vertices[2].position.x) / 2; };
+    auto centreX = [](const EffectMesh& m) {
+        return (m.vertices[0].position.x + m.vertices[2].position.x) / 2;
+    };
     EXPECT_NEAR(centreX(a), 5, 1e-4) << "local particles move with the emitter";
     EXPECT_NEAR(centreX(b), 0, 1e-4) << "world particles stay where they were born";
 }
@@ -329,7 +332,8 @@ TEST_F(ParticleSystemTest, PausedSystemsHoldStillAndTimeScaleSlowsThem) {
     ps.Main().useUnscaledTime = true;
     Time::SetTimeScale(0);
     loop.RunFor(0.2);
-    EXPECT_NEAR(ps.Particles()[0].remainingLifetime, remaining - 0.3f, 1e-3) << "interface effects ignore the pause";
+    EXPECT_NEAR(ps.Particles()[0].remainingLifetime, remaining - 0.3f, 1e-3)
+        << "interface effects ignore the pause";
     Time::SetTimeScale(1);
 }
 

@@ -141,14 +141,20 @@ public:
     bool IsSoftware() const override { return _inner.IsSoftware(); }
     Int2 OutputSize() const override { return _inner.OutputSize(); }
     void Clear(Color color) override { _inner.Clear(color); }
-    TextureId CreateTexture(const PixelImage& image, bool smooth) override { return _inner.CreateTexture(image, smooth); }
-    void UpdateTexture(TextureId texture, const PixelImage& image) override { _inner.UpdateTexture(texture, image); }
+    TextureId CreateTexture(const PixelImage& image, bool smooth) override {
+        return _inner.CreateTexture(image, smooth);
+    }
+    void UpdateTexture(TextureId texture, const PixelImage& image) override {
+        _inner.UpdateTexture(texture, image);
+    }
     void DestroyTexture(TextureId texture) override { _inner.DestroyTexture(texture); }
-    void DrawGeometry(std::span<const DeviceVertex> vertices, std::span<const int32_t> indices, TextureId texture,
-                      BlendMode blend) override {
+    void DrawGeometry(std::span<const DeviceVertex> vertices, std::span<const int32_t> indices,
+                      TextureId texture, BlendMode blend) override {
         _inner.DrawGeometry(vertices, indices, texture, blend);
     }
-    void DrawRect(const Rect&, TextureId, const Rect&, Rgba8, BlendMode) override { ADD_FAILURE() << "a rectangle"; }
+    void DrawRect(const Rect&, TextureId, const Rect&, Rgba8, BlendMode) override {
+        ADD_FAILURE() << "a rectangle";
+    }
     TextureId CreateTarget(Int2 size) override { return _inner.CreateTarget(size); }
     bool SetTarget(TextureId target) override { return _inner.SetTarget(target); }
     bool PrefersFlatShapes() const override { return false; }
