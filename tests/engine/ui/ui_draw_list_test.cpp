@@ -128,6 +128,10 @@ TEST_F(UiDrawListTest, InterfaceParticlesAreDrawnInPixelsAtTheirScale) {
         EXPECT_NEAR(Vec2::Distance(centre, {100, 200}), 50, 1e-2) << "on a circle of one unit";
     }
     EXPECT_TRUE(EventSystem::RaycastAll(scene, {100, 250}).empty()) << "particles never take touches";
+    EXPECT_TRUE(ps.DrawnElsewhere()) << "the world leaves them to the interface";
+    renderer.SetEnabled(false);
+    EXPECT_FALSE(ps.DrawnElsewhere());
+    EXPECT_TRUE(BuildUIDrawList(scene).commands.empty());
 }
 
 /// Lines of text as solid blocks: 10 pixels per character, 12 pixels per line at size 10.
