@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
                     block ? block->Value() : -1);
     }
 
-    Image frame = device->ReadPixels();
+    PixelImage frame = device->ReadPixels();
     if (!frame.SavePng(out, &error)) {
         std::fprintf(stderr, "cannot write %s: %s\n", out.c_str(), error.c_str());
         return 1;

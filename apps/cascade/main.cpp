@@ -16,6 +16,7 @@
 #include "engine/platform/sdl_render_device.h"
 #include "engine/render/render_pipeline.h"
 #include "engine/scene/scene.h"
+#include "engine/ui/ui_renderer.h"
 
 namespace {
 using namespace cascade;
@@ -44,7 +45,7 @@ int Fail(const std::string& message) {
     return 2;
 }
 
-bool WriteScreenshot(const Image& image, const std::string& path) {
+bool WriteScreenshot(const PixelImage& image, const std::string& path) {
     std::string error;
     if (!image.SavePng(path, &error)) {
         Log::Error("Screenshot not written: ", error);
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
         auto device = SdlRenderDevice::CreateOffscreen(o.size.x, o.size.y, &error);
         if (!device) return Fail("cannot draw offscreen: " + error);
         RenderPipeline pipeline(*device);
+        UIRenderer::Attach(pipeline, scene);
         FrameLoop loop(backend, scene);
         loop.SetRenderer([&] { pipeline.Render(scene); });
         loop.RunFrames(o.frames > 0 ? o.frames : kDefaultHeadlessFrames, 1.0 / 60.0);
@@ -110,8 +112,9 @@ int main(int argc, char** argv) {
     AudioDevice::Shared().Open();
 
     RenderPipeline pipeline(backend->Device());
+    UIRenderer::Attach(pipeline, scene);
     FrameLoop loop(*backend, scene);
-    Image shot;
+    PixelImage shot;
     int64_t frame = 0;
     loop.SetRenderer([&] {
         pipeline.Render(scene);

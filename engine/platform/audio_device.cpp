@@ -3,16 +3,42 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
+#include <vector>
+
+#include "engine/audio/audio_mixer.h"
 #include "engine/core/log.h"
 
 namespace cascade {
+namespace {
+
+// Written before the hook is installed and after it is removed, so the device thread only reads.
+int gChannels = 2;
+int gFrequency = 48000;
+std::vector<float> gBuffer;
+
+void Feed(void*, Uint8* stream, int bytes) {
+    // Opened as signed 16-bit; SDL converts for the hardware.
+    int frames = bytes / int(sizeof(int16_t) * size_t(gChannels));
+    size_t samples = size_t(frames) * size_t(gChannels);
+    if (gBuffer.size() < samples) gBuffer.resize(samples);
+    AudioMixer::Instance().Mix(gBuffer.data(), frames, gChannels, gFrequency);
+    auto* out = reinterpret_cast<int16_t*>(stream);
+    for (size_t i = 0; i < samples; ++i) out[i] = int16_t(std::clamp(gBuffer[i], -1.0f, 1.0f) * 32767.0f);
+}
+
+}  // namespace
 
 AudioDevice& AudioDevice::Shared() {
+    // The mixer is made first so that it outlives the device, which closes at exit.
+    AudioMixer::Instance();
     static AudioDevice device;
     return device;
 }
 
-AudioDevice::~AudioDevice() { Close(); }
+AudioDevice::~AudioDevice() {
+    Close();
+}
 
 bool AudioDevice::Open(int frequency, int channels, int bufferFrames) {
     if (_open) return true;
@@ -21,7 +47,7 @@ bool AudioDevice::Open(int frequency, int channels, int bufferFrames) {
         Log::Warning("No sound: ", _error);
         return false;
     }
-    if (Mix_OpenAudio(frequency, AUDIO_S16SYS, channels, bufferFrames) != 0) {
+    if (Mix_OpenAudio(frequency, AUDIO_S16SYS, std::clamp(channels, 1, 2), bufferFrames) != 0) {
         _error = Mix_GetError();
         Log::Warning("No sound device (", _error, "); the game stays silent");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -29,6 +55,11 @@ bool AudioDevice::Open(int frequency, int channels, int bufferFrames) {
     }
     Uint16 format = 0;
     Mix_QuerySpec(&_frequency, &format, &_channels);
+    gFrequency = _frequency > 0 ? _frequency : frequency;
+    gChannels = std::clamp(_channels, 1, 2);
+    gBuffer.assign(size_t(bufferFrames) * size_t(gChannels) * 2, 0.0f);
+    Mix_HookMusic(Feed, nullptr);
+    AudioMixer::Instance().SetHasDevice(true);
     _open = true;
     _error.clear();
     Log::Debug("Sound device open: ", _frequency, " Hz, ", _channels, " channels");
@@ -37,8 +68,10 @@ bool AudioDevice::Open(int frequency, int channels, int bufferFrames) {
 
 void AudioDevice::Close() {
     if (!_open) return;
+    Mix_HookMusic(nullptr, nullptr);
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    AudioMixer::Instance().SetHasDevice(false);
     _open = false;
 }
 

@@ -4,8 +4,8 @@
 
 namespace cascade {
 
-/// The sound output, opened through SDL2_mixer. Where there is no sound device the game stays
-/// silent and goes on: Open() reports it and IsOpen() stays false.
+/// The sound output, opened through SDL2_mixer and fed from the AudioMixer. Where there is no
+/// sound device the game stays silent and goes on: Open() reports it and IsOpen() stays false.
 class AudioDevice {
 public:
     static AudioDevice& Shared();
@@ -14,7 +14,7 @@ public:
     AudioDevice(const AudioDevice&) = delete;  // owns the device
     AudioDevice& operator=(const AudioDevice&) = delete;
 
-    /// Opens the device (does nothing if open); false, logged once, when there is none.
+    /// Opens the device (does nothing if open); false, logged, when there is none.
     bool Open(int frequency = 48000, int channels = 2, int bufferFrames = 1024);
     void Close();
     bool IsOpen() const { return _open; }

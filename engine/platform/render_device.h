@@ -6,7 +6,7 @@
 
 #include "engine/core/int2.h"
 #include "engine/core/rect.h"
-#include "engine/platform/image.h"
+#include "engine/platform/pixel_image.h"
 
 namespace cascade {
 
@@ -48,9 +48,9 @@ public:
     virtual void Clear(Color color) = 0;
     /// A texture from pixels; `smooth` asks for linear filtering where the renderer has it.
     /// kNoTexture when the renderer refuses (the draw then goes untextured).
-    virtual TextureId CreateTexture(const Image& image, bool smooth = true) = 0;
+    virtual TextureId CreateTexture(const PixelImage& image, bool smooth = true) = 0;
     /// Replaces the pixels of a texture of the same size.
-    virtual void UpdateTexture(TextureId texture, const Image& image) = 0;
+    virtual void UpdateTexture(TextureId texture, const PixelImage& image) = 0;
     virtual void DestroyTexture(TextureId texture) = 0;
 
     /// Triangles, three indices each, into `vertices`.
@@ -73,7 +73,7 @@ public:
     virtual void SetClipRect(const Rect* rect) = 0;
 
     /// Everything drawn so far in this frame, rows from the top (call before Present).
-    virtual Image ReadPixels() = 0;
+    virtual PixelImage ReadPixels() = 0;
     /// Shows the frame (a window) or finishes drawing it (offscreen).
     virtual void Present() = 0;
 

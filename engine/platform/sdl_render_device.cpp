@@ -29,21 +29,21 @@ SDL_BlendMode ToSdl(BlendMode blend) {
 // one, so textures with a short side are stored enlarged, which keeps the loss under 2 %.
 constexpr int kShortSide = 16, kEnlargedSide = 64, kMaxSide = 4096;
 
-int SoftwareEnlargement(const Image& image) {
+int SoftwareEnlargement(const PixelImage& image) {
     int shortest = std::min(image.Width(), image.Height()), longest = std::max(image.Width(), image.Height());
     if (shortest >= kShortSide || shortest <= 0) return 1;
     int factor = (kEnlargedSide + shortest - 1) / shortest;
     return std::max(1, std::min(factor, kMaxSide / longest));
 }
 
-Image Enlarged(const Image& image, int factor) {
-    Image out(image.Width() * factor, image.Height() * factor);
+PixelImage Enlarged(const PixelImage& image, int factor) {
+    PixelImage out(image.Width() * factor, image.Height() * factor);
     for (int y = 0; y < out.Height(); ++y)
         for (int x = 0; x < out.Width(); ++x) out.At(x, y) = image.At(x / factor, y / factor);
     return out;
 }
 
-bool Upload(SDL_Texture* texture, const Image& image) {
+bool Upload(SDL_Texture* texture, const PixelImage& image) {
     std::vector<Uint32> converted(size_t(image.Width()) * size_t(image.Height()));
     if (SDL_ConvertPixels(image.Width(), image.Height(), SDL_PIXELFORMAT_RGBA32, image.Data(),
                           image.Width() * 4, kTextureFormat, converted.data(), image.Width() * 4) != 0)
@@ -133,7 +133,7 @@ void SdlRenderDevice::Clear(Color color) {
     SDL_RenderClear(_renderer);
 }
 
-TextureId SdlRenderDevice::CreateTexture(const Image& image, bool smooth) {
+TextureId SdlRenderDevice::CreateTexture(const PixelImage& image, bool smooth) {
     if (image.Empty()) return kNoTexture;
     int factor = _software ? SoftwareEnlargement(image) : 1;
     SDL_Texture* texture = SDL_CreateTexture(_renderer, kTextureFormat, SDL_TEXTUREACCESS_STATIC,
@@ -221,7 +221,7 @@ SDL_Texture* SdlRenderDevice::Lookup(TextureId id) const {
     return _textures[id - 1];
 }
 
-void SdlRenderDevice::UpdateTexture(TextureId id, const Image& image) {
+void SdlRenderDevice::UpdateTexture(TextureId id, const PixelImage& image) {
     SDL_Texture* texture = Lookup(id);
     if (!texture) return;
     int w = 0, h = 0;
@@ -273,9 +273,9 @@ void SdlRenderDevice::SetClipRect(const Rect* rect) {
     SDL_RenderSetClipRect(_renderer, &clip);
 }
 
-Image SdlRenderDevice::ReadPixels() {
+PixelImage SdlRenderDevice::ReadPixels() {
     Int2 size = OutputSize();
-    Image image(size.x, size.y);
+    PixelImage image(size.x, size.y);
     if (SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, image.Data(), size.x * 4) != 0) {
         Log::Warning("Cannot read the frame back: ", SDL_GetError());
         return {};

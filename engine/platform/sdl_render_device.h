@@ -32,8 +32,8 @@ public:
     Int2 OutputSize() const override;
 
     void Clear(Color color) override;
-    TextureId CreateTexture(const Image& image, bool smooth = true) override;
-    void UpdateTexture(TextureId texture, const Image& image) override;
+    TextureId CreateTexture(const PixelImage& image, bool smooth = true) override;
+    void UpdateTexture(TextureId texture, const PixelImage& image) override;
     void DestroyTexture(TextureId texture) override;
     void DrawGeometry(std::span<const DeviceVertex> vertices, std::span<const int32_t> indices, TextureId texture,
                       BlendMode blend) override;
@@ -42,7 +42,7 @@ public:
     TextureId CreateTarget(Int2 size) override;
     bool SetTarget(TextureId target) override;
     void SetClipRect(const Rect* rect) override;
-    Image ReadPixels() override;
+    PixelImage ReadPixels() override;
     void Present() override;
 
     /// Offscreen only: a new surface of this size (the frame's content is lost).

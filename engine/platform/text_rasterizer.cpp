@@ -47,7 +47,7 @@ Mask RenderMask(TTF_Font* font, std::string_view text) {
 }
 
 // Straight-alpha "over" of a coloured mask onto the image at an offset.
-void Composite(Image& image, const Mask& mask, int ox, int oy, Color color) {
+void Composite(PixelImage& image, const Mask& mask, int ox, int oy, Color color) {
     if (color.a <= 0) return;
     for (int y = 0; y < mask.height; ++y) {
         int iy = y + oy;
@@ -185,7 +185,7 @@ RasterizedText TextRasterizer::Render(std::string_view text, const TextStyle& st
         if (maxX < 0) return out;  // only spaces
     }
     int contentW = maxX - minX + 1, contentH = maxY - minY + 1;
-    Image image(contentW + 2 * pad, contentH + 2 * pad);
+    PixelImage image(contentW + 2 * pad, contentH + 2 * pad);
     int bodyX = pad - minX, bodyY = pad - minY;
     const Mask& shadowShape = rim.width ? rim : body;
     int shapeOffset = rim.width ? outlinePx : 0;

@@ -6,7 +6,7 @@
 
 #include "engine/core/color.h"
 #include "engine/core/vector.h"
-#include "engine/platform/image.h"
+#include "engine/platform/pixel_image.h"
 
 namespace cascade {
 
@@ -26,7 +26,7 @@ struct TextStyle {
 
 /// The pixels of a rasterised line and where its text sits in them.
 struct RasterizedText {
-    Image image;
+    PixelImage image;
     /// Pixels of margin on every side, taken by the outline and the shadow.
     int padding = 0;
 };

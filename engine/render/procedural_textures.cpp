@@ -21,8 +21,8 @@ float RoundedSquareDistance(float x, float y, float h, float r) {
 
 uint8_t Byte(float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
-Image ShadowImage(Int2 size, float opacity) {
-    Image image(size.x, size.y);
+PixelImage ShadowImage(Int2 size, float opacity) {
+    PixelImage image(size.x, size.y);
     for (int y = 0; y < size.y; ++y)
         for (int x = 0; x < size.x; ++x) {
             float dx = (float(x) + 0.5f) / float(size.x) * 2 - 1, dy = (float(y) + 0.5f) / float(size.y) * 2 - 1;
@@ -34,6 +34,21 @@ Image ShadowImage(Int2 size, float opacity) {
     return image;
 }
 }  // namespace
+
+TexturePtr SoftDotTexture() {
+    static TexturePtr texture = [] {
+        constexpr int kSize = 64;
+        PixelImage image(kSize, kSize);
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                float dx = (float(x) + 0.5f) / kSize * 2 - 1, dy = (float(y) + 0.5f) / kSize * 2 - 1;
+                float k = 1 - Smoothstep(0, 1, std::sqrt(dx * dx + dy * dy));
+                image.At(x, y) = {255, 255, 255, Byte(k)};
+            }
+        return std::make_shared<Texture>(std::move(image), true, "SoftDot");
+    }();
+    return texture;
+}
 
 TexturePtr SoftShadowTexture() {
     static TexturePtr texture = std::make_shared<Texture>(ShadowImage({64, 64}, 1), true, "SoftShadow");
@@ -53,9 +68,9 @@ TexturePtr SoftShadowTexture(Int2 pixels, float opacity) {
     return texture;
 }
 
-Image MakeTileImage(const TileLook& look) {
+PixelImage MakeTileImage(const TileLook& look) {
     int n = std::max(8, look.size);
-    Image image(n, n);
+    PixelImage image(n, n);
     float h = 0.5f - look.inset;
     float r = std::min(look.radius, h);
     float px = 1.0f / float(n);

@@ -12,6 +12,10 @@ TexturePtr SoftShadowTexture();
 /// renderer copies it without scaling or tinting. Kept per size and opacity step.
 TexturePtr SoftShadowTexture(Int2 pixels, float opacity);
 
+/// A white dot whose opacity falls off smoothly from its centre to its rim: the default look of
+/// particles and glows, tinted by their colour.
+TexturePtr SoftDotTexture();
+
 struct TileLook {
     int size = 64;            ///< pixels per side
     float inset = 0.05f;      ///< gap around the tile, in tile sizes
@@ -23,7 +27,7 @@ struct TileLook {
 /// One floor tile: a slightly inset rounded square, shaded as if the light came from the upper
 /// left (a darker inner rim at the top left, a lighter one at the bottom right). Grey levels, so
 /// a material colour tints it.
-Image MakeTileImage(const TileLook& look = {});
+PixelImage MakeTileImage(const TileLook& look = {});
 /// The shared texture of the default tile.
 TexturePtr FloorTileTexture();
 

@@ -60,9 +60,9 @@ struct Hasher {
 };
 
 // A vertical gradient, dithered so that its few distinct levels do not show as bands.
-Image GradientImage(Int2 size, Color top, Color bottom) {
+PixelImage GradientImage(Int2 size, Color top, Color bottom) {
     static constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
-    Image image(size.x, size.y);
+    PixelImage image(size.x, size.y);
     for (int y = 0; y < size.y; ++y) {
         float t = size.y > 1 ? float(y) / float(size.y - 1) : 0;
         Color c = Color::Lerp(top, bottom, t);

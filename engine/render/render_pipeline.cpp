@@ -51,7 +51,7 @@ void RenderPipeline::Render(Scene& scene) {
     }
 }
 
-Image RenderPipeline::Capture(Scene& scene) {
+PixelImage RenderPipeline::Capture(Scene& scene) {
     Render(scene);
     return _device->ReadPixels();
 }

@@ -30,7 +30,7 @@ public:
     /// The world as one camera sees it, over the background; no overlays.
     void RenderWorld(Scene& scene, const Camera& camera);
     /// Renders a frame and reads it back (screenshots, tests).
-    Image Capture(Scene& scene);
+    PixelImage Capture(Scene& scene);
 
     /// Draws after the world, lower orders first, equal orders in the order they were added.
     OverlayId AddOverlay(Overlay draw, int order = 0);

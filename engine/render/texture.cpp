@@ -2,7 +2,7 @@
 
 namespace cascade {
 
-Texture::Texture(Image image, bool smooth, std::string name)
+Texture::Texture(PixelImage image, bool smooth, std::string name)
     : _image(std::move(image)), _smooth(smooth), _name(std::move(name)) {}
 
 Texture::~Texture() {
@@ -16,7 +16,7 @@ void Texture::Release() {
     _deviceSerial = 0;
 }
 
-void Texture::SetImage(Image image) {
+void Texture::SetImage(PixelImage image) {
     // Against the size on the device, which several changes between two draws may leave behind.
     if (_id != kNoTexture)
         _sizeChanged = _sizeChanged || image.Width() != _uploadedSize.x || image.Height() != _uploadedSize.y;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/core/int2.h"
-#include "engine/platform/image.h"
+#include "engine/platform/pixel_image.h"
 #include "engine/platform/render_device.h"
 
 namespace cascade {
@@ -13,17 +13,17 @@ namespace cascade {
 /// they change, or on a new device).
 class Texture {
 public:
-    explicit Texture(Image image, bool smooth = true, std::string name = {});
+    explicit Texture(PixelImage image, bool smooth = true, std::string name = {});
     ~Texture();
     Texture(const Texture&) = delete;  // owns a device texture
     Texture& operator=(const Texture&) = delete;
 
     const std::string& Name() const { return _name; }
-    const Image& GetImage() const { return _image; }
+    const PixelImage& GetImage() const { return _image; }
     int Width() const { return _image.Width(); }
     int Height() const { return _image.Height(); }
     /// New pixels; uploaded on the next draw.
-    void SetImage(Image image);
+    void SetImage(PixelImage image);
     /// Changes with every SetImage: a picture drawn from this texture is out of date when it does.
     uint64_t Version() const { return _version; }
 
@@ -33,7 +33,7 @@ public:
 private:
     void Release();
 
-    Image _image;
+    PixelImage _image;
     bool _smooth;
     std::string _name;
     uint64_t _deviceSerial = 0;

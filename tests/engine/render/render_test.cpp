@@ -84,9 +84,9 @@ protected:
         _device = &_window->Device();
     }
 
-    Image Capture() {
+    PixelImage Capture() {
         RenderPipeline pipeline(*_device);
-        Image image = pipeline.Capture(_scene);
+        PixelImage image = pipeline.Capture(_scene);
         _device->Present();
         EXPECT_EQ(image.Width(), kSize.x);
         return image;
@@ -122,7 +122,7 @@ TEST_P(RenderTest, TheCameraPutsBlocksNumbersAndShadowsWhereTheyStand) {
         return showcase::CellPosition(board, cell) + Vec3(dx, top, dz);
     };
 
-    Image shot = Capture();
+    PixelImage shot = Capture();
     const std::vector<Color> hues = {showcase::BlockColor(5), showcase::BlockColor(2),
                                      showcase::BlockColor(7), showcase::kFloorColor};
     EXPECT_EQ(NearestHue(shot.AtScreen(ScreenOf(cellTop(redCell))), hues), 0u)
@@ -164,7 +164,7 @@ TEST_P(RenderTest, TheCameraPutsBlocksNumbersAndShadowsWhereTheyStand) {
     Vec2 beside = ScreenOf(showcase::CellPosition(board, redCell) + Vec3(0.5f, 0, 0));
     float shaded = Luminance(shot.AtScreen(beside));
     red->GetGameObject().GetComponent<ContactShadow>()->SetOpacity(0);
-    Image unshaded = Capture();
+    PixelImage unshaded = Capture();
     EXPECT_GT(Luminance(unshaded.AtScreen(beside)), shaded + 4);
 }
 
@@ -175,7 +175,7 @@ TEST_P(RenderTest, TexturesTileAndNearerThingsDrawOverFartherOnes) {
     camera.GetTransform().SetPosition({0, 0, -10});
     camera.SetFieldOfView(60);
 
-    Image halves(2, 1);  // the smallest texture there is to tile, and the easiest to sample wrong
+    PixelImage halves(2, 1);  // the smallest texture there is to tile, and the easiest to sample wrong
     halves.At(0, 0) = {255, 0, 0, 255};
     halves.At(1, 0) = {0, 0, 255, 255};
     auto material = MakeMaterial(Color::White());
@@ -197,7 +197,7 @@ TEST_P(RenderTest, TexturesTileAndNearerThingsDrawOverFartherOnes) {
         Material& m = wallRenderer.GetMaterial();
         m.mainTextureScale = c.scale;
         m.mainTextureOffset = c.offset;
-        Image shot = Capture();
+        PixelImage shot = Capture();
         std::string seen;
         for (float x : {-1.5f, -0.5f, 0.5f, 1.5f}) {
             Rgba8 p = shot.AtScreen(ScreenOf({x, 2, 0}));
@@ -233,12 +233,12 @@ TEST(TextureTest, NewPixelsReachTheDeviceEvenAfterSeveralChangesOfSize) {
                          BlendMode::Opaque);
         return device->ReadPixels().At(4, 4);
     };
-    Texture texture(Image(16, 16, {255, 0, 0, 255}), false);
+    Texture texture(PixelImage(16, 16, {255, 0, 0, 255}), false);
     EXPECT_EQ(shown(texture), Rgba8(255, 0, 0, 255));
-    texture.SetImage(Image(32, 32, {0, 255, 0, 255}));
-    texture.SetImage(Image(32, 32, {0, 0, 255, 255}));  // same size as the last change, not as the device's
+    texture.SetImage(PixelImage(32, 32, {0, 255, 0, 255}));
+    texture.SetImage(PixelImage(32, 32, {0, 0, 255, 255}));  // same size as the last change, not as the device's
     EXPECT_EQ(shown(texture), Rgba8(0, 0, 255, 255));
-    texture.SetImage(Image(32, 32, {255, 255, 0, 255}));
+    texture.SetImage(PixelImage(32, 32, {255, 255, 0, 255}));
     EXPECT_EQ(shown(texture), Rgba8(255, 255, 0, 255));
 }
 

@@ -20,10 +20,10 @@ struct Rgba8 {
 
 /// RGBA pixels in memory, rows from the top down as in image files. Textures are made from
 /// images, text is rasterised into them and frames are read back as them.
-class Image {
+class PixelImage {
 public:
-    Image() = default;
-    Image(int width, int height, Rgba8 fill = {});
+    PixelImage() = default;
+    PixelImage(int width, int height, Rgba8 fill = {});
 
     int Width() const { return _width; }
     int Height() const { return _height; }
@@ -41,7 +41,7 @@ public:
     /// Writes a PNG; false (with the reason in `error`) when the file cannot be written.
     bool SavePng(const std::string& path, std::string* error = nullptr) const;
     /// Reads a PNG (or any format SDL_image knows); an empty image and the reason when it fails.
-    static Image Load(const std::string& path, std::string* error = nullptr);
+    static PixelImage Load(const std::string& path, std::string* error = nullptr);
 
 private:
     int _width = 0;

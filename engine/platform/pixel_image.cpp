@@ -1,4 +1,4 @@
-#include "engine/platform/image.h"
+#include "engine/platform/pixel_image.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -8,18 +8,18 @@
 
 namespace cascade {
 
-Image::Image(int width, int height, Rgba8 fill)
+PixelImage::PixelImage(int width, int height, Rgba8 fill)
     : _width(width > 0 ? width : 0), _height(height > 0 ? height : 0),
       _pixels(size_t(_width) * size_t(_height), fill) {}
 
-Rgba8 Image::AtScreen(Vec2 point) const {
+Rgba8 PixelImage::AtScreen(Vec2 point) const {
     int x = int(std::floor(point.x));
     int y = _height - 1 - int(std::floor(point.y));
     if (x < 0 || y < 0 || x >= _width || y >= _height) return {};
     return At(x, y);
 }
 
-bool Image::SavePng(const std::string& path, std::string* error) const {
+bool PixelImage::SavePng(const std::string& path, std::string* error) const {
     if (Empty()) {
         if (error) *error = "the image is empty";
         return false;
@@ -39,7 +39,7 @@ bool Image::SavePng(const std::string& path, std::string* error) const {
     return true;
 }
 
-Image Image::Load(const std::string& path, std::string* error) {
+PixelImage PixelImage::Load(const std::string& path, std::string* error) {
     SDL_Surface* loaded = IMG_Load(path.c_str());
     if (!loaded) {
         if (error) *error = std::string("cannot read ") + path + ": " + IMG_GetError();
@@ -51,7 +51,7 @@ Image Image::Load(const std::string& path, std::string* error) {
         if (error) *error = SDL_GetError();
         return {};
     }
-    Image image(rgba->w, rgba->h);
+    PixelImage image(rgba->w, rgba->h);
     SDL_LockSurface(rgba);
     for (int y = 0; y < rgba->h; ++y)
         std::memcpy(&image.At(0, y), static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * size_t(rgba->pitch),

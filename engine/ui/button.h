@@ -1,0 +1,16 @@
+#pragma once
+
+#include "engine/core/event.h"
+#include "engine/ui/selectable.h"
+
+namespace cascade {
+
+/// A widget that raises OnClick when a finger goes down and up on it while it is interactable.
+class Button final : public Selectable, public IPointerClickHandler {
+public:
+    Event<> OnClick;
+
+    void OnPointerClick(PointerEventData& eventData) override;
+};
+
+}  // namespace cascade

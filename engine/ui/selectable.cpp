@@ -1,0 +1,67 @@
+#include "engine/ui/selectable.h"
+
+#include "engine/scene/game_object.h"
+
+namespace cascade {
+
+void Selectable::Awake() {
+    TargetGraphic();
+}
+
+Graphic* Selectable::TargetGraphic() const {
+    if (!_target && !_targetSearched) {
+        auto* self = const_cast<Selectable*>(this);
+        self->_targetSearched = true;
+        self->_target = Ref<Graphic>(GetGameObject().GetComponent<Graphic>());
+    }
+    return _target.Get();
+}
+
+void Selectable::SetInteractable(bool on) {
+    if (_interactable == on) return;
+    _interactable = on;
+    if (!on) _pressedBy = -1;
+    ApplyState(false);
+}
+
+void Selectable::SetColors(const ColorBlock& colors) {
+    _colors = colors;
+    ApplyState(true);
+}
+
+Selectable::State Selectable::CurrentState() const {
+    if (!IsInteractable()) return State::Disabled;
+    return _pressedBy >= 0 ? State::Pressed : State::Normal;
+}
+
+void Selectable::OnPointerDown(PointerEventData& e) {
+    if (!IsInteractable()) return;
+    _pressedBy = e.pointerId;
+    ApplyState(false);
+}
+
+void Selectable::OnPointerUp(PointerEventData& e) {
+    if (_pressedBy != e.pointerId) return;
+    _pressedBy = -1;
+    ApplyState(false);
+}
+
+void Selectable::OnDisable() {
+    _pressedBy = -1;
+    ApplyState(true);
+}
+
+void Selectable::ApplyState(bool instant) {
+    if (_transition != Transition::ColorTint) return;
+    Graphic* g = TargetGraphic();
+    if (!g) return;
+    State s = IsActiveAndEnabled() ? CurrentState() : State::Normal;
+    Color c = s == State::Pressed    ? _colors.pressedColor
+              : s == State::Disabled ? _colors.disabledColor
+                                     : _colors.normalColor;
+    Color k = c * _colors.colorMultiplier;
+    k.a = c.a;
+    g->CrossFadeColor(k, instant ? 0.0f : _colors.fadeDuration);
+}
+
+}  // namespace cascade
