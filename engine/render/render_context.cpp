@@ -12,27 +12,58 @@
 
 namespace cascade {
 namespace {
-template <typename Distance>
-int ClipPolygon(const auto* in, int count, auto* out, Distance distance) {
+// Where the edge between two corners on opposite sides of a cut crosses it. Always worked out
+// from the corner below the cut, whichever way the edge is walked, so that faces sharing the edge
+// get the very same point and meet without a crack.
+template <typename Vertex>
+Vertex Crossing(const Vertex& p, float dp, const Vertex& q, float dq) {
+    const Vertex& from = dp < 0 ? p : q;
+    const Vertex& to = dp < 0 ? q : p;
+    float df = dp < 0 ? dp : dq, dt = dp < 0 ? dq : dp;
+    float t = df / (df - dt);
+    Vertex v = from;
+    v.x += (to.x - from.x) * t;
+    v.y += (to.y - from.y) * t;
+    v.z += (to.z - from.z) * t;
+    v.w += (to.w - from.w) * t;
+    v.color = Color::Lerp(from.color, to.color, t);
+    v.uv = Vec2::Lerp(from.uv, to.uv, t);
+    return v;
+}
+
+// The part of a convex polygon where distance >= 0.
+template <typename Vertex, size_t N, typename Distance>
+int ClipPolygon(const std::array<Vertex, N>& in, int count, std::array<Vertex, N>& out, Distance distance) {
     int n = 0;
-    for (int i = 0; i < count; ++i) {
-        const auto& current = in[i];
-        const auto& next = in[(i + 1) % count];
+    for (int i = 0; i < count && n + 2 <= int(N); ++i) {
+        const Vertex& current = in[size_t(i)];
+        const Vertex& next = in[size_t((i + 1) % count)];
         float dc = distance(current), dn = distance(next);
-        if (dc >= 0) out[n++] = current;
-        if ((dc >= 0) != (dn >= 0)) {
-            float t = dc / (dc - dn);
-            auto v = current;
-            v.x += (next.x - current.x) * t;
-            v.y += (next.y - current.y) * t;
-            v.z += (next.z - current.z) * t;
-            v.w += (next.w - current.w) * t;
-            v.color = Color::Lerp(current.color, next.color, t);
-            v.uv = Vec2::Lerp(current.uv, next.uv, t);
-            out[n++] = v;
-        }
+        if (dc >= 0) out[size_t(n++)] = current;
+        if ((dc >= 0) != (dn >= 0)) out[size_t(n++)] = Crossing(current, dc, next, dn);
     }
     return n;
+}
+
+// Cuts a convex polygon where distance = 0 into the part at or below the cut and the part at or
+// above it. Corners on the cut go to both parts and both get the same new corners, so the two
+// share their edge exactly.
+template <typename Vertex, size_t N, typename Distance>
+void SplitPolygon(const std::array<Vertex, N>& in, int count, Distance distance, std::array<Vertex, N>& below,
+                  int& belowCount, std::array<Vertex, N>& above, int& aboveCount) {
+    belowCount = aboveCount = 0;
+    for (int i = 0; i < count && belowCount + 2 <= int(N) && aboveCount + 2 <= int(N); ++i) {
+        const Vertex& current = in[size_t(i)];
+        const Vertex& next = in[size_t((i + 1) % count)];
+        float dc = distance(current), dn = distance(next);
+        if (dc <= 0) below[size_t(belowCount++)] = current;
+        if (dc >= 0) above[size_t(aboveCount++)] = current;
+        if ((dc < 0 && dn > 0) || (dc > 0 && dn < 0)) {
+            Vertex v = Crossing(current, dc, next, dn);
+            below[size_t(belowCount++)] = v;
+            above[size_t(aboveCount++)] = v;
+        }
+    }
 }
 
 float Clamp01(float v) {
@@ -388,23 +419,34 @@ void RenderContext::EmitTriangles(std::span<const uint32_t> indices, bool cull, 
             int u0 = int(std::floor(minU + 1e-4f)), u1 = std::max(u0, int(std::ceil(maxU - 1e-4f)) - 1);
             int v0 = int(std::floor(minV + 1e-4f)), v1 = std::max(v0, int(std::ceil(maxV - 1e-4f)) - 1);
             if (u1 - u0 > 256 || v1 - v0 > 256) continue;  // absurd tiling: skip rather than stall
-            Polygon source{a, b, c}, column, cell;
-            for (int i = u0; i <= u1; ++i) {
-                int m = ClipPolygon(source.data(), 3, column.data(),
-                                    [&](const ClipVertex& v) { return v.uv.x - float(i); });
-                Polygon tmp;
-                m = ClipPolygon(column.data(), m, tmp.data(),
-                                [&](const ClipVertex& v) { return float(i + 1) - v.uv.x; });
-                if (m < 3) continue;
-                for (int j = v0; j <= v1; ++j) {
-                    Polygon tmp2;
-                    int k = ClipPolygon(tmp.data(), m, tmp2.data(),
-                                        [&](const ClipVertex& v) { return v.uv.y - float(j); });
-                    k = ClipPolygon(tmp2.data(), k, cell.data(),
-                                    [&](const ClipVertex& v) { return float(j + 1) - v.uv.y; });
-                    if (k < 3) continue;
-                    for (int q = 0; q < k; ++q) cell[size_t(q)].uv -= Vec2(float(i), float(j));
-                    EmitPolygon(cell, k, cull);
+            // Each cut splits what is left in two, so neighbouring pieces share their edges exactly.
+            Polygon rest{a, b, c}, column, columnRest, cell, cellRest;
+            int restCount = 3;
+            for (int i = u0; i <= u1 && restCount >= 3; ++i) {
+                int columnCount = restCount;
+                if (i < u1) {
+                    SplitPolygon(
+                        rest, restCount, [&](const ClipVertex& v) { return v.uv.x - float(i + 1); }, column,
+                        columnCount, columnRest, restCount);
+                    rest = columnRest;
+                } else {
+                    column = rest;
+                    restCount = 0;
+                }
+                for (int j = v0; j <= v1 && columnCount >= 3; ++j) {
+                    int cellCount = columnCount;
+                    if (j < v1) {
+                        SplitPolygon(
+                            column, columnCount, [&](const ClipVertex& v) { return v.uv.y - float(j + 1); },
+                            cell, cellCount, cellRest, columnCount);
+                        column = cellRest;
+                    } else {
+                        cell = column;
+                        columnCount = 0;
+                    }
+                    if (cellCount < 3) continue;
+                    for (int q = 0; q < cellCount; ++q) cell[size_t(q)].uv -= Vec2(float(i), float(j));
+                    EmitPolygon(cell, cellCount, cull);
                 }
             }
             continue;
@@ -491,8 +533,7 @@ bool RenderContext::TryRectangle(const Vec2* screen, const ClipVertex* corners, 
 
 void RenderContext::EmitPolygon(Polygon& polygon, int count, bool cull) {
     Polygon clipped;
-    int n =
-        ClipPolygon(polygon.data(), count, clipped.data(), [&](const ClipVertex& v) { return v.w - _near; });
+    int n = ClipPolygon(polygon, count, clipped, [&](const ClipVertex& v) { return v.w - _near; });
     if (n < 3) return;
     std::array<Vec2, 16> screen;
     float area = 0;
