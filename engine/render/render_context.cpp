@@ -1,8 +1,8 @@
 #include "engine/render/render_context.h"
 
 #include <algorithm>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "engine/render/camera.h"
@@ -12,34 +12,70 @@
 
 namespace cascade {
 namespace {
-template <typename Distance>
-int ClipPolygon(const auto* in, int count, auto* out, Distance distance) {
+// Where the edge between two corners on opposite sides of a cut crosses it. Always worked out
+// from the corner below the cut, whichever way the edge is walked, so that faces sharing the edge
+// get the very same point and meet without a crack.
+template <typename Vertex>
+Vertex Crossing(const Vertex& p, float dp, const Vertex& q, float dq) {
+    const Vertex& from = dp < 0 ? p : q;
+    const Vertex& to = dp < 0 ? q : p;
+    float df = dp < 0 ? dp : dq, dt = dp < 0 ? dq : dp;
+    float t = df / (df - dt);
+    Vertex v = from;
+    v.x += (to.x - from.x) * t;
+    v.y += (to.y - from.y) * t;
+    v.z += (to.z - from.z) * t;
+    v.w += (to.w - from.w) * t;
+    v.color = Color::Lerp(from.color, to.color, t);
+    v.uv = Vec2::Lerp(from.uv, to.uv, t);
+    return v;
+}
+
+// The part of a convex polygon where distance >= 0.
+template <typename Vertex, size_t N, typename Distance>
+int ClipPolygon(const std::array<Vertex, N>& in, int count, std::array<Vertex, N>& out, Distance distance) {
     int n = 0;
-    for (int i = 0; i < count; ++i) {
-        const auto& current = in[i];
-        const auto& next = in[(i + 1) % count];
+    for (int i = 0; i < count && n + 2 <= int(N); ++i) {
+        const Vertex& current = in[size_t(i)];
+        const Vertex& next = in[size_t((i + 1) % count)];
         float dc = distance(current), dn = distance(next);
-        if (dc >= 0) out[n++] = current;
-        if ((dc >= 0) != (dn >= 0)) {
-            float t = dc / (dc - dn);
-            auto v = current;
-            v.x += (next.x - current.x) * t;
-            v.y += (next.y - current.y) * t;
-            v.z += (next.z - current.z) * t;
-            v.w += (next.w - current.w) * t;
-            v.color = Color::Lerp(current.color, next.color, t);
-            v.uv = Vec2::Lerp(current.uv, next.uv, t);
-            out[n++] = v;
-        }
+        if (dc >= 0) out[size_t(n++)] = current;
+        if ((dc >= 0) != (dn >= 0)) out[size_t(n++)] = Crossing(current, dc, next, dn);
     }
     return n;
 }
 
-float Clamp01(float v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
+// Cuts a convex polygon where distance = 0 into the part at or below the cut and the part at or
+// above it. Corners on the cut go to both parts and both get the same new corners, so the two
+// share their edge exactly.
+template <typename Vertex, size_t N, typename Distance>
+void SplitPolygon(const std::array<Vertex, N>& in, int count, Distance distance, std::array<Vertex, N>& below,
+                  int& belowCount, std::array<Vertex, N>& above, int& aboveCount) {
+    belowCount = aboveCount = 0;
+    for (int i = 0; i < count && belowCount + 2 <= int(N) && aboveCount + 2 <= int(N); ++i) {
+        const Vertex& current = in[size_t(i)];
+        const Vertex& next = in[size_t((i + 1) % count)];
+        float dc = distance(current), dn = distance(next);
+        if (dc <= 0) below[size_t(belowCount++)] = current;
+        if (dc >= 0) above[size_t(aboveCount++)] = current;
+        if ((dc < 0 && dn > 0) || (dc > 0 && dn < 0)) {
+            Vertex v = Crossing(current, dc, next, dn);
+            below[size_t(belowCount++)] = v;
+            above[size_t(aboveCount++)] = v;
+        }
+    }
+}
+
+float Clamp01(float v) {
+    return v < 0 ? 0 : v > 1 ? 1 : v;
+}
 
 int ColorSpread(const Color& a, const Color& b, const Color& c) {
-    auto spread = [](float x, float y, float z) { return (std::max({x, y, z}) - std::min({x, y, z})) * 255.0f; };
-    return int(std::max({spread(a.r, b.r, c.r), spread(a.g, b.g, c.g), spread(a.b, b.b, c.b), spread(a.a, b.a, c.a)}));
+    auto spread = [](float x, float y, float z) {
+        return (std::max({x, y, z}) - std::min({x, y, z})) * 255.0f;
+    };
+    return int(std::max(
+        {spread(a.r, b.r, c.r), spread(a.g, b.g, c.g), spread(a.b, b.b, c.b), spread(a.a, b.a, c.a)}));
 }
 
 struct Hasher {
@@ -56,7 +92,9 @@ struct Hasher {
         for (; i < size; ++i) value = (value ^ p[i]) * 1099511628211ull;
     }
     template <typename T>
-    void Value(const T& v) { Bytes(&v, sizeof(v)); }
+    void Value(const T& v) {
+        Bytes(&v, sizeof(v));
+    }
 };
 
 // A vertical gradient, dithered so that its few distinct levels do not show as bands.
@@ -97,9 +135,13 @@ void RenderContext::Begin(const Camera& camera) {
     _stats = {};
 }
 
-float RenderContext::Depth(Vec3 world) const { return Vec3::Dot(world - _cameraPosition, _cameraForward); }
+float RenderContext::Depth(Vec3 world) const {
+    return Vec3::Dot(world - _cameraPosition, _cameraForward);
+}
 
-float RenderContext::PixelsPerUnit(float depth) const { return _focal / std::max(depth, _near); }
+float RenderContext::PixelsPerUnit(float depth) const {
+    return _focal / std::max(depth, _near);
+}
 
 bool RenderContext::IsVisible(const Bounds& b) const {
     Vec3 lo = b.Min(), hi = b.Max();
@@ -157,8 +199,8 @@ void RenderContext::EndItem(int order, float depth, Texture* texture, BlendMode 
     std::sort(_triangles.begin() + _itemFirstTriangle, _triangles.end(),
               [](const Triangle& x, const Triangle& y) { return x.depth > y.depth; });
     _items.push_back({order, depth, uint32_t(_items.size()), _itemFirstVertex,
-                      uint32_t(_vertices.size()) - _itemFirstVertex, _itemFirstTriangle, triangleCount, _itemFirstRect,
-                      rectCount, texture, blend});
+                      uint32_t(_vertices.size()) - _itemFirstVertex, _itemFirstTriangle, triangleCount,
+                      _itemFirstRect, rectCount, texture, blend});
     ++_stats.items;
 }
 
@@ -173,7 +215,8 @@ void RenderContext::Shade(const Mesh& mesh, const Material& m) {
     float bottom = bounds.Min().y, halfHeight = std::max(bounds.extents.y, 1e-6f);
     bool shadeFoot = m.lit && m.bottomShade != 1.0f;
     // Below this the highlight is under half a level: skip its power.
-    float specularFrom = m.specular > 0 ? std::pow(0.5f / (255.0f * m.specular), 1.0f / std::max(m.shininess, 1.0f)) : 2;
+    float specularFrom =
+        m.specular > 0 ? std::pow(0.5f / (255.0f * m.specular), 1.0f / std::max(m.shininess, 1.0f)) : 2;
     for (size_t i = 0; i < n; ++i) {
         Vec3 p = _worldPositions[i];
         Color c = hasColors ? m.color * mesh.colors[i] : m.color;
@@ -185,18 +228,21 @@ void RenderContext::Shade(const Mesh& mesh, const Material& m) {
                 float t = Clamp01((mesh.positions[i].y - bottom) / halfHeight);
                 k *= m.bottomShade + (1 - m.bottomShade) * t;
             }
-            Color lit{c.r * k * light.lightColor.r, c.g * k * light.lightColor.g, c.b * k * light.lightColor.b, c.a};
+            Color lit{c.r * k * light.lightColor.r, c.g * k * light.lightColor.g,
+                      c.b * k * light.lightColor.b, c.a};
             if (m.specular > 0) {
                 Vec3 half = (light.towardLight + (_cameraPosition - p).Normalized()).Normalized();
                 float nh = Vec3::Dot(normal, half);
                 if (nh > specularFrom) {
                     float s = m.specular * std::pow(nh, m.shininess);
-                    lit.r += s * light.specularColor.r, lit.g += s * light.specularColor.g, lit.b += s * light.specularColor.b;
+                    lit.r += s * light.specularColor.r, lit.g += s * light.specularColor.g,
+                        lit.b += s * light.specularColor.b;
                 }
             }
             c = lit;
         }
-        c.r += m.emission.r * m.emission.a, c.g += m.emission.g * m.emission.a, c.b += m.emission.b * m.emission.a;
+        c.r += m.emission.r * m.emission.a, c.g += m.emission.g * m.emission.a,
+            c.b += m.emission.b * m.emission.a;
         ClipVertex& v = _source[i];
         float clip[4];
         _viewProjection.MultiplyPoint4(p, clip);
@@ -206,8 +252,8 @@ void RenderContext::Shade(const Mesh& mesh, const Material& m) {
     }
 }
 
-void RenderContext::DrawMesh(const Mesh& mesh, const Mat4& localToWorld, const Material& material, int sortingOrder,
-                             float depthBias) {
+void RenderContext::DrawMesh(const Mesh& mesh, const Mat4& localToWorld, const Material& material,
+                             int sortingOrder, float depthBias) {
     size_t n = mesh.VertexCount();
     if (n == 0 || mesh.indices.empty()) return;
     Bounds world = mesh.GetBounds().Transformed(localToWorld);
@@ -220,19 +266,22 @@ void RenderContext::DrawMesh(const Mesh& mesh, const Mat4& localToWorld, const M
     if (material.lit && mesh.normals.size() == n) {
         Mat4 normalMatrix = localToWorld.Inverse().Transposed();
         _worldNormals.resize(n);
-        for (size_t i = 0; i < n; ++i) _worldNormals[i] = normalMatrix.MultiplyVector(mesh.normals[i]).Normalized();
+        for (size_t i = 0; i < n; ++i)
+            _worldNormals[i] = normalMatrix.MultiplyVector(mesh.normals[i]).Normalized();
     } else {
         _worldNormals.clear();
     }
     Shade(mesh, material);
-    bool tiled = material.mainTexture && (material.mainTextureScale != Vec2{1, 1} || material.mainTextureOffset != Vec2{});
+    bool tiled = material.mainTexture &&
+                 (material.mainTextureScale != Vec2{1, 1} || material.mainTextureOffset != Vec2{});
     BeginItem(material.mainTexture.get());
     EmitTriangles(mesh.indices, material.cullBackFaces, tiled);
     EndItem(sortingOrder, Depth(world.center) - depthBias, material.mainTexture.get(), material.blend);
 }
 
-void RenderContext::DrawMeshWorld(const Mesh& mesh, std::span<const Vec3> positions, std::span<const Vec3> normals,
-                                  const Material& material, int sortingOrder, float depthBias) {
+void RenderContext::DrawMeshWorld(const Mesh& mesh, std::span<const Vec3> positions,
+                                  std::span<const Vec3> normals, const Material& material, int sortingOrder,
+                                  float depthBias) {
     size_t n = mesh.VertexCount();
     if (n == 0 || positions.size() < n || mesh.indices.empty()) return;
     Vec3 lo = positions[0], hi = positions[0];
@@ -247,10 +296,13 @@ void RenderContext::DrawMeshWorld(const Mesh& mesh, std::span<const Vec3> positi
         return;
     }
     _worldPositions.assign(positions.begin(), positions.begin() + std::ptrdiff_t(n));
-    if (normals.size() >= n) _worldNormals.assign(normals.begin(), normals.begin() + std::ptrdiff_t(n));
-    else _worldNormals.clear();
+    if (normals.size() >= n)
+        _worldNormals.assign(normals.begin(), normals.begin() + std::ptrdiff_t(n));
+    else
+        _worldNormals.clear();
     Shade(mesh, material);
-    bool tiled = material.mainTexture && (material.mainTextureScale != Vec2{1, 1} || material.mainTextureOffset != Vec2{});
+    bool tiled = material.mainTexture &&
+                 (material.mainTextureScale != Vec2{1, 1} || material.mainTextureOffset != Vec2{});
     BeginItem(material.mainTexture.get());
     EmitTriangles(mesh.indices, material.cullBackFaces, tiled);
     EndItem(sortingOrder, Depth(world.center) - depthBias, material.mainTexture.get(), material.blend);
@@ -318,8 +370,10 @@ void RenderContext::PlanFlatColors(std::span<const uint32_t> indices) {
             uint32_t extra = 0;
             for (int k = 0; k < 3; ++k) {
                 uint32_t v = indices[3 * (t + 1) + size_t(k)];
-                if (v == corners[0] || v == corners[1] || v == corners[2]) ++shared;
-                else extra = v;
+                if (v == corners[0] || v == corners[1] || v == corners[2])
+                    ++shared;
+                else
+                    extra = v;
             }
             if (shared == 2) {
                 corners[3] = extra;
@@ -365,19 +419,34 @@ void RenderContext::EmitTriangles(std::span<const uint32_t> indices, bool cull, 
             int u0 = int(std::floor(minU + 1e-4f)), u1 = std::max(u0, int(std::ceil(maxU - 1e-4f)) - 1);
             int v0 = int(std::floor(minV + 1e-4f)), v1 = std::max(v0, int(std::ceil(maxV - 1e-4f)) - 1);
             if (u1 - u0 > 256 || v1 - v0 > 256) continue;  // absurd tiling: skip rather than stall
-            Polygon source{a, b, c}, column, cell;
-            for (int i = u0; i <= u1; ++i) {
-                int m = ClipPolygon(source.data(), 3, column.data(), [&](const ClipVertex& v) { return v.uv.x - float(i); });
-                Polygon tmp;
-                m = ClipPolygon(column.data(), m, tmp.data(), [&](const ClipVertex& v) { return float(i + 1) - v.uv.x; });
-                if (m < 3) continue;
-                for (int j = v0; j <= v1; ++j) {
-                    Polygon tmp2;
-                    int k = ClipPolygon(tmp.data(), m, tmp2.data(), [&](const ClipVertex& v) { return v.uv.y - float(j); });
-                    k = ClipPolygon(tmp2.data(), k, cell.data(), [&](const ClipVertex& v) { return float(j + 1) - v.uv.y; });
-                    if (k < 3) continue;
-                    for (int q = 0; q < k; ++q) cell[size_t(q)].uv -= Vec2(float(i), float(j));
-                    EmitPolygon(cell, k, cull);
+            // Each cut splits what is left in two, so neighbouring pieces share their edges exactly.
+            Polygon rest{a, b, c}, column, columnRest, cell, cellRest;
+            int restCount = 3;
+            for (int i = u0; i <= u1 && restCount >= 3; ++i) {
+                int columnCount = restCount;
+                if (i < u1) {
+                    SplitPolygon(
+                        rest, restCount, [&](const ClipVertex& v) { return v.uv.x - float(i + 1); }, column,
+                        columnCount, columnRest, restCount);
+                    rest = columnRest;
+                } else {
+                    column = rest;
+                    restCount = 0;
+                }
+                for (int j = v0; j <= v1 && columnCount >= 3; ++j) {
+                    int cellCount = columnCount;
+                    if (j < v1) {
+                        SplitPolygon(
+                            column, columnCount, [&](const ClipVertex& v) { return v.uv.y - float(j + 1); },
+                            cell, cellCount, cellRest, columnCount);
+                        column = cellRest;
+                    } else {
+                        cell = column;
+                        columnCount = 0;
+                    }
+                    if (cellCount < 3) continue;
+                    for (int q = 0; q < cellCount; ++q) cell[size_t(q)].uv -= Vec2(float(i), float(j));
+                    EmitPolygon(cell, cellCount, cull);
                 }
             }
             continue;
@@ -434,10 +503,14 @@ bool RenderContext::TryRectangle(const Vec2* screen, const ClipVertex* corners, 
         seen |= 1 << corner;
         float& cu = u[right ? 1 : 0];
         float& cv = v[top ? 1 : 0];
-        if (cu < 0) cu = corners[i].uv.x;
-        else if (std::abs(cu - corners[i].uv.x) > 0.01f) return false;
-        if (cv < 0) cv = corners[i].uv.y;
-        else if (std::abs(cv - corners[i].uv.y) > 0.01f) return false;
+        if (cu < 0)
+            cu = corners[i].uv.x;
+        else if (std::abs(cu - corners[i].uv.x) > 0.01f)
+            return false;
+        if (cv < 0)
+            cv = corners[i].uv.y;
+        else if (std::abs(cv - corners[i].uv.y) > 0.01f)
+            return false;
         if (ColorSpread(corners[0].color, corners[i].color, corners[i].color) > 2) return false;
     }
     if (u[0] >= u[1] || v[1] >= v[0]) return false;  // mirrored or upside down: leave it to triangles
@@ -446,7 +519,8 @@ bool RenderContext::TryRectangle(const Vec2* screen, const ClipVertex* corners, 
     float x0 = std::round(minX), x1 = std::round(maxX), y0 = std::round(minY), y1 = std::round(maxY);
     if (_itemTexture) {
         // Within a pixel of the texture's own size: copy it one to one, which needs no scaling.
-        float w = float(_itemTexture->Width()) * (u[1] - u[0]), h = float(_itemTexture->Height()) * (v[0] - v[1]);
+        float w = float(_itemTexture->Width()) * (u[1] - u[0]),
+              h = float(_itemTexture->Height()) * (v[0] - v[1]);
         if (std::abs((x1 - x0) - w) <= 1.01f && std::abs((y1 - y0) - h) <= 1.01f) {
             x1 = x0 + std::round(w);
             y1 = y0 + std::round(h);
@@ -459,7 +533,7 @@ bool RenderContext::TryRectangle(const Vec2* screen, const ClipVertex* corners, 
 
 void RenderContext::EmitPolygon(Polygon& polygon, int count, bool cull) {
     Polygon clipped;
-    int n = ClipPolygon(polygon.data(), count, clipped.data(), [&](const ClipVertex& v) { return v.w - _near; });
+    int n = ClipPolygon(polygon, count, clipped, [&](const ClipVertex& v) { return v.w - _near; });
     if (n < 3) return;
     std::array<Vec2, 16> screen;
     float area = 0;
@@ -475,7 +549,8 @@ void RenderContext::EmitPolygon(Polygon& polygon, int count, bool cull) {
     }
     bool flat = _flat.enabled;
     for (int i = 1; flat && i + 1 < n; ++i)
-        flat = ColorSpread(clipped[0].color, clipped[size_t(i)].color, clipped[size_t(i + 1)].color) <= _flat.uniformTolerance;
+        flat = ColorSpread(clipped[0].color, clipped[size_t(i)].color, clipped[size_t(i + 1)].color) <=
+               _flat.uniformTolerance;
     int32_t first = int32_t(_vertices.size());
     for (int i = 0; i < n; ++i) {
         const ClipVertex& v = clipped[size_t(i)];
@@ -531,9 +606,10 @@ void RenderContext::DrawItems(size_t begin, size_t end) {
 
 void RenderContext::DrawBackground() {
     Int2 size{int(_output.x), int(_output.y)};
-    if (!_gradient || _gradient->Width() != size.x || _gradient->Height() != size.y || _gradientTop != _backgroundTop ||
-        _gradientBottom != _backgroundBottom) {
-        _gradient = std::make_unique<Texture>(GradientImage(size, _backgroundTop, _backgroundBottom), false, "Background");
+    if (!_gradient || _gradient->Width() != size.x || _gradient->Height() != size.y ||
+        _gradientTop != _backgroundTop || _gradientBottom != _backgroundBottom) {
+        _gradient = std::make_unique<Texture>(GradientImage(size, _backgroundTop, _backgroundBottom), false,
+                                              "Background");
         _gradientTop = _backgroundTop;
         _gradientBottom = _backgroundBottom;
     }
@@ -542,7 +618,8 @@ void RenderContext::DrawBackground() {
         _device->Clear(_backgroundBottom);
         return;
     }
-    _device->DrawRect(Rect(0, 0, _output.x, _output.y), id, Rect(0, 0, 1, 1), {255, 255, 255, 255}, BlendMode::Opaque);
+    _device->DrawRect(Rect(0, 0, _output.x, _output.y), id, Rect(0, 0, 1, 1), {255, 255, 255, 255},
+                      BlendMode::Opaque);
     ++_stats.drawCalls;
 }
 
@@ -610,8 +687,8 @@ void RenderContext::Flush() {
                 _stats.baseLayerReused = true;
             }
             if (_cacheValid) {
-                _device->DrawRect(Rect(0, 0, _output.x, _output.y), _cache, Rect(0, 0, 1, 1), {255, 255, 255, 255},
-                                  BlendMode::Opaque);
+                _device->DrawRect(Rect(0, 0, _output.x, _output.y), _cache, Rect(0, 0, 1, 1),
+                                  {255, 255, 255, 255}, BlendMode::Opaque);
                 ++_stats.drawCalls;
                 drawn = true;
             }

@@ -2,6 +2,7 @@
 // Every scene is drawn on each kind of device the engine draws with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -84,9 +85,10 @@ protected:
         _device = &_window->Device();
     }
 
-    PixelImage Capture() {
+    PixelImage Capture() { return Capture(_scene); }
+    PixelImage Capture(Scene& scene) {
         RenderPipeline pipeline(*_device);
-        PixelImage image = pipeline.Capture(_scene);
+        PixelImage image = pipeline.Capture(scene);
         _device->Present();
         EXPECT_EQ(image.Width(), kSize.x);
         return image;
@@ -224,6 +226,35 @@ TEST_P(RenderTest, TexturesTileAndNearerThingsDrawOverFartherOnes) {
     EXPECT_TRUE(ordered.g > 200 && ordered.r > 200) << "yellow";
 }
 
+// On an even board the floor's middle is the gap between two columns of tiles, at x = 0. Across
+// the middle of each row of tiles the few pixels either side of it show that gap alone, so they
+// match; a crack between the pieces the floor is drawn in shows as a line of another colour.
+TEST_P(RenderTest, AnEvenBoardsFloorHasNoSeamDownTheMiddle) {
+    for (Int2 board : {Int2{4, 5}, Int2{4, 4}, Int2{6, 6}}) {
+        Scene scene;
+        showcase::CreateCamera(board);
+        showcase::CreatePlatform(board);
+        PixelImage shot = Capture(scene);
+        int worst = 0;
+        float worstZ = 0;
+        for (int row = 0; row < board.y; ++row) {
+            float z = showcase::CellPosition(board, {0, row}).z;
+            Vec2 near = ScreenOf({0, 0, z - 0.25f}), far = ScreenOf({0, 0, z + 0.25f});
+            for (int y = int(near.y); y <= int(far.y); ++y) {
+                int lo = 255, hi = 0;
+                for (int dx = -2; dx <= 1; ++dx) {
+                    int level = int(
+                        Luminance(shot.AtScreen({std::floor(near.x) + float(dx) + 0.5f, float(y) + 0.5f})));
+                    lo = std::min(lo, level), hi = std::max(hi, level);
+                }
+                if (hi - lo > worst) worst = hi - lo, worstZ = z;
+            }
+        }
+        EXPECT_LE(worst, 3) << board.x << "x" << board.y << ": the middle columns differ by " << worst
+                            << " levels in the row of tiles at z = " << worstZ;
+    }
+}
+
 TEST(TextureTest, NewPixelsReachTheDeviceEvenAfterSeveralChangesOfSize) {
     auto device = SdlRenderDevice::CreateOffscreen(8, 8);
     ASSERT_NE(device, nullptr);
@@ -236,7 +267,8 @@ TEST(TextureTest, NewPixelsReachTheDeviceEvenAfterSeveralChangesOfSize) {
     Texture texture(PixelImage(16, 16, {255, 0, 0, 255}), false);
     EXPECT_EQ(shown(texture), Rgba8(255, 0, 0, 255));
     texture.SetImage(PixelImage(32, 32, {0, 255, 0, 255}));
-    texture.SetImage(PixelImage(32, 32, {0, 0, 255, 255}));  // same size as the last change, not as the device's
+    texture.SetImage(
+        PixelImage(32, 32, {0, 0, 255, 255}));  // same size as the last change, not as the device's
     EXPECT_EQ(shown(texture), Rgba8(0, 0, 255, 255));
     texture.SetImage(PixelImage(32, 32, {255, 255, 0, 255}));
     EXPECT_EQ(shown(texture), Rgba8(255, 255, 0, 255));
