@@ -5,20 +5,10 @@
 
 namespace cascade {
 
-Material& MeshRenderer::GetMaterial() {
-    if (!_material) {
-        _material = std::make_shared<Material>();
-        _ownsMaterial = true;
-    } else if (!_ownsMaterial || _material.use_count() > 1) {
-        _material = std::make_shared<Material>(*_material);
-        _ownsMaterial = true;
-    }
-    return *_material;
-}
-
 void MeshRenderer::Render(RenderContext& context) {
-    if (!_mesh || !_material) return;
-    context.DrawMesh(*_mesh, GetTransform().LocalToWorldMatrix(), *_material, SortingOrder(), DepthBias());
+    const MaterialPtr& material = SharedMaterial();
+    if (!_mesh || !material) return;
+    context.DrawMesh(*_mesh, GetTransform().LocalToWorldMatrix(), *material, SortingOrder(), DepthBias());
 }
 
 }  // namespace cascade

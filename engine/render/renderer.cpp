@@ -10,7 +10,25 @@ std::vector<Renderer*>& List() {
 }
 }  // namespace
 
-const std::vector<Renderer*>& Renderer::AllEnabled() { return List(); }
+const std::vector<Renderer*>& Renderer::AllEnabled() {
+    return List();
+}
+
+void Renderer::SetSharedMaterial(MaterialPtr material) {
+    _material = std::move(material);
+    _ownsMaterial = false;
+}
+
+Material& Renderer::GetMaterial() {
+    if (!_material) {
+        _material = std::make_shared<Material>();
+        _ownsMaterial = true;
+    } else if (!_ownsMaterial || _material.use_count() > 1) {
+        _material = std::make_shared<Material>(*_material);
+        _ownsMaterial = true;
+    }
+    return *_material;
+}
 
 void Renderer::OnEnable() {
     List().push_back(this);

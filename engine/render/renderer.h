@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/render/material.h"
 #include "engine/scene/component.h"
 
 namespace cascade {
@@ -26,6 +27,14 @@ public:
     float DepthBias() const { return _depthBias; }
     void SetDepthBias(float bias) { _depthBias = bias; }
 
+    /// The material, possibly shared with other renderers. Mesh renderers draw with it;
+    /// particles, trails and labels have looks of their own and leave it unused.
+    const MaterialPtr& SharedMaterial() const { return _material; }
+    void SetSharedMaterial(MaterialPtr material);
+    /// This renderer's own material: the shared one is copied on first use, so that changes made
+    /// through it stay on this renderer.
+    Material& GetMaterial();
+
     /// Adds this frame's triangles.
     virtual void Render(RenderContext& context) = 0;
 
@@ -40,6 +49,8 @@ protected:
     virtual void OnRendererDisabled() {}
 
 private:
+    MaterialPtr _material;
+    bool _ownsMaterial = false;
     int _sortingOrder = kDefaultOrder;
     float _depthBias = 0;
 };

@@ -11,7 +11,8 @@ namespace cascade {
 
 void SkinnedMeshRenderer::SetBones(std::vector<Transform*> bones) {
     _bones.clear();
-    for (Transform* bone : bones) _bones.push_back({bone, bone ? bone->GetGameObject().Watch() : LifetimeWatch{}});
+    for (Transform* bone : bones)
+        _bones.push_back({bone, bone ? bone->GetGameObject().Watch() : LifetimeWatch{}});
 }
 
 Transform* SkinnedMeshRenderer::Bone(size_t index) const {
@@ -87,10 +88,11 @@ void SkinnedMeshRenderer::BakeWorldVertices(std::vector<Vec3>& positions, std::v
 }
 
 void SkinnedMeshRenderer::Render(RenderContext& context) {
-    if (!_mesh || !_material) return;
-    BakeWorldVertices(_positions, _material->lit ? &_normals : nullptr);
-    if (!_material->lit) _normals.clear();
-    context.DrawMeshWorld(*_mesh, _positions, _normals, *_material, SortingOrder(), DepthBias());
+    const MaterialPtr& material = SharedMaterial();
+    if (!_mesh || !material) return;
+    BakeWorldVertices(_positions, material->lit ? &_normals : nullptr);
+    if (!material->lit) _normals.clear();
+    context.DrawMeshWorld(*_mesh, _positions, _normals, *material, SortingOrder(), DepthBias());
 }
 
 }  // namespace cascade

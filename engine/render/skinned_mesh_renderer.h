@@ -19,8 +19,6 @@ class SkinnedMeshRenderer : public Renderer {
 public:
     const MeshPtr& GetMesh() const { return _mesh; }
     void SetMesh(MeshPtr mesh) { _mesh = std::move(mesh); }
-    const MaterialPtr& SharedMaterial() const { return _material; }
-    void SetSharedMaterial(MaterialPtr material) { _material = std::move(material); }
 
     /// Bone i moves the vertices whose weights name index i.
     void SetBones(std::vector<Transform*> bones);
@@ -44,7 +42,6 @@ private:
         LifetimeWatch watch;
     };
     MeshPtr _mesh;
-    MaterialPtr _material;
     std::vector<BoneRef> _bones;
     mutable std::vector<Mat4> _skin;
     mutable std::vector<Mat4> _skinNormals;

@@ -20,7 +20,9 @@ void Transform::SetPosition(Vec3 world) {
     _localPosition = _parent ? _parent->WorldToLocalMatrix().MultiplyPoint3x4(world) : world;
 }
 
-Quat Transform::Rotation() const { return _parent ? (_parent->Rotation() * _localRotation).Normalized() : _localRotation; }
+Quat Transform::Rotation() const {
+    return _parent ? (_parent->Rotation() * _localRotation).Normalized() : _localRotation;
+}
 
 void Transform::SetRotation(Quat world) {
     _localRotation = _parent ? (_parent->Rotation().Inverse() * world).Normalized() : world.Normalized();
@@ -45,7 +47,15 @@ void Transform::Translate(Vec3 offset, Space space) {
     SetPosition(Position() + offset);
 }
 
-void Transform::LookAt(Vec3 worldTarget, Vec3 up) { SetRotation(Quat::LookRotation(worldTarget - Position(), up)); }
+void Transform::RotateAround(Vec3 worldPoint, Vec3 worldAxis, float degrees) {
+    Quat turn = Quat::AngleAxis(degrees, worldAxis);
+    SetPosition(worldPoint + turn * (Position() - worldPoint));
+    SetRotation(turn * Rotation());
+}
+
+void Transform::LookAt(Vec3 worldTarget, Vec3 up) {
+    SetRotation(Quat::LookRotation(worldTarget - Position(), up));
+}
 
 void Transform::DetachFromParent() {
     if (!_parent) return;
@@ -58,7 +68,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent == _parent) return;
     // A parent inside our own subtree would make a cycle.
     if (parent && parent->IsChildOf(*this)) {
-        Log::Error("cannot put ", _owner->Name(), " under ", parent->GetGameObject().Name(), ", which is inside it");
+        Log::Error("cannot put ", _owner->Name(), " under ", parent->GetGameObject().Name(),
+                   ", which is inside it");
         return;
     }
     bool wasActive = _owner->ActiveInHierarchy();

@@ -56,6 +56,9 @@ public:
     /// Turns by Euler angles about the object's own axes (Self) or the world's.
     void Rotate(Vec3 degrees, Space space = Space::Self);
     void Translate(Vec3 offset, Space space = Space::Self);
+    /// Turns about a world axis through a world point: the position swings around the point and
+    /// the rotation turns with it, so the object keeps facing the same way relative to the point.
+    void RotateAround(Vec3 worldPoint, Vec3 worldAxis, float degrees);
     void LookAt(Vec3 worldTarget, Vec3 up = Vec3::Up());
 
     Transform* Parent() const { return _parent; }

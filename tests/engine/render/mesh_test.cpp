@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/render/mesh_renderer.h"
 #include "engine/render/primitives.h"
 #include "engine/render/showcase.h"
 #include "engine/render/skinned_mesh_renderer.h"
@@ -139,6 +140,42 @@ TEST_F(SkinningTest, ABlockBendsAboveItsFootAndKeepsItsFoot) {
     // The number rides on the bend bone, so it stays on the top face.
     Vec3 label = block.Label().GetTransform().Position();
     EXPECT_GT(label.x, 0.15f);
+}
+
+}  // namespace
+}  // namespace cascade
+
+namespace cascade {
+namespace {
+
+// Game code holds "a renderer" (a wall's, the platform's parts) and recolours or retiles it
+// without knowing whether it is skinned.
+TEST(RendererMaterialTest, AnyRendererSharesOrCopiesItsMaterial) {
+    Scene scene;
+    GameObject& platform = scene.CreateObject("platform");
+    platform.AddComponent<MeshRenderer>(MakeBox({1, 1, 1}), MakeMaterial(Color::White()));
+    scene.CreateObject("floor", &platform.GetTransform()).AddComponent<SkinnedMeshRenderer>();
+    platform.AddComponent<TextMesh>();
+
+    const MaterialPtr floorColor = MakeMaterial(Color(0.2f, 0.3f, 0.4f), "Floor");
+    const std::vector<Renderer*> renderers = platform.GetComponentsInChildren<Renderer>();
+    ASSERT_EQ(renderers.size(), 3u);
+    for (Renderer* renderer : renderers) {
+        SCOPED_TRACE(renderer->GetGameObject().Name());
+        renderer->SetSharedMaterial(floorColor);
+        EXPECT_EQ(renderer->SharedMaterial(), floorColor);
+
+        Material& own = renderer->GetMaterial();
+        own.mainTextureScale = {4, 6};
+        EXPECT_NE(&own, floorColor.get()) << "a shared material is copied on first use";
+        EXPECT_EQ(&renderer->GetMaterial(), &own) << "and the copy is kept";
+        EXPECT_EQ(renderer->SharedMaterial().get(), &own);
+        EXPECT_EQ(own.name, "Floor");
+
+        renderer->SetSharedMaterial(floorColor);
+        EXPECT_NE(&renderer->GetMaterial(), floorColor.get()) << "sharing again, then asking, copies again";
+    }
+    EXPECT_EQ(floorColor->mainTextureScale, Vec2(1, 1)) << "the shared material never changed";
 }
 
 }  // namespace

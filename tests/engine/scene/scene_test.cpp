@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -89,8 +90,8 @@ TEST_F(SceneTest, ComponentAddedDuringUpdateStartsNextFrameBeforeItsUpdate) {
     };
     Frame();
     Frame();
-    EXPECT_EQ(gCalls, (Calls{"s.Awake", "s.OnEnable", "s.Start", "s.Update", "n.Awake", "n.OnEnable", "n.Start",
-                             "s.Update", "n.Update"}));
+    EXPECT_EQ(gCalls, (Calls{"s.Awake", "s.OnEnable", "s.Start", "s.Update", "n.Awake", "n.OnEnable",
+                             "n.Start", "s.Update", "n.Update"}));
 }
 
 TEST_F(SceneTest, DestroyIsDeferredAndWeakReferencesNoticeIt) {
@@ -134,7 +135,8 @@ TEST_F(SceneTest, ComponentsAreFoundInHierarchyOrder) {
     GameObject& a = scene.CreateObject("a", &root.GetTransform());
     GameObject& a1 = scene.CreateObject("a1", &a.GetTransform());
     GameObject& b = scene.CreateObject("b", &root.GetTransform());
-    for (auto [o, tag] : {std::pair{&b, "b"}, {&a1, "a1"}, {&a, "a"}, {&root, "r"}}) o->AddComponent<Recorder>(tag);
+    for (auto [o, tag] : {std::pair{&b, "b"}, {&a1, "a1"}, {&a, "a"}, {&root, "r"}})
+        o->AddComponent<Recorder>(tag);
     b.SetActive(false);
     std::vector<Recorder*> active = root.GetComponentsInChildren<Recorder>();
     std::vector<Recorder*> all = root.GetComponentsInChildren<Recorder>(true);
@@ -144,7 +146,8 @@ TEST_F(SceneTest, ComponentsAreFoundInHierarchyOrder) {
     EXPECT_EQ(all[1], a.GetComponent<Recorder>());
     EXPECT_EQ(all[2], a1.GetComponent<Recorder>());
     EXPECT_EQ(all[3], b.GetComponent<Recorder>());
-    EXPECT_EQ(a.GetComponentInChildren<Recorder>(), a.GetComponent<Recorder>()) << "the object itself comes first";
+    EXPECT_EQ(a.GetComponentInChildren<Recorder>(), a.GetComponent<Recorder>())
+        << "the object itself comes first";
     EXPECT_EQ(a1.GetComponentInParent<Recorder>(), a1.GetComponent<Recorder>());
     EXPECT_EQ(scene.Find("a1"), &a1);
 }
@@ -174,6 +177,32 @@ TEST_F(SceneTest, ReparentingKeepsWorldOrLocalValues) {
     EXPECT_EQ(t.Parent(), &p);
 }
 
+TEST_F(SceneTest, RotateAroundSwingsPositionAndTurnsRotationInWorldSpace) {
+    // A camera above the origin looking down, swung 10 degrees back about the world's right axis.
+    Transform& camera = scene.CreateObject("camera").GetTransform();
+    camera.SetPosition({0, 12, 0});
+    camera.SetRotation(Quat::Euler(90, 0, 0));
+    camera.RotateAround(Vec3::Zero(), Vec3::Right(), -10);
+    const float r = 10 * 3.14159265f / 180;
+    EXPECT_TRUE(Approximately(camera.Position(), {0, 12 * std::cos(r), -12 * std::sin(r)}));
+    EXPECT_TRUE(Approximately(camera.EulerAngles(), {80, 0, 0}));
+    EXPECT_TRUE(Approximately(camera.Forward(), (Vec3::Zero() - camera.Position()).Normalized()))
+        << "still facing the point it turned around";
+
+    // Under a moved, turned and scaled parent the point and axis are still the world's.
+    Transform& parent = scene.CreateObject("parent").GetTransform();
+    parent.SetPosition({3, 0, 0});
+    parent.SetRotation(Quat::Euler(0, 90, 0));
+    parent.SetLocalScale({2, 2, 2});
+    Transform& child = scene.CreateObject("child", &parent).GetTransform();
+    child.SetPosition({5, 0, 0});
+    child.RotateAround({3, 0, 0}, Vec3::Up(), 90);
+    EXPECT_TRUE(Approximately(child.Position(), {3, 0, -2})) << "2 right of the point swings to 2 back";
+    EXPECT_TRUE(Approximately(child.EulerAngles(), {0, 180, 0})) << "the parent's quarter turn plus its own";
+    EXPECT_TRUE(Approximately(child.LocalPosition(), {1, 0, 0}))
+        << "(0, 0, -2) from a parent facing right, scaled 2";
+}
+
 TEST_F(SceneTest, ReparentingUnderAnInactiveParentDisables) {
     GameObject& off = scene.CreateObject("off");
     off.SetActive(false);
@@ -198,7 +227,8 @@ protected:
 
 TEST_F(SceneTest, TemplatesBuildCompleteObjectsAndCarryEditedData) {
     auto source = std::make_shared<DataTemplate<CounterData>>(
-        "Counter", CounterData{1}, [](GameObject& o, const CounterData& d) { o.AddComponent<Counter>().value = d.value; });
+        "Counter", CounterData{1},
+        [](GameObject& o, const CounterData& d) { o.AddComponent<Counter>().value = d.value; });
     Resources::Register("Prefabs/Counter", source);
     auto loaded = Resources::Load<DataTemplate<CounterData>>("Prefabs/Counter");
     ASSERT_EQ(loaded, source);
@@ -210,7 +240,8 @@ TEST_F(SceneTest, TemplatesBuildCompleteObjectsAndCarryEditedData) {
     EXPECT_EQ(first.Name(), "Counter");
     EXPECT_EQ(first.GetComponent<Counter>()->value, 1);
     EXPECT_EQ(second.GetComponent<Counter>()->value, 7);
-    EXPECT_EQ(second.GetComponent<Counter>()->valueAtAwake, 7) << "Awake runs after the builder filled the object";
+    EXPECT_EQ(second.GetComponent<Counter>()->valueAtAwake, 7)
+        << "Awake runs after the builder filled the object";
     EXPECT_TRUE(Approximately(second.GetTransform().Position(), {1, 2, 3}));
     Resources::Clear();
 }
