@@ -1,0 +1,136 @@
+#include "engine/platform/web_request.h"
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <cctype>
+#include <mutex>
+#include <thread>
+
+#include "engine/core/log.h"
+
+namespace cascade {
+
+namespace detail {
+struct WebRequestState {
+    std::atomic<bool> done{false};
+    // Written by the transfer thread before `done` is set, read on the main thread after.
+    WebRequestResult result = WebRequestResult::InProgress;
+    long code = 0;
+    std::string text;
+    std::string error;
+};
+}  // namespace detail
+
+namespace {
+
+bool IsHttpAddress(const std::string& url) {
+    auto starts = [&](const char* scheme) {
+        size_t n = std::char_traits<char>::length(scheme);
+        if (url.size() <= n) return false;
+        for (size_t i = 0; i < n; ++i)
+            if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
+        return true;
+    };
+    return starts("http://") || starts("https://");
+}
+
+size_t Append(char* data, size_t size, size_t count, void* out) {
+    static_cast<std::string*>(out)->append(data, size * count);
+    return size * count;
+}
+
+void Transfer(std::shared_ptr<detail::WebRequestState> state, std::string url, long timeoutMs) {
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+        state->result = WebRequestResult::ConnectionError;
+        state->error = "cannot start a transfer";
+        state->done = true;
+        return;
+    }
+    char message[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // a timeout must not raise a signal in a thread
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Append);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &state->text);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, message);
+    CURLcode code = curl_easy_perform(curl);
+    if (code == CURLE_OK) {
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &state->code);
+        if (state->code >= 400) {
+            state->result = WebRequestResult::ProtocolError;
+            state->error = "HTTP status " + std::to_string(state->code);
+        } else {
+            state->result = WebRequestResult::Success;
+        }
+    } else {
+        state->result = WebRequestResult::ConnectionError;
+        state->error = message[0] ? message : curl_easy_strerror(code);
+        state->text.clear();
+    }
+    curl_easy_cleanup(curl);
+    state->done.store(true, std::memory_order_release);
+}
+
+}  // namespace
+
+bool WebRequestWait::ReadyNow() {
+    return _state->done.load(std::memory_order_acquire);
+}
+
+bool WebRequestWait::Poll() {
+    return _state->done.load(std::memory_order_acquire);
+}
+
+WebRequest::WebRequest(std::string url, float timeoutSeconds)
+    : _url(std::move(url)),
+      _timeout(timeoutSeconds > 0 ? timeoutSeconds : 10),
+      _state(std::make_shared<detail::WebRequestState>()) {}
+
+WebRequest::~WebRequest() = default;
+
+WebRequestWait WebRequest::Send(const CancellationToken& token) {
+    if (!_sent) {
+        _sent = true;
+        if (!IsHttpAddress(_url)) {
+            Log::Warning("Web request refused for \"", _url, "\": only http and https addresses are fetched");
+            _state->result = WebRequestResult::ConnectionError;
+            _state->error = "not an http or https address";
+            _state->done = true;
+        } else {
+            static std::once_flag init;
+            std::call_once(init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+            std::thread(Transfer, _state, _url, long(_timeout * 1000)).detach();
+        }
+    }
+    return WebRequestWait(_state, token);
+}
+
+bool WebRequest::IsDone() const {
+    return _state->done.load(std::memory_order_acquire);
+}
+
+WebRequestResult WebRequest::Result() const {
+    return IsDone() ? _state->result : WebRequestResult::InProgress;
+}
+
+long WebRequest::ResponseCode() const {
+    return IsDone() ? _state->code : 0;
+}
+
+const std::string& WebRequest::Text() const {
+    static const std::string kEmpty;
+    return IsDone() ? _state->text : kEmpty;
+}
+
+const std::string& WebRequest::Error() const {
+    static const std::string kEmpty;
+    return IsDone() ? _state->error : kEmpty;
+}
+
+}  // namespace cascade

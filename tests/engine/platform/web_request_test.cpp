@@ -1,0 +1,168 @@
+#include "engine/platform/web_request.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "engine/async/task.h"
+#include "engine/tween/manual_frames.h"
+
+namespace cascade {
+namespace {
+
+/// A one-shot HTTP server on the loopback: answers the first connection with `reply`.
+class OneShotServer {
+public:
+    explicit OneShotServer(std::string reply) {
+        _socket = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        bind(_socket, reinterpret_cast<sockaddr*>(&address), size);
+        listen(_socket, 1);
+        getsockname(_socket, reinterpret_cast<sockaddr*>(&address), &size);
+        _port = ntohs(address.sin_port);
+        _thread = std::thread([this, reply = std::move(reply)] {
+            int client = accept(_socket, nullptr, nullptr);
+            if (client < 0) return;
+            char buffer[4096];
+            std::string request;
+            while (request.find("\r\n\r\n") == std::string::npos) {
+                ssize_t n = recv(client, buffer, sizeof buffer, 0);
+                if (n <= 0) break;
+                request.append(buffer, size_t(n));
+            }
+            send(client, reply.data(), reply.size(), 0);
+            close(client);
+        });
+    }
+    ~OneShotServer() {
+        shutdown(_socket, SHUT_RDWR);
+        _thread.join();
+        close(_socket);
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(_port) + "/probe"; }
+
+private:
+    int _socket = -1;
+    int _port = 0;
+    std::thread _thread;
+};
+
+/// A loopback address nothing listens on.
+std::string RefusedUrl() {
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    bind(s, reinterpret_cast<sockaddr*>(&address), size);
+    getsockname(s, reinterpret_cast<sockaddr*>(&address), &size);
+    close(s);
+    return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
+}
+
+class WebRequestTest : public testing::Test {
+protected:
+    void SetUp() override { ManualFrames::ResetAll(); }
+    void TearDown() override { ManualFrames::ResetAll(); }
+
+    /// Runs frames (with a little real time between them) until the task has ended.
+    static int FramesUntil(const Task<>& task) {
+        int frames = 0;
+        while (!task.IsCompleted() && frames < 2000) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            ManualFrames::Step();
+            ++frames;
+        }
+        return frames;
+    }
+    static Task<> Probe(WebRequest& request, bool& resumed, CancellationToken ct = {}) {
+        co_await request.Send(ct);
+        resumed = true;
+    }
+};
+
+TEST_F(WebRequestTest, OutcomesAreReadAfterTheAwaitWithoutThrowing) {
+    struct Case {
+        const char* name;
+        std::string reply;  // empty: nothing listens
+        WebRequestResult result;
+        long code;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"ok", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello",
+         WebRequestResult::Success, 200, "hello"},
+        {"server error status",
+         "HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\nConnection: close\r\n\r\nnope",
+         WebRequestResult::ProtocolError, 404, "nope"},
+        {"refused", "", WebRequestResult::ConnectionError, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<OneShotServer> server;
+        if (!c.reply.empty()) server = std::make_unique<OneShotServer>(c.reply);
+        WebRequest request(server ? server->Url() : RefusedUrl(), 5);
+        bool resumed = false;
+        Task<> task = Probe(request, resumed);
+        EXPECT_FALSE(resumed) << "the transfer runs in the background";
+        EXPECT_EQ(request.Result(), WebRequestResult::InProgress);
+        FramesUntil(task);
+        ASSERT_TRUE(task.IsCompleted());
+        EXPECT_FALSE(task.IsFaulted()) << "a failed request is an outcome, not an error";
+        EXPECT_TRUE(resumed);
+        EXPECT_EQ(request.Result(), c.result);
+        EXPECT_EQ(request.ResponseCode(), c.code);
+        EXPECT_EQ(request.Text(), c.text);
+        EXPECT_EQ(request.Error().empty(), c.result == WebRequestResult::Success);
+    }
+}
+
+TEST_F(WebRequestTest, OnlyWebAddressesAreFetched) {
+    for (const char* url : {"file:///etc/passwd", "ftp://127.0.0.1/", "", "gopher://x"}) {
+        SCOPED_TRACE(url);
+        WebRequest request(url);
+        bool resumed = false;
+        Task<> task = Probe(request, resumed);
+        EXPECT_TRUE(resumed) << "refused at once, without waiting for a frame";
+        EXPECT_EQ(request.Result(), WebRequestResult::ConnectionError);
+        EXPECT_TRUE(request.Text().empty());
+    }
+}
+
+TEST_F(WebRequestTest, CancellingTheTokenEndsTheWaitAndTheRequestMayGo) {
+    // A server that accepts but never answers keeps the transfer running.
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    bind(s, reinterpret_cast<sockaddr*>(&address), size);
+    listen(s, 1);
+    getsockname(s, reinterpret_cast<sockaddr*>(&address), &size);
+    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
+
+    CancellationTokenSource cts;
+    bool resumed = false;
+    auto request = std::make_unique<WebRequest>(url, 0.2f);
+    Task<> task = Probe(*request, resumed, cts.Token());
+    ManualFrames::Steps(3);
+    EXPECT_FALSE(task.IsCompleted());
+    cts.Cancel();
+    EXPECT_TRUE(task.IsCanceled());
+    EXPECT_FALSE(resumed);
+    request.reset();  // the transfer still running in the background must not touch it
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    close(s);
+}
+
+}  // namespace
+}  // namespace cascade
