@@ -15,6 +15,10 @@ public:
     static float UnscaledDeltaTime();
     static float TimeScale();
     static void SetTimeScale(float scale);
+    /// Scaled seconds since the active scene was loaded (0 in the frame it activated).
+    static double TimeSinceSceneLoad();
+    /// Restarts TimeSinceSceneLoad; the scene loader calls it when a scene activates.
+    static void MarkSceneLoaded();
     /// Frames begun since start; the first frame is 1.
     static int64_t FrameCount();
 

@@ -4,14 +4,27 @@
 
 #include "engine/async/task_scheduler.h"
 #include "engine/core/time.h"
+#include "engine/platform/application.h"
 #include "engine/platform/backend.h"
 #include "engine/platform/input.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_manager.h"
 #include "engine/tween/tween_manager.h"
 
 namespace cascade {
 
-FrameLoop::FrameLoop(Backend& backend, Scene& scene) : _backend(backend), _scene(scene) {}
+FrameLoop::FrameLoop(Backend& backend, Scene& scene) : _backend(backend), _scene(&scene) {}
+FrameLoop::FrameLoop(Backend& backend, SceneManager& scenes) : _backend(backend), _scenes(&scenes) {}
+
+Scene& FrameLoop::GetScene() const {
+    return _scenes ? _scenes->ActiveScene() : *_scene;
+}
+
+template <typename F>
+void FrameLoop::EachScene(F&& phase) {
+    phase(GetScene());
+    if (_scenes) phase(_scenes->PersistentScene());
+}
 
 void FrameLoop::Frame() {
     double now = _backend.Now();
@@ -23,6 +36,9 @@ void FrameLoop::Frame() {
 void FrameLoop::FrameWithDelta(double realSeconds) {
     Time::BeginFrame(realSeconds);
 
+    // 0. Scene loading, before anything of the frame runs, so no callback sees its scene go.
+    if (_scenes) _scenes->Step();
+
     // 1. Input.
     InputState& input = InputState::Current();
     input.BeginFrame();
@@ -32,15 +48,15 @@ void FrameLoop::FrameWithDelta(double realSeconds) {
     _fixedAccumulator += Time::DeltaTime();
     float step = Time::FixedDeltaTime();
     for (int n = 0; _fixedAccumulator >= step && n < 8; ++n) {
-        _scene.FixedUpdate();
+        EachScene([](Scene& s) { s.FixedUpdate(); });
         _fixedAccumulator -= step;
     }
     _fixedAccumulator = std::min(_fixedAccumulator, double(step));
 
     // 3. Components.
-    _scene.RunStarts();
-    _scene.Update();
-    _scene.LateUpdate();
+    EachScene([](Scene& s) { s.RunStarts(); });
+    EachScene([](Scene& s) { s.Update(); });
+    EachScene([](Scene& s) { s.LateUpdate(); });
 
     // 4. Coroutines.
     TaskScheduler::Main().Update();
@@ -50,7 +66,7 @@ void FrameLoop::FrameWithDelta(double realSeconds) {
 
     // 6. End of frame.
     TaskScheduler::Main().EndOfFrame();
-    _scene.DestroyPending();
+    EachScene([](Scene& s) { s.DestroyPending(); });
 
     // 7. Draw.
     if (_render) _render();
@@ -58,12 +74,18 @@ void FrameLoop::FrameWithDelta(double realSeconds) {
 }
 
 void FrameLoop::Run(int64_t maxFrames) {
-    for (int64_t n = 0; (maxFrames <= 0 || n < maxFrames) && !_backend.QuitRequested(); ++n) {
+    auto quitting = [&] { return _backend.QuitRequested() || Application::QuitRequested(); };
+    for (int64_t n = 0; (maxFrames <= 0 || n < maxFrames) && !quitting(); ++n) {
         double start = _backend.Now();
         Frame();
         int fps = Time::TargetFrameRate();
         if (fps > 0) _backend.WaitUntil(start + 1.0 / fps);
     }
+    if (quitting()) Shutdown();
+}
+
+void FrameLoop::Shutdown() {
+    Application::NotifyQuitting();
 }
 
 void FrameLoop::RunFrames(int count, double step) {

@@ -7,8 +7,10 @@ namespace cascade {
 
 class Backend;
 class Scene;
+class SceneManager;
 
 /// Runs frames in one fixed order, written down here once:
+///  0. with a SceneManager: a build step of the scene being loaded, or its activation;
 ///  1. platform events become the input state;
 ///  2. fixed steps, as many as the elapsed scaled time asks for;
 ///  3. Start for new components, then every component's Update, then LateUpdate;
@@ -19,6 +21,8 @@ class Scene;
 class FrameLoop {
 public:
     FrameLoop(Backend& backend, Scene& scene);
+    /// Runs the manager's active scene, whichever it is, then its scene kept across loads.
+    FrameLoop(Backend& backend, SceneManager& scenes);
     FrameLoop(const FrameLoop&) = delete;  // holds the frame's pacing state
     FrameLoop& operator=(const FrameLoop&) = delete;
 
@@ -27,22 +31,30 @@ public:
 
     /// One frame with the time the backend's clock says has passed.
     void Frame();
-    /// Frames until the backend asks to quit or `maxFrames` ran (0: no limit). Paces to
-    /// Time::TargetFrameRate() by sleeping through the backend.
+    /// Frames until the backend or Application::Quit asks to quit, or `maxFrames` ran (0: no
+    /// limit). Paces to Time::TargetFrameRate() by sleeping through the backend. Stopping on a
+    /// quit request calls Shutdown().
     void Run(int64_t maxFrames = 0);
+    /// Raises Application::Quitting if it was not raised yet; call it before leaving the program.
+    void Shutdown();
     /// Frames of exactly `step` seconds each until `seconds` of unscaled time have passed.
     void RunFor(double seconds, double step = 1.0 / 60.0);
     /// `count` frames of exactly `step` seconds each.
     void RunFrames(int count, double step = 1.0 / 60.0);
 
     Backend& GetBackend() const { return _backend; }
-    Scene& GetScene() const { return _scene; }
+    /// The scene the frames run: the manager's active one when there is a manager.
+    Scene& GetScene() const;
+    SceneManager* GetSceneManager() const { return _scenes; }
 
 private:
     void FrameWithDelta(double realSeconds);
+    template <typename F>
+    void EachScene(F&& phase);
 
     Backend& _backend;
-    Scene& _scene;
+    Scene* _scene = nullptr;
+    SceneManager* _scenes = nullptr;
     std::function<void()> _render;
     double _lastFrameStart = -1;
     double _fixedAccumulator = 0;

@@ -1,16 +1,26 @@
 #include "engine/scene/scene.h"
 
 #include <algorithm>
+#include <exception>
 #include <unordered_set>
+
+#include "engine/core/log.h"
 
 namespace cascade {
 namespace {
 Scene* gActive = nullptr;
+// Every live scene in creation order, so the active one falls back to a scene that still exists.
+std::vector<Scene*>& LiveScenes() {
+    static std::vector<Scene*> scenes;
+    return scenes;
 }
+}  // namespace
 
 // ---- Component -------------------------------------------------------------------------------
 
-Transform& Component::GetTransform() const { return _gameObject->GetTransform(); }
+Transform& Component::GetTransform() const {
+    return _gameObject->GetTransform();
+}
 
 void Component::SetEnabled(bool enabled) {
     if (_enabled == enabled) return;
@@ -20,6 +30,7 @@ void Component::SetEnabled(bool enabled) {
 
 void Component::Refresh() {
     GameObject& object = *_gameObject;
+    if (object._scene->_loading) return;  // the scene wakes it when it activates
     bool objectActive = object.ActiveInHierarchy() && !object._destroyed;
     if (objectActive && !_awoken && !_destroyed) {
         _awoken = true;
@@ -39,7 +50,8 @@ void Component::Refresh() {
 
 // ---- GameObject ------------------------------------------------------------------------------
 
-GameObject::GameObject(Scene& scene, std::string name) : _scene(&scene), _name(std::move(name)), _transform(*this) {}
+GameObject::GameObject(Scene& scene, std::string name)
+    : _scene(&scene), _name(std::move(name)), _transform(*this) {}
 
 GameObject::~GameObject() = default;
 
@@ -110,16 +122,66 @@ void Destroy(Component* component) {
 
 // ---- Scene -----------------------------------------------------------------------------------
 
-Scene::Scene() : _previousActive(gActive) { gActive = this; }
+Scene::Scene() {
+    LiveScenes().push_back(this);
+    gActive = this;
+}
 
 Scene::~Scene() {
+    // Flows bound to the scene end first, while the objects they use still exist.
+    try {
+        _unload.Cancel();
+    } catch (const std::exception& e) {
+        Log::Error("a flow failed while its scene was unloaded: ", e.what());
+    } catch (...) {
+        Log::Error("a flow failed while its scene was unloaded");
+    }
     std::vector<GameObject*> roots = RootObjects();
     for (GameObject* root : roots) Destroy(root);
     DestroyPending();
-    if (gActive == this) gActive = _previousActive;
+    std::erase(LiveScenes(), this);
+    if (gActive == this) gActive = LiveScenes().empty() ? nullptr : LiveScenes().back();
 }
 
-Scene* Scene::Active() { return gActive; }
+Scene* Scene::Active() {
+    return gActive;
+}
+
+void Scene::SetActive(Scene* scene) {
+    gActive = scene;
+}
+
+void Scene::Adopt(GameObject& root) {
+    Scene* from = root._scene;
+    if (from == this) return;
+    std::unordered_set<GameObject*> moving;
+    root.Walk(true, [&](const GameObject& o) {
+        moving.insert(const_cast<GameObject*>(&o));
+        return true;
+    });
+    for (auto& owned : from->_objects)
+        if (moving.contains(owned.get())) _objects.push_back(std::move(owned));
+    std::erase_if(from->_objects, [](const std::unique_ptr<GameObject>& o) { return !o; });
+    for (GameObject* o : moving) o->_scene = this;
+    auto moves = [&](Component* c) { return moving.contains(c->_gameObject); };
+    auto take = [&](std::vector<Component*>& source, std::vector<Component*>& target) {
+        for (Component* c : source)
+            if (moves(c)) target.push_back(c);
+        std::erase_if(source, moves);
+    };
+    take(from->_components, _components);
+    take(from->_pendingStart, _pendingStart);
+    take(from->_pendingComponents, _pendingComponents);
+    for (GameObject* o : from->_pendingObjects)
+        if (moving.contains(o)) _pendingObjects.push_back(o);
+    std::erase_if(from->_pendingObjects, [&](GameObject* o) { return moving.contains(o); });
+}
+
+void Scene::Wake() {
+    _loading = false;
+    for (GameObject* root : RootObjects())
+        if (root->_activeSelf && !root->_destroyed) root->RefreshComponents();
+}
 
 GameObject& Scene::CreateObject(std::string name, Transform* parent) {
     _objects.push_back(std::make_unique<GameObject>(*this, std::move(name)));
@@ -151,9 +213,15 @@ void Scene::ForEachRunning(F&& call) {
     }
 }
 
-void Scene::Update() { ForEachRunning([](Component& c) { c.Update(); }); }
-void Scene::LateUpdate() { ForEachRunning([](Component& c) { c.LateUpdate(); }); }
-void Scene::FixedUpdate() { ForEachRunning([](Component& c) { c.FixedUpdate(); }); }
+void Scene::Update() {
+    ForEachRunning([](Component& c) { c.Update(); });
+}
+void Scene::LateUpdate() {
+    ForEachRunning([](Component& c) { c.LateUpdate(); });
+}
+void Scene::FixedUpdate() {
+    ForEachRunning([](Component& c) { c.FixedUpdate(); });
+}
 
 void Scene::DestroyPending() {
     // OnDestroy may destroy more; keep going until nothing is left.
@@ -203,7 +271,8 @@ void Scene::DestroyNow(std::vector<GameObject*> roots, std::vector<Component*> c
     std::unordered_set<GameObject*> doomedObjects(doomed.begin(), doomed.end());
     for (GameObject* root : roots) root->GetTransform().DetachFromParent();
     // Children of doomed objects are doomed too; nothing else points at them any more.
-    std::erase_if(_objects, [&](const std::unique_ptr<GameObject>& o) { return doomedObjects.contains(o.get()); });
+    std::erase_if(_objects,
+                  [&](const std::unique_ptr<GameObject>& o) { return doomedObjects.contains(o.get()); });
 }
 
 std::vector<GameObject*> Scene::RootObjects() const {

@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/scene/game_object.h"
+#include "engine/scene/scene.h"
 
 namespace cascade {
 
@@ -87,6 +88,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         _localScale = {safeDiv(worldScale.x, parentScale.x), safeDiv(worldScale.y, parentScale.y),
                        safeDiv(worldScale.z, parentScale.z)};
     }
+    // An object lives in its parent's scene, so it goes when that scene is unloaded.
+    if (parent && parent->_owner->_scene != _owner->_scene) parent->_owner->_scene->Adopt(*_owner);
     _owner->OnHierarchyActiveChanged(wasActive);
 }
 

@@ -212,4 +212,12 @@ RenderPipeline::OverlayId UIRenderer::Attach(RenderPipeline& pipeline, const Sce
                                order);
 }
 
+RenderPipeline::OverlayId UIRenderer::Attach(RenderPipeline& pipeline, std::function<const Scene&()> scene,
+                                             int order) {
+    auto renderer = std::make_shared<UIRenderer>();
+    return pipeline.AddOverlay(
+        [renderer, scene = std::move(scene)](RenderDevice& device) { renderer->Draw(scene(), device); },
+        order);
+}
+
 }  // namespace cascade

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -38,6 +39,9 @@ public:
     /// Draws the scene's interface as an overlay of the pipeline from now on, so that the frame
     /// loop's render hook (pipeline.Render) draws the world and then the interface.
     static RenderPipeline::OverlayId Attach(RenderPipeline& pipeline, const Scene& scene, int order = 0);
+    /// The same for whichever scene `scene()` names at each frame (the active one of a loader).
+    static RenderPipeline::OverlayId Attach(RenderPipeline& pipeline, std::function<const Scene&()> scene,
+                                            int order = 0);
 
 private:
     struct Copies {

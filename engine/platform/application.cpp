@@ -1,0 +1,104 @@
+#include "engine/platform/application.h"
+
+#include <cctype>
+
+#ifndef CASCADE_APP_IDENTIFIER
+#define CASCADE_APP_IDENTIFIER "com.cascade.game"
+#endif
+#ifndef CASCADE_VERSION
+#define CASCADE_VERSION "0.0"
+#endif
+
+namespace cascade {
+namespace {
+constexpr RuntimePlatform kBuildPlatform =
+#ifdef __EMSCRIPTEN__
+    RuntimePlatform::WebPlayer;
+#else
+    RuntimePlatform::LinuxPlayer;
+#endif
+
+struct State {
+    std::string identifier = CASCADE_APP_IDENTIFIER;
+    RuntimePlatform platform = kBuildPlatform;
+    bool quitRequested = false;
+    bool quit = false;
+};
+State& G() {
+    static State state;
+    return state;
+}
+}  // namespace
+
+const char* PlatformName(RuntimePlatform platform) {
+    switch (platform) {
+        case RuntimePlatform::LinuxPlayer:
+            return "Linux";
+        case RuntimePlatform::Headless:
+            return "headless";
+        case RuntimePlatform::WebPlayer:
+            return "browser";
+    }
+    return "unknown";
+}
+
+const std::string& Application::Identifier() {
+    return G().identifier;
+}
+
+bool Application::IsValidIdentifier(std::string_view id) {
+    int words = 0;
+    size_t start = 0;
+    while (start <= id.size()) {
+        size_t end = id.find('.', start);
+        if (end == std::string_view::npos) end = id.size();
+        std::string_view word = id.substr(start, end - start);
+        if (word.empty() || !std::isalpha(static_cast<unsigned char>(word[0]))) return false;
+        for (char c : word)
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+        ++words;
+        start = end + 1;
+    }
+    return words >= 2;
+}
+
+bool Application::SetIdentifier(std::string_view id) {
+    if (!IsValidIdentifier(id)) return false;
+    G().identifier = std::string(id);
+    return true;
+}
+
+RuntimePlatform Application::Platform() {
+    return G().platform;
+}
+void Application::SetPlatform(RuntimePlatform platform) {
+    G().platform = platform;
+}
+
+const std::string& Application::Version() {
+    static const std::string version = CASCADE_VERSION;
+    return version;
+}
+
+void Application::Quit() {
+    G().quitRequested = true;
+}
+bool Application::QuitRequested() {
+    return G().quitRequested;
+}
+bool Application::HasQuit() {
+    return G().quit;
+}
+
+void Application::NotifyQuitting() {
+    if (G().quit) return;
+    G().quit = true;  // first, so a handler that asks again does not raise it twice
+    Quitting.Raise();
+}
+
+void Application::Reset() {
+    G() = State{};
+    Quitting.Clear();
+}
+
+}  // namespace cascade
