@@ -7,6 +7,7 @@
 #include "apps/cascade/demo_board.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/platform/application.h"
 #include "engine/platform/audio_device.h"
 #include "engine/platform/command_line.h"
 #include "engine/platform/data_folder.h"
@@ -16,6 +17,7 @@
 #include "engine/platform/sdl_render_device.h"
 #include "engine/render/render_pipeline.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_manager.h"
 #include "engine/ui/ui_renderer.h"
 
 namespace {
@@ -29,6 +31,7 @@ struct Options {
     bool software = false;
     int frames = 0;
     std::string screenshot;
+    std::string appId;
 };
 
 constexpr int kDefaultHeadlessFrames = 120;
@@ -58,20 +61,34 @@ bool WriteScreenshot(const PixelImage& image, const std::string& path) {
 
 int main(int argc, char** argv) {
     Options o;
-    CommandLine flags("cascade", "Cascade, a puzzle of sliding, merging numbered blocks (engine demo for now).");
-    flags.AddString("--data-dir", "DIR", "where the game keeps its files (default $XDG_DATA_HOME/cascade)", &o.dataDir);
-    flags.AddSize("--size", "window size in points, or the frame size with --headless (default 540x1170)", &o.size,
-                  64, 8192);
+    CommandLine flags("cascade",
+                      "Cascade, a puzzle of sliding, merging numbered blocks (engine demo for now).");
+    flags.AddString("--data-dir", "DIR", "where the game keeps its files (default $XDG_DATA_HOME/cascade)",
+                    &o.dataDir);
+    flags.AddSize("--size", "window size in points, or the frame size with --headless (default 540x1170)",
+                  &o.size, 64, 8192);
     flags.AddSwitch("--fullscreen", "fill the screen", &o.fullscreen);
     flags.AddSwitch("--headless", "no window: fixed 1/60 s steps drawn offscreen in software", &o.headless);
-    flags.AddSwitch("--software", "draw with SDL's software renderer even where a GPU renderer exists", &o.software);
+    flags.AddSwitch("--software", "draw with SDL's software renderer even where a GPU renderer exists",
+                    &o.software);
     flags.AddInt("--frames", "N", "stop after N frames (headless default 120)", &o.frames, 1, 100000000);
-    flags.AddOption("--screenshot", "FILE.png", "write the last frame as a PNG", [&](std::string_view v) -> std::string {
-        std::string path(v);
-        if (!EndsWithPng(path)) return "\"" + path + "\" must name a .png file";
-        o.screenshot = path;
-        return {};
-    });
+    flags.AddOption("--screenshot", "FILE.png", "write the last frame as a PNG",
+                    [&](std::string_view v) -> std::string {
+                        std::string path(v);
+                        if (!EndsWithPng(path)) return "\"" + path + "\" must name a .png file";
+                        o.screenshot = path;
+                        return {};
+                    });
+    flags.AddOption(
+        "--app-id", "ID", "the application identifier of the store page (default com.cascade.game)",
+        [&](std::string_view v) -> std::string {
+            if (!Application::IsValidIdentifier(v)) {
+                std::string message(v);
+                return message.insert(0, 1, '"').append("\" is not an identifier like com.cascade.game");
+            }
+            o.appId = std::string(v);
+            return {};
+        });
     if (!flags.Parse(argc, argv)) return Fail(flags.Error());
     if (flags.HelpRequested()) {
         std::fputs(flags.Help().c_str(), stdout);
@@ -83,8 +100,13 @@ int main(int argc, char** argv) {
         if (!EnsureDataFolder(&error)) return Fail("--data-dir: " + error);
     }
 
-    Scene scene;
-    BuildDemoScene({5, 5}, 20240607);
+    if (!o.appId.empty()) Application::SetIdentifier(o.appId);
+    Application::SetPlatform(o.headless ? RuntimePlatform::Headless : RuntimePlatform::LinuxPlayer);
+
+    SceneManager scenes;
+    scenes.Register("Demo", [](Scene&) { BuildDemoScene({5, 5}, 20240607); });
+    scenes.LoadScene("Demo");  // activates with the first frame
+    auto activeScene = [&scenes]() -> const Scene& { return scenes.ActiveScene(); };
 
     if (o.headless) {
         HeadlessBackend backend(o.size.x, o.size.y);
@@ -92,10 +114,11 @@ int main(int argc, char** argv) {
         auto device = SdlRenderDevice::CreateOffscreen(o.size.x, o.size.y, &error);
         if (!device) return Fail("cannot draw offscreen: " + error);
         RenderPipeline pipeline(*device);
-        UIRenderer::Attach(pipeline, scene);
-        FrameLoop loop(backend, scene);
-        loop.SetRenderer([&] { pipeline.Render(scene); });
+        UIRenderer::Attach(pipeline, activeScene);
+        FrameLoop loop(backend, scenes);
+        loop.SetRenderer([&] { pipeline.Render(loop.GetScene()); });
         loop.RunFrames(o.frames > 0 ? o.frames : kDefaultHeadlessFrames, 1.0 / 60.0);
+        loop.Shutdown();
         if (!o.screenshot.empty() && !WriteScreenshot(device->ReadPixels(), o.screenshot)) return 1;
         return 0;
     }
@@ -112,12 +135,12 @@ int main(int argc, char** argv) {
     AudioDevice::Shared().Open();
 
     RenderPipeline pipeline(backend->Device());
-    UIRenderer::Attach(pipeline, scene);
-    FrameLoop loop(*backend, scene);
+    UIRenderer::Attach(pipeline, activeScene);
+    FrameLoop loop(*backend, scenes);
     PixelImage shot;
     int64_t frame = 0;
     loop.SetRenderer([&] {
-        pipeline.Render(scene);
+        pipeline.Render(loop.GetScene());
         ++frame;
         if (Input::GetKeyDown(Key::Escape)) backend->RequestQuit();
         // The window's frame is gone once presented, so the shot is read before.
@@ -128,6 +151,7 @@ int main(int argc, char** argv) {
     // A shot after N frames shows the same moment on every machine: each frame is exactly 1/60 s.
     if (o.frames > 0 && !o.screenshot.empty()) Time::SetCaptureFrameRate(60);
     loop.Run(o.frames);
+    loop.Shutdown();
     AudioDevice::Shared().Close();
     if (!o.screenshot.empty() && !WriteScreenshot(shot, o.screenshot)) return 1;
     return 0;
