@@ -2,8 +2,9 @@
 // mutations of the seeds. The first input that breaks the target's contract (a check, an
 // exception, a crash or a hang) is written to a file and the driver exits with 1.
 //
-//   fuzz_<target> [--runs N] [--seed S] [--max-len BYTES] [--timeout SECONDS] [--out DIR] SEED...
-// A SEED is a file or a folder of files. With --out the failing input is kept in DIR.
+//   fuzz_<target> [--runs N] [--seed S] [--max-len BYTES] [--timeout SECONDS] [--out DIR] [SEED...]
+// A SEED is a file or a folder of files; without any, the target's own corpus and the assets it
+// reads. The failing input is kept in DIR (default: the current folder).
 
 #include <fcntl.h>
 #include <signal.h>
@@ -204,8 +205,26 @@ private:
         input.insert(input.begin() + std::ptrdiff_t(at), text.begin(), text.end());
     }
 
+    // Replaces every whole number equal to `number` (digits not preceded or followed by a digit).
+    static void ReplaceAll(Bytes& input, const std::string& number, const std::string& token) {
+        auto digit = [&](size_t i) { return i < input.size() && input[i] >= '0' && input[i] <= '9'; };
+        Bytes out;
+        for (size_t i = 0; i < input.size();) {
+            bool whole = (i == 0 || !digit(i - 1)) && i + number.size() <= input.size() &&
+                         std::equal(number.begin(), number.end(), input.begin() + std::ptrdiff_t(i)) &&
+                         !digit(i + number.size());
+            if (whole) {
+                out.insert(out.end(), token.begin(), token.end());
+                i += number.size();
+            } else {
+                out.push_back(input[i++]);
+            }
+        }
+        input = std::move(out);
+    }
+
     void Step(Bytes& input, const std::vector<Bytes>& seeds) {
-        switch (Below(10)) {
+        switch (Below(11)) {
             case 0:  // flip one bit
                 if (!input.empty()) input[Below(input.size())] ^= uint8_t(1u << Below(8));
                 break;
@@ -248,7 +267,21 @@ private:
                              other.begin() + std::ptrdiff_t(from + n));
                 break;
             }
-            case 8: {  // a very long string or run of digits
+            case 8: {  // every occurrence of one number, so that values that must agree still do
+                std::vector<std::string> numbers;
+                for (size_t i = 0; i < input.size();) {
+                    size_t end = i;
+                    while (end < input.size() && input[end] >= '0' && input[end] <= '9') ++end;
+                    if (end > i)
+                        numbers.emplace_back(input.begin() + std::ptrdiff_t(i),
+                                             input.begin() + std::ptrdiff_t(end));
+                    i = end > i ? end : i + 1;
+                }
+                if (numbers.empty()) break;
+                ReplaceAll(input, numbers[Below(numbers.size())], Tokens()[Below(Tokens().size())]);
+                break;
+            }
+            case 9: {  // a very long string or run of digits
                 size_t n = size_t(1) << (8 + Below(9));
                 Insert(input, "\"" + std::string(n, Below(2) ? 'a' : '9') + "\"");
                 break;
@@ -328,6 +361,16 @@ int main(int argc, char** argv) {
         } else
             AddSeeds(arg, seeds);
     }
+#ifdef CASCADE_FUZZ_SEEDS
+    if (seeds.empty()) {
+        std::string_view list = CASCADE_FUZZ_SEEDS;
+        for (size_t start = 0; start <= list.size();) {
+            size_t end = std::min(list.find('|', start), list.size());
+            AddSeeds(std::string(list.substr(start, end - start)), seeds);
+            start = end + 1;
+        }
+    }
+#endif
     if (seeds.empty()) seeds.emplace_back();
 
     std::error_code error;

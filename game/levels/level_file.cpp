@@ -75,9 +75,10 @@ void CheckPlayable(const Level& level, JsonReader& reader) {
                                                 std::to_string(it->second));
         }
         if (e.type == EntityTypes::Block) {
-            if (e.extraValue < 1)
-                reader.Problem(p + "/extraValue",
-                               "expected a block value of at least 1, got " + std::to_string(e.extraValue));
+            if (e.extraValue < 1 || e.extraValue > kMaxBlockValue)
+                reader.Problem(p + "/extraValue", "expected a block value from 1 to " +
+                                                      std::to_string(kMaxBlockValue) + ", got " +
+                                                      std::to_string(e.extraValue));
             lowest = blocks == 0 ? e.extraValue : std::min(lowest, e.extraValue);
             highest = blocks == 0 ? e.extraValue : std::max(highest, e.extraValue);
             ++blocks;

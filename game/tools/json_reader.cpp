@@ -92,15 +92,38 @@ std::string Readable(std::string_view text, size_t keep, bool keepEnd) {
 }
 
 // nlohmann's explanation of a syntax error quotes the token it stopped in, which may be the
-// rest of a long line or bytes that are not text; keep its end, readable.
+// rest of a long line or bytes that are not text; keep its end, readable. The explanation is
+// "…; last read: '<token>'" and, when a token was expected, "; expected <token kind>".
 std::string SyntaxExplanation(std::string what) {
     if (auto at = what.find("syntax error"); at != std::string::npos) what = what.substr(at);
     const std::string lead = "last read: '";
-    size_t start = what.find(lead);
+    size_t start = what.find(lead);  // the text before the token is nlohmann's own
     if (start == std::string::npos) return Readable(what, 200, false);
     start += lead.size();
-    size_t end = what.rfind("'; expected ");
-    if (end == std::string::npos || end < start) end = what.size() - 1;
+    static const char* const kKinds[] = {"true literal",
+                                         "false literal",
+                                         "null literal",
+                                         "string literal",
+                                         "number literal",
+                                         "'['",
+                                         "'{'",
+                                         "']'",
+                                         "'}'",
+                                         "':'",
+                                         "','",
+                                         "<parse error>",
+                                         "end of input",
+                                         "'[', '{', or a literal",
+                                         "unknown token",
+                                         "<uninitialized>"};
+    size_t end = what.size() - 1;  // the token's closing quote
+    for (const char* kind : kKinds) {
+        std::string tail = std::string("'; expected ") + kind;
+        if (what.size() >= start + tail.size() && what.ends_with(tail)) {
+            end = what.size() - tail.size();
+            break;
+        }
+    }
     if (end < start) return Readable(what, 200, false);
     return what.substr(0, start) + Readable(std::string_view(what).substr(start, end - start), 20, true) +
            what.substr(end);

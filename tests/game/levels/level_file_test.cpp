@@ -118,7 +118,14 @@ TEST(LevelFileTest, ABrokenLevelIsRefusedNamingFilePointerAndWhatWasExpected) {
         {"wrong minimum", [](Json& j) { j["minValue"] = 2; }, "/minValue",
          "expected 1, the smallest block value"},
         {"block of 0", [](Json& j) { j["entities"][0]["extraValue"] = 0; }, "/entities/0/extraValue",
-         "at least 1"},
+         "from 1 to 1000000, got 0"},
+        // A mutated copy adds one to every block value; at the 32-bit limit that overflowed.
+        {"block at the 32-bit limit",
+         [](Json& j) {
+             j["entities"][0]["extraValue"] = 2147483647;
+             j["maxValue"] = 2147483647;
+         },
+         "/entities/0/extraValue", "from 1 to 1000000, got 2147483647"},
         {"diagonal swipe",
          [](Json& j) {
              j["swipes"][0] = {{"x", 1}, {"y", 1}};
@@ -171,6 +178,8 @@ TEST(LevelFileTest, TextThatIsNoJsonIsRefusedWithItsPlace) {
         {"{\"size\":\n  -1e400}", "a number out of range at line 2, column 3", "-1e400"},
         // The token quoted from the text is cut to its end and bytes that are not UTF-8 escaped.
         {"{\"" + longName + "\xff", "not valid JSON at line 1, column ", "'...nnnnnnnnnnnnnnnnnnn\\xFF'"},
+        // A token that itself reads like the end of nlohmann's explanation.
+        {"[\"'; expected \xff", "not valid JSON at line 1, column ", "'\"'; expected \\xFF'"},
     };
     TempDir dir;
     for (const Case& c : cases) {
