@@ -129,9 +129,37 @@ std::string SyntaxExplanation(std::string what) {
            what.substr(end);
 }
 
+// Where the text first opens more than `limit` arrays and objects, strings skipped; npos when
+// it never does. Malformed text is left to the parser.
+size_t TooDeep(std::string_view text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return i;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return std::string_view::npos;
+}
+
 }  // namespace
 
 std::optional<Json> JsonReader::Parse(std::string_view text) {
+    if (size_t at = TooDeep(text, kMaxDepth); at != std::string_view::npos) {
+        Problem("", "nested deeper than " + std::to_string(kMaxDepth) + " arrays and objects at " +
+                        Position(text, at));
+        return std::nullopt;
+    }
     try {
         return Json::parse(text.begin(), text.end());
     } catch (const nlohmann::json::parse_error& e) {

@@ -178,6 +178,9 @@ TEST(LevelFileTest, TextThatIsNoJsonIsRefusedWithItsPlace) {
         {"{\"size\":\n  -1e400}", "a number out of range at line 2, column 3", "-1e400"},
         // The token quoted from the text is cut to its end and bytes that are not UTF-8 escaped.
         {"{\"" + longName + "\xff", "not valid JSON at line 1, column ", "'...nnnnnnnnnnnnnnnnnnn\\xFF'"},
+        // Copying a value nested this deep overflowed the stack; a string of brackets is no nesting.
+        {"{\"a\":\"[[[[\",\"b\":\n " + std::string(100000, '['),
+         "nested deeper than 64 arrays and objects at line 2, column 65", ""},
         // A token that itself reads like the end of nlohmann's explanation.
         {"[\"'; expected \xff", "not valid JSON at line 1, column ", "'\"'; expected \\xFF'"},
     };
