@@ -22,7 +22,10 @@ void CheckPlayable(const Level& level, const std::string& what) {
     std::map<std::pair<int, int>, int> taken;
     int blocks = 0;
     for (const auto& e : level.entities) {
-        if (e.type == EntityTypes::Boss) continue;
+        if (e.type == EntityTypes::Boss) {
+            FUZZ_CHECK(e.extraValue > level.maxValue, what + ": a boss target the blocks already reach");
+            continue;
+        }
         FUZZ_CHECK(e.position.x >= 0 && e.position.y >= 0 && e.position.x < level.size.x &&
                        e.position.y < level.size.y,
                    what);
@@ -66,13 +69,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::optional<Json> text = fuzz::ParseChecked(FormatDataFile(written), kFile, again);
     FUZZ_CHECK(text && *text == written, "the file layout changes the level");
 
-    // The provider plays mutated copies once a list is done; they must read like any level.
+    // The provider plays mutated copies once a list is done; they must be as playable.
     RandomState state{int32_t(size) | 1, 7, 11, 13};
     for (int i = 0; i < 4; ++i) {
         Level copy = Random::WithState(state, [&] { return level->Mutate(); });
-        std::vector<DataProblem> mutatedProblems;
-        std::optional<Level> mutated = Reread(LevelToJson(copy), mutatedProblems);
-        FUZZ_CHECK(mutated.has_value(), "a mutated copy is refused: " + mutatedProblems.front().ToString());
+        CheckPlayable(copy, "a mutated copy");
     }
     return 0;
 }

@@ -106,11 +106,13 @@ void CheckPlayable(const Level& level, JsonReader& reader) {
             reader.Problem("/entities", "a boss level (levelType 5) needs a Boss entity (type 7)");
         for (size_t i = 0; i < level.entities.size(); ++i) {
             const auto& e = level.entities[i];
-            if (e.type == EntityTypes::Boss && blocks > 0 && e.extraValue <= highest) {
+            // A mutated copy may shift every block up by one and leaves the target as it is.
+            if (e.type == EntityTypes::Boss && blocks > 0 && e.extraValue <= highest + 1) {
                 reader.Problem(JsonReader::Pointer("/entities", i) + "/extraValue",
                                "the boss target " + std::to_string(e.extraValue) +
                                    " must exceed the largest block value " + std::to_string(highest) +
-                                   ", or the first movement wins the level");
+                                   " by at least 2, or the first movement of a copy with its values "
+                                   "shifted up by one wins the level");
                 break;
             }
         }

@@ -138,6 +138,13 @@ TEST(LevelFileTest, ABrokenLevelIsRefusedNamingFilePointerAndWhatWasExpected) {
          "/entities/7/type", "only in a boss level"},
         {"boss level without a boss", [](Json& j) { j["levelType"] = 5; }, "/entities",
          "needs a Boss entity"},
+        // A mutated copy shifts the blocks to 4 at most, which would already reach this target.
+        {"boss target one above the blocks",
+         [](Json& j) {
+             j["levelType"] = 5;
+             j["entities"].push_back({{"type", 7}, {"position", {{"x", -1}, {"y", -1}}}, {"extraValue", 4}});
+         },
+         "/entities/7/extraValue", "must exceed the largest block value 3 by at least 2"},
         {"no block",
          [](Json& j) {
              Json kept = Json::array();
