@@ -107,7 +107,7 @@ void CheckPlayable(const Level& level, JsonReader& reader) {
         for (size_t i = 0; i < level.entities.size(); ++i) {
             const auto& e = level.entities[i];
             // A mutated copy may shift every block up by one and leaves the target as it is.
-            if (e.type == EntityTypes::Boss && blocks > 0 && e.extraValue <= highest + 1) {
+            if (e.type == EntityTypes::Boss && blocks > 0 && int64_t(e.extraValue) <= int64_t(highest) + 1) {
                 reader.Problem(JsonReader::Pointer("/entities", i) + "/extraValue",
                                "the boss target " + std::to_string(e.extraValue) +
                                    " must exceed the largest block value " + std::to_string(highest) +
