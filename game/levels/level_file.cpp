@@ -75,9 +75,10 @@ void CheckPlayable(const Level& level, JsonReader& reader) {
                                                 std::to_string(it->second));
         }
         if (e.type == EntityTypes::Block) {
-            if (e.extraValue < 1)
-                reader.Problem(p + "/extraValue",
-                               "expected a block value of at least 1, got " + std::to_string(e.extraValue));
+            if (e.extraValue < 1 || e.extraValue > kMaxBlockValue)
+                reader.Problem(p + "/extraValue", "expected a block value from 1 to " +
+                                                      std::to_string(kMaxBlockValue) + ", got " +
+                                                      std::to_string(e.extraValue));
             lowest = blocks == 0 ? e.extraValue : std::min(lowest, e.extraValue);
             highest = blocks == 0 ? e.extraValue : std::max(highest, e.extraValue);
             ++blocks;
@@ -105,11 +106,13 @@ void CheckPlayable(const Level& level, JsonReader& reader) {
             reader.Problem("/entities", "a boss level (levelType 5) needs a Boss entity (type 7)");
         for (size_t i = 0; i < level.entities.size(); ++i) {
             const auto& e = level.entities[i];
-            if (e.type == EntityTypes::Boss && blocks > 0 && e.extraValue <= highest) {
+            // A mutated copy may shift every block up by one and leaves the target as it is.
+            if (e.type == EntityTypes::Boss && blocks > 0 && int64_t(e.extraValue) <= int64_t(highest) + 1) {
                 reader.Problem(JsonReader::Pointer("/entities", i) + "/extraValue",
                                "the boss target " + std::to_string(e.extraValue) +
                                    " must exceed the largest block value " + std::to_string(highest) +
-                                   ", or the first movement wins the level");
+                                   " by at least 2, or the first movement of a copy with its values "
+                                   "shifted up by one wins the level");
                 break;
             }
         }

@@ -13,6 +13,9 @@ namespace cascade {
 
 /// Largest width or height of a level's grid.
 constexpr int32_t kMaxLevelSide = 16;
+/// Largest block value: far above any playable value, and far enough below the 32-bit limit that
+/// merges and the value shift of mutated copies never overflow.
+constexpr int32_t kMaxBlockValue = 1000000;
 
 /// A level as its file stores it: every field in declaration order, enumerations as numbers,
 /// integer pairs as {"x":…,"y":…}. The name is the file's and is not stored.

@@ -33,26 +33,149 @@ void JsonReader::Problem(const std::string& pointer, std::string message) {
     _problems.push_back({_file, pointer, std::move(message)});
 }
 
+namespace {
+
+// The line and column of a byte offset, as an editor counts them.
+std::string Position(std::string_view text, size_t byte) {
+    byte = std::min(byte, text.size());
+    int line = 1, column = 1;
+    for (size_t i = 0; i < byte; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// Length of the UTF-8 sequence starting at `at`, or 0 when the bytes there are not one.
+size_t Utf8Length(std::string_view text, size_t at) {
+    auto c = uint8_t(text[at]);
+    size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    if (length == 0 || at + length > text.size()) return 0;
+    for (size_t k = 1; k < length; ++k)
+        if ((uint8_t(text[at + k]) >> 6) != 0x2) return 0;
+    return length;
+}
+
+// Input text quoted in a message: bytes that are not UTF-8 written as \xNN, and no more than
+// `keep` characters, cut at the start or the end.
+std::string Readable(std::string_view text, size_t keep, bool keepEnd) {
+    std::vector<std::string> characters;
+    for (size_t i = 0; i < text.size();) {
+        size_t length = Utf8Length(text, i);
+        if (length == 0) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", unsigned(uint8_t(text[i])));
+            characters.emplace_back(escaped);
+            ++i;
+        } else {
+            characters.emplace_back(text.substr(i, length));
+            i += length;
+        }
+    }
+    size_t from = 0, to = characters.size();
+    std::string out;
+    if (characters.size() > keep) {
+        if (keepEnd) {
+            from = to - keep;
+            out = "...";
+        } else {
+            to = keep;
+        }
+    }
+    for (size_t i = from; i < to; ++i) out += characters[i];
+    if (to < characters.size()) out += "...";
+    return out;
+}
+
+// nlohmann's explanation of a syntax error quotes the token it stopped in, which may be the
+// rest of a long line or bytes that are not text; keep its end, readable. The explanation is
+// "…; last read: '<token>'" and, when a token was expected, "; expected <token kind>".
+std::string SyntaxExplanation(std::string what) {
+    if (auto at = what.find("syntax error"); at != std::string::npos) what = what.substr(at);
+    const std::string lead = "last read: '";
+    size_t start = what.find(lead);  // the text before the token is nlohmann's own
+    if (start == std::string::npos) return Readable(what, 200, false);
+    start += lead.size();
+    static const char* const kKinds[] = {"true literal",
+                                         "false literal",
+                                         "null literal",
+                                         "string literal",
+                                         "number literal",
+                                         "'['",
+                                         "'{'",
+                                         "']'",
+                                         "'}'",
+                                         "':'",
+                                         "','",
+                                         "<parse error>",
+                                         "end of input",
+                                         "'[', '{', or a literal",
+                                         "unknown token",
+                                         "<uninitialized>"};
+    size_t end = what.size() - 1;  // the token's closing quote
+    for (const char* kind : kKinds) {
+        std::string tail = std::string("'; expected ") + kind;
+        if (what.size() >= start + tail.size() && what.ends_with(tail)) {
+            end = what.size() - tail.size();
+            break;
+        }
+    }
+    if (end < start) return Readable(what, 200, false);
+    return what.substr(0, start) + Readable(std::string_view(what).substr(start, end - start), 20, true) +
+           what.substr(end);
+}
+
+// Where the text first opens more than `limit` arrays and objects, strings skipped; npos when
+// it never does. Malformed text is left to the parser.
+size_t TooDeep(std::string_view text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return i;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return std::string_view::npos;
+}
+
+}  // namespace
+
 std::optional<Json> JsonReader::Parse(std::string_view text) {
+    if (size_t at = TooDeep(text, kMaxDepth); at != std::string_view::npos) {
+        Problem("", "nested deeper than " + std::to_string(kMaxDepth) + " arrays and objects at " +
+                        Position(text, at));
+        return std::nullopt;
+    }
     try {
         return Json::parse(text.begin(), text.end());
     } catch (const nlohmann::json::parse_error& e) {
-        // Turn the byte offset into a line and column a designer can find in an editor.
-        size_t byte = std::min<size_t>(e.byte == 0 ? 0 : e.byte - 1, text.size());
-        int line = 1, column = 1;
-        for (size_t i = 0; i < byte; ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
-            }
-        }
+        Problem("", "not valid JSON at " + Position(text, e.byte == 0 ? 0 : e.byte - 1) + ": " +
+                        SyntaxExplanation(e.what()));
+        return std::nullopt;
+    } catch (const nlohmann::json::out_of_range& e) {
+        // A number too large for a double ("1e400"); nlohmann names it but not where it is.
         std::string what = e.what();
-        // nlohmann prefixes its own position; keep only the explanation.
-        if (auto colon = what.find("syntax error"); colon != std::string::npos) what = what.substr(colon);
-        Problem("", "not valid JSON at line " + std::to_string(line) + ", column " + std::to_string(column) +
-                        ": " + what);
+        size_t open = what.find('\''), close = what.rfind('\'');
+        std::string number =
+            open != std::string::npos && close > open ? what.substr(open + 1, close - open - 1) : "";
+        size_t at = number.empty() ? std::string_view::npos : text.find(number);
+        Problem("", "a number out of range" +
+                        (at == std::string_view::npos ? std::string() : " at " + Position(text, at)) + ": " +
+                        Readable(number, 40, false));
         return std::nullopt;
     }
 }
@@ -209,9 +332,7 @@ std::string JsonReader::Describe(const Json& value) {
         default:
             break;
     }
-    std::string text = value.dump();
-    if (text.size() > 40) text = text.substr(0, 37) + "...";
-    return text;
+    return Readable(value.dump(), 37, false);
 }
 
 Json Int2ToJson(Int2 value) {

@@ -48,7 +48,13 @@ public:
     size_t ProblemCount() const { return _problems.size() - _first; }
     void Problem(const std::string& pointer, std::string message);
 
-    /// Parses a whole document; a syntax error is recorded with its line and column.
+    /// Deepest nesting of arrays and objects a document may have. Copying a parsed value recurses
+    /// once per level, so a hostile text nested a hundred thousand deep would overflow the stack;
+    /// no data file needs more than a handful.
+    static constexpr int kMaxDepth = 64;
+
+    /// Parses a whole document; a syntax error, or nesting deeper than kMaxDepth, is recorded with
+    /// its line and column.
     std::optional<Json> Parse(std::string_view text);
     /// Reads and parses a file; an unreadable file is recorded too.
     std::optional<Json> ParseFile(const std::filesystem::path& path);

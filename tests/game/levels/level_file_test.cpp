@@ -118,7 +118,14 @@ TEST(LevelFileTest, ABrokenLevelIsRefusedNamingFilePointerAndWhatWasExpected) {
         {"wrong minimum", [](Json& j) { j["minValue"] = 2; }, "/minValue",
          "expected 1, the smallest block value"},
         {"block of 0", [](Json& j) { j["entities"][0]["extraValue"] = 0; }, "/entities/0/extraValue",
-         "at least 1"},
+         "from 1 to 1000000, got 0"},
+        // A mutated copy adds one to every block value; at the 32-bit limit that overflowed.
+        {"block at the 32-bit limit",
+         [](Json& j) {
+             j["entities"][0]["extraValue"] = 2147483647;
+             j["maxValue"] = 2147483647;
+         },
+         "/entities/0/extraValue", "from 1 to 1000000, got 2147483647"},
         {"diagonal swipe",
          [](Json& j) {
              j["swipes"][0] = {{"x", 1}, {"y", 1}};
@@ -131,6 +138,13 @@ TEST(LevelFileTest, ABrokenLevelIsRefusedNamingFilePointerAndWhatWasExpected) {
          "/entities/7/type", "only in a boss level"},
         {"boss level without a boss", [](Json& j) { j["levelType"] = 5; }, "/entities",
          "needs a Boss entity"},
+        // A mutated copy shifts the blocks to 4 at most, which would already reach this target.
+        {"boss target one above the blocks",
+         [](Json& j) {
+             j["levelType"] = 5;
+             j["entities"].push_back({{"type", 7}, {"position", {{"x", -1}, {"y", -1}}}, {"extraValue", 4}});
+         },
+         "/entities/7/extraValue", "must exceed the largest block value 3 by at least 2"},
         {"no block",
          [](Json& j) {
              Json kept = Json::array();
@@ -159,14 +173,37 @@ TEST(LevelFileTest, ABrokenLevelIsRefusedNamingFilePointerAndWhatWasExpected) {
 }
 
 TEST(LevelFileTest, TextThatIsNoJsonIsRefusedWithItsPlace) {
+    struct Case {
+        std::string text;
+        std::string start;   // the message begins so
+        std::string within;  // and holds this
+    };
+    const std::string longName(500, 'n');
+    const std::vector<Case> cases = {
+        {"{\n  \"size\": {\"x\":3,\n}", "not valid JSON at line 3, column 1", "syntax error"},
+        // Numbers beyond a double once escaped the reader as nlohmann's own exception.
+        {"{\"size\":\n  -1e400}", "a number out of range at line 2, column 3", "-1e400"},
+        // The token quoted from the text is cut to its end and bytes that are not UTF-8 escaped.
+        {"{\"" + longName + "\xff", "not valid JSON at line 1, column ", "'...nnnnnnnnnnnnnnnnnnn\\xFF'"},
+        // Copying a value nested this deep overflowed the stack; a string of brackets is no nesting.
+        {"{\"a\":\"[[[[\",\"b\":\n " + std::string(100000, '['),
+         "nested deeper than 64 arrays and objects at line 2, column 65", ""},
+        // A token that itself reads like the end of nlohmann's explanation.
+        {"[\"'; expected \xff", "not valid JSON at line 1, column ", "'\"'; expected \\xFF'"},
+    };
     TempDir dir;
-    fs::path file = dir.Write("Bad.json", "{\n  \"size\": {\"x\":3,\n}");
-    try {
-        LoadLevelFile(file);
-        FAIL() << "loaded";
-    } catch (const DataError& e) {
-        std::string what = e.what();
-        EXPECT_EQ(what.find(file.string() + ": not valid JSON at line 3, column 1"), 0u) << what;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        fs::path file = dir.Write("Bad.json", c.text);
+        try {
+            LoadLevelFile(file);
+            ADD_FAILURE() << "loaded";
+        } catch (const DataError& e) {
+            std::string what = e.what();
+            EXPECT_EQ(what.find(file.string() + ": " + c.start), 0u) << what;
+            EXPECT_NE(what.find(c.within), std::string::npos) << what;
+            EXPECT_LT(what.size(), file.string().size() + 200) << what;
+        }
     }
 }
 

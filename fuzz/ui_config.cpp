@@ -1,0 +1,29 @@
+// The ui configuration file.
+
+#include "fuzz/fuzz_target.h"
+#include "game/levels/config_files.h"
+
+using namespace cascade;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string file = "ui_config.json";
+    fuzz::QuietLog();
+    std::vector<DataProblem> problems;
+    std::optional<Json> json = fuzz::ParseChecked(fuzz::Text(data, size), file, problems);
+    if (!json) return 0;
+    JsonReader reader(file, problems);
+    std::optional<UIConfig> config = ReadUIConfig(*json, reader);
+    if (!config) {
+        FUZZ_CHECK(!problems.empty(), "a refused configuration says why");
+        fuzz::CheckProblems(problems, file, &*json);
+        return 0;
+    }
+    FUZZ_CHECK(problems.empty(), "an accepted configuration has no problem");
+    Json written = UIConfigToJson(*config);
+    std::vector<DataProblem> again;
+    JsonReader rereader(file, again);
+    std::optional<UIConfig> back = ReadUIConfig(written, rereader);
+    FUZZ_CHECK(back.has_value(), again.front().ToString());
+    FUZZ_CHECK(UIConfigToJson(*back) == written, "written and read back, the configuration changes");
+    return 0;
+}
