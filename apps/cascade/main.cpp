@@ -114,6 +114,7 @@ int main(int argc, char** argv) {
         auto device = SdlRenderDevice::CreateOffscreen(o.size.x, o.size.y, &error);
         if (!device) return Fail("cannot draw offscreen: " + error);
         RenderPipeline pipeline(*device);
+        pipeline.SetSharedScene(&scenes.PersistentScene());
         UIRenderer::Attach(pipeline, activeScene);
         FrameLoop loop(backend, scenes);
         loop.SetRenderer([&] { pipeline.Render(loop.GetScene()); });
@@ -135,6 +136,7 @@ int main(int argc, char** argv) {
     AudioDevice::Shared().Open();
 
     RenderPipeline pipeline(backend->Device());
+    pipeline.SetSharedScene(&scenes.PersistentScene());
     UIRenderer::Attach(pipeline, activeScene);
     FrameLoop loop(*backend, scenes);
     PixelImage shot;

@@ -26,8 +26,10 @@ void RenderPipeline::DrawBackground(Color top, Color bottom) {
 
 void RenderPipeline::RenderWorld(Scene& scene, const Camera& camera) {
     _context.Begin(camera);
-    for (Renderer* renderer : Renderer::AllEnabled())
-        if (&renderer->GetGameObject().GetScene() == &scene) renderer->Render(_context);
+    for (Renderer* renderer : Renderer::AllEnabled()) {
+        const Scene* owner = &renderer->GetGameObject().GetScene();
+        if (owner == &scene || (_shared && owner == _shared)) renderer->Render(_context);
+    }
     _context.Flush();
 }
 
@@ -47,7 +49,8 @@ void RenderPipeline::Render(Scene& scene) {
     if (!_added.empty()) {
         for (Entry& entry : _added) _overlays.push_back(std::move(entry));
         _added.clear();
-        std::stable_sort(_overlays.begin(), _overlays.end(), [](const Entry& a, const Entry& b) { return a.order < b.order; });
+        std::stable_sort(_overlays.begin(), _overlays.end(),
+                         [](const Entry& a, const Entry& b) { return a.order < b.order; });
     }
 }
 
@@ -63,7 +66,8 @@ RenderPipeline::OverlayId RenderPipeline::AddOverlay(Overlay draw, int order) {
         return id;
     }
     _overlays.push_back({id, order, std::move(draw)});
-    std::stable_sort(_overlays.begin(), _overlays.end(), [](const Entry& a, const Entry& b) { return a.order < b.order; });
+    std::stable_sort(_overlays.begin(), _overlays.end(),
+                     [](const Entry& a, const Entry& b) { return a.order < b.order; });
     return id;
 }
 

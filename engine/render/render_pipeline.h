@@ -29,6 +29,10 @@ public:
     void Render(Scene& scene);
     /// The world as one camera sees it, over the background; no overlays.
     void RenderWorld(Scene& scene, const Camera& camera);
+    /// A scene whose renderers are drawn with every scene this pipeline renders, seen through that
+    /// scene's camera: the scene of objects kept across scene loads. nullptr draws one scene only.
+    void SetSharedScene(Scene* scene) { _shared = scene; }
+    Scene* SharedScene() const { return _shared; }
     /// Renders a frame and reads it back (screenshots, tests).
     PixelImage Capture(Scene& scene);
 
@@ -50,6 +54,7 @@ private:
     void DrawBackground(Color top, Color bottom);
 
     RenderDevice* _device;
+    Scene* _shared = nullptr;
     RenderContext _context;
     std::vector<Entry> _overlays;
     std::vector<Entry> _added;  // added while the overlays draw; joins after

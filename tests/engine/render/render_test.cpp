@@ -274,6 +274,31 @@ TEST(TextureTest, NewPixelsReachTheDeviceEvenAfterSeveralChangesOfSize) {
     EXPECT_EQ(shown(texture), Rgba8(255, 255, 0, 255));
 }
 
+// Objects kept across scene loads live in a scene of their own and are seen through the camera of
+// whichever scene is drawn.
+TEST_P(RenderTest, ASharedSceneIsDrawnThroughTheRenderedScenesCamera) {
+    const Int2 board{4, 4};
+    showcase::CreateCamera(board);
+    showcase::CreatePlatform(board);
+    const Int2 cell{1, 1};
+    const Vec3 top = showcase::CellPosition(board, cell) + Vec3(0, showcase::kBlockHeight, 0);
+    const std::vector<Color> hues = {showcase::BlockColor(5), showcase::kFloorColor};
+    const Vec2 pixel = ScreenOf(top);
+
+    Scene kept;  // the newest scene: what is created now belongs to it
+    showcase::CreateBlock(5, nullptr).GetTransform().SetPosition(showcase::CellPosition(board, cell));
+
+    RenderPipeline pipeline(*_device);
+    PixelImage alone = pipeline.Capture(_scene);
+    _device->Present();
+    EXPECT_EQ(NearestHue(alone.AtScreen(pixel), hues), 1u) << "another scene's block drawn";
+
+    pipeline.SetSharedScene(&kept);
+    PixelImage shared = pipeline.Capture(_scene);
+    _device->Present();
+    EXPECT_EQ(NearestHue(shared.AtScreen(pixel), hues), 0u) << "the shared scene's block is missing";
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, RenderTest,
                          testing::Values(DeviceKind::MemorySoftware, DeviceKind::WindowSoftware,
                                          DeviceKind::WindowGpu),
