@@ -19,6 +19,17 @@ const LevelProvider::Keys LevelProvider::SpecialKeys{"SpecialShuffleState", "Spe
 const std::string LevelProvider::_defaultShuffleState =
     R"({"s0":-84652898,"s1":1108502381,"s2":626203079,"s3":1209481446})";
 
+namespace {
+
+// A stored counter moved by `by`. The store may hold any value (damaged, or an interval drawn
+// from an extreme remote range); counters stop at the 32-bit limits instead of wrapping round.
+int32_t Moved(int32_t value, int32_t by) {
+    return int32_t(std::clamp<int64_t>(int64_t(value) + by, std::numeric_limits<int32_t>::min(),
+                                       std::numeric_limits<int32_t>::max()));
+}
+
+}  // namespace
+
 RandomState LevelProvider::DefaultShuffleState() {
     return {-84652898, 1108502381, 626203079, 1209481446};
 }
@@ -46,7 +57,7 @@ public:
     }
 
     void MoveNext() {
-        SetCurrentIndex(CurrentIndex() + 1);
+        SetCurrentIndex(Moved(CurrentIndex(), 1));
         if (Advance()) return;
         // End of pass: a new shuffled, mutated pass of every level, from the stored states.
         SetCurrentIndex(0);
@@ -190,8 +201,8 @@ void LevelProvider::MoveNext() {
             SetJson(_store, CompletedLevelsKey, _completedLevels);
         }
     }
-    SetLevelsTillNextSpecial(LevelsTillNextSpecial() - 1);
-    SetLevelsPlayed(LevelsPlayed() + 1);
+    SetLevelsTillNextSpecial(Moved(LevelsTillNextSpecial(), -1));
+    SetLevelsPlayed(Moved(LevelsPlayed(), 1));
 
     if (_settings.Feature() == Features::None) {
         _defaultLevelSource->MoveNext();
@@ -200,7 +211,7 @@ void LevelProvider::MoveNext() {
     if (LevelsTillNextSpecial() < 0) {
         SetLevelsTillNextSpecial(GetNextSpecialCount());
         _specialLevelSource->MoveNext();
-        SetSpecialLevelsPlayed(SpecialLevelsPlayed() + 1);
+        SetSpecialLevelsPlayed(Moved(SpecialLevelsPlayed(), 1));
     }
     if (LevelsTillNextSpecial() <= 0) return;  // a special level is due; the ordinary source waits
     // The ordinary source waited on the last level won before the special one. After a restart
