@@ -19,6 +19,17 @@ const LevelProvider::Keys LevelProvider::SpecialKeys{"SpecialShuffleState", "Spe
 const std::string LevelProvider::_defaultShuffleState =
     R"({"s0":-84652898,"s1":1108502381,"s2":626203079,"s3":1209481446})";
 
+namespace {
+
+// A stored counter moved by `by`. The store may hold any value (damaged, or an interval drawn
+// from an extreme remote range); counters stop at the 32-bit limits instead of wrapping round.
+int32_t Moved(int32_t value, int32_t by) {
+    return int32_t(std::clamp<int64_t>(int64_t(value) + by, std::numeric_limits<int32_t>::min(),
+                                       std::numeric_limits<int32_t>::max()));
+}
+
+}  // namespace
+
 RandomState LevelProvider::DefaultShuffleState() {
     return {-84652898, 1108502381, 626203079, 1209481446};
 }
@@ -40,14 +51,14 @@ public:
         ResetEnumerator();
         Skip(CurrentIndex());
     }
+    LevelSource(const LevelSource&) = delete;  // the enumerator points into this source's list
+    LevelSource& operator=(const LevelSource&) = delete;
 
-    LevelPtr Current() const {
-        return _position >= 0 && _position < int(_levels.size()) ? _levels[size_t(_position)] : nullptr;
-    }
+    LevelPtr Current() const { return _enumerator.Current(); }
 
     void MoveNext() {
-        SetCurrentIndex(CurrentIndex() + 1);
-        if (Advance()) return;
+        SetCurrentIndex(Moved(CurrentIndex(), 1));
+        if (_enumerator.MoveNext()) return;
         // End of pass: a new shuffled, mutated pass of every level, from the stored states.
         SetCurrentIndex(0);
         _levels = InitLevels(false);
@@ -80,7 +91,7 @@ private:
 
     void Skip(int32_t value) {
         for (int32_t i = 0; i < value - 1; ++i) {
-            if (Advance()) continue;
+            if (_enumerator.MoveNext()) continue;
             // The stored index points past this pass: draw the pass anew, keep the index.
             ShuffleLevels(_levels);
             MutateLevels(_levels);
@@ -109,14 +120,29 @@ private:
     }
 
     void ResetEnumerator() {
-        _position = -1;
-        Advance();
+        _enumerator = GetEnumerator();
+        _enumerator.MoveNext();
     }
 
-    bool Advance() {
-        if (_position < int(_levels.size())) ++_position;
-        return _position < int(_levels.size());
-    }
+    // A position in _levels: before the first level until moved, then on a level, and past the
+    // last once it has run out. It reads the list as it is, like an index does.
+    class Enumerator {
+    public:
+        explicit Enumerator(const std::vector<LevelPtr>& levels) : _list(&levels) {}
+        bool MoveNext() {
+            if (_index < int(_list->size())) ++_index;
+            return _index < int(_list->size());
+        }
+        LevelPtr Current() const {
+            return _index >= 0 && _index < int(_list->size()) ? (*_list)[size_t(_index)] : nullptr;
+        }
+
+    private:
+        const std::vector<LevelPtr>* _list;
+        int _index = -1;
+    };
+
+    Enumerator GetEnumerator() const { return Enumerator(_levels); }
 
     const std::vector<LevelPtr> _defaultLevels;
     std::vector<LevelPtr> _levels;
@@ -125,7 +151,7 @@ private:
     const std::string _levelIndexKey;
     RandomState _shuffleState;
     RandomState _mutatorState;
-    int _position = -1;  // the enumerator over _levels
+    Enumerator _enumerator{_levels};  // the position in the current pass
     KeyValueStore& _store;
     const SerializableList<int32_t>& _completed;
 };
@@ -190,8 +216,8 @@ void LevelProvider::MoveNext() {
             SetJson(_store, CompletedLevelsKey, _completedLevels);
         }
     }
-    SetLevelsTillNextSpecial(LevelsTillNextSpecial() - 1);
-    SetLevelsPlayed(LevelsPlayed() + 1);
+    SetLevelsTillNextSpecial(Moved(LevelsTillNextSpecial(), -1));
+    SetLevelsPlayed(Moved(LevelsPlayed(), 1));
 
     if (_settings.Feature() == Features::None) {
         _defaultLevelSource->MoveNext();
@@ -200,7 +226,7 @@ void LevelProvider::MoveNext() {
     if (LevelsTillNextSpecial() < 0) {
         SetLevelsTillNextSpecial(GetNextSpecialCount());
         _specialLevelSource->MoveNext();
-        SetSpecialLevelsPlayed(SpecialLevelsPlayed() + 1);
+        SetSpecialLevelsPlayed(Moved(SpecialLevelsPlayed(), 1));
     }
     if (LevelsTillNextSpecial() <= 0) return;  // a special level is due; the ordinary source waits
     // The ordinary source waited on the last level won before the special one. After a restart

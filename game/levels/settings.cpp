@@ -4,69 +4,70 @@
 
 namespace cascade {
 
-Settings::Settings(std::shared_ptr<cascade::Palette> palette, std::shared_ptr<DeathEffectsConfig> effects,
-                   cascade::GameMode gameMode, Features features, bool allowSkip)
-    : _palette(std::move(palette)),
-      _effects(effects ? std::move(effects) : std::make_shared<DeathEffectsConfig>()),
-      _gameMode(gameMode),
-      _features(features),
-      _allowSkip(allowSkip) {}
+Settings::Settings(std::shared_ptr<cascade::Palette> initialPalette,
+                   std::shared_ptr<DeathEffectsConfig> deathEffects, cascade::GameMode mode,
+                   Features featureLevel, bool skipAllowed)
+    : palette(std::move(initialPalette)),
+      effects(deathEffects ? std::move(deathEffects) : std::make_shared<DeathEffectsConfig>()),
+      gameMode(mode),
+      features(featureLevel),
+      allowSkip(skipAllowed) {}
 
-void Settings::SetPalette(std::shared_ptr<cascade::Palette> palette) {
-    _palette = std::move(palette);
-    if (!_palette) return;
+void Settings::SetPalette(std::shared_ptr<cascade::Palette> newPalette) {
+    palette = std::move(newPalette);
+    if (!palette) return;
     // Copies of the pointers: a listener may replace the palette while it is told.
-    if (auto environment = _palette->environment) EnvironmentChanged(*environment);
-    if (auto block = _palette->block) BlockColorsChanged(*block);
+    if (auto environment = palette->environment) EnvironmentChanged(*environment);
+    if (auto block = palette->block) BlockColorsChanged(*block);
 }
 
 const std::shared_ptr<cascade::EnvironmentColors>& Settings::EnvironmentColors() const {
     static const std::shared_ptr<cascade::EnvironmentColors> none;
-    return _palette ? _palette->environment : none;
+    return palette ? palette->environment : none;
 }
 
 void Settings::SetEnvironmentColors(std::shared_ptr<cascade::EnvironmentColors> colors) {
     RequirePalette();
-    _palette->environment = colors;
+    palette->environment = colors;
     if (colors) EnvironmentChanged(*colors);
 }
 
 const std::shared_ptr<cascade::BlockColors>& Settings::BlockColors() const {
     static const std::shared_ptr<cascade::BlockColors> none;
-    return _palette ? _palette->block : none;
+    return palette ? palette->block : none;
 }
 
 void Settings::SetBlockColors(std::shared_ptr<cascade::BlockColors> colors) {
     RequirePalette();
-    _palette->block = colors;
+    palette->block = colors;
     if (colors) BlockColorsChanged(*colors);
 }
 
 void Settings::RequirePalette() {
-    if (!_palette) _palette = std::make_shared<cascade::Palette>();
+    if (!palette) palette = std::make_shared<cascade::Palette>();
 }
 
 const std::vector<std::string>& Settings::Effects() const {
-    return _effects->effects;
+    return effects->effects;
 }
 const std::string& Settings::CurrentDeathEffect() const {
-    return _effects->currentEffect;
+    return effects->currentEffect;
 }
 
 void Settings::SetEffect(const std::string& effectName) {
-    _effects->currentEffect = effectName;
+    effects->currentEffect = effectName;
     std::string name = effectName;  // the argument may be the field a listener changes
     EffectChanged(name);
 }
 
 void Settings::SetGameMode(cascade::GameMode mode) {
-    _gameMode = mode;
+    gameMode = mode;
     GameModeChanged(mode);
 }
 
 std::unique_ptr<Settings> Settings::Clone() const {
-    return std::make_unique<Settings>(_palette ? _palette->Clone() : nullptr, _effects, _gameMode, _features,
-                                      _allowSkip);
+    return std::make_unique<Settings>(palette ? palette->Clone() : nullptr, effects, gameMode, features,
+                                      allowSkip);
 }
 
 std::vector<std::shared_ptr<cascade::EnvironmentColors>> SettingsOptions::EnvironmentColors() const {

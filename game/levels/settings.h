@@ -28,15 +28,16 @@ public:
     Event<cascade::GameMode> GameModeChanged;
 
     Settings() = default;
-    Settings(std::shared_ptr<cascade::Palette> palette, std::shared_ptr<DeathEffectsConfig> effects,
-             cascade::GameMode gameMode, Features features, bool allowSkip);
+    Settings(std::shared_ptr<cascade::Palette> initialPalette,
+             std::shared_ptr<DeathEffectsConfig> deathEffects, cascade::GameMode mode, Features featureLevel,
+             bool skipAllowed);
     Settings(const Settings&) = delete;  // events hold their listeners; Clone() makes a fresh copy
     Settings& operator=(const Settings&) = delete;
 
-    const std::shared_ptr<cascade::Palette>& Palette() const { return _palette; }
+    const std::shared_ptr<cascade::Palette>& Palette() const { return palette; }
     /// Stores the palette, then raises EnvironmentChanged and BlockColorsChanged, in this order
     /// (a colour set the palette lacks is not announced).
-    void SetPalette(std::shared_ptr<cascade::Palette> palette);
+    void SetPalette(std::shared_ptr<cascade::Palette> newPalette);
 
     const std::shared_ptr<cascade::EnvironmentColors>& EnvironmentColors() const;
     /// Replaces the current palette's environment and raises EnvironmentChanged.
@@ -49,15 +50,15 @@ public:
     const std::string& CurrentDeathEffect() const;
     /// Stores the name as the current death effect and raises EffectChanged; not validated here.
     void SetEffect(const std::string& effectName);
-    const std::shared_ptr<DeathEffectsConfig>& DeathEffects() const { return _effects; }
+    const std::shared_ptr<DeathEffectsConfig>& DeathEffects() const { return effects; }
 
-    cascade::GameMode GameMode() const { return _gameMode; }
+    cascade::GameMode GameMode() const { return gameMode; }
     /// Stores the mode and raises GameModeChanged, even when it is unchanged.
     void SetGameMode(cascade::GameMode mode);
-    Features Feature() const { return _features; }
-    void SetFeature(Features features) { _features = features; }
-    bool AllowSkip() const { return _allowSkip; }
-    void SetAllowSkip(bool allow) { _allowSkip = allow; }
+    Features Feature() const { return features; }
+    void SetFeature(Features featureLevel) { features = featureLevel; }
+    bool AllowSkip() const { return allowSkip; }
+    void SetAllowSkip(bool allow) { allowSkip = allow; }
 
     /// A new Settings with these values and no listeners; its palette is a Palette::Clone() and
     /// its death effects object is shared with this one.
@@ -66,11 +67,12 @@ public:
 private:
     void RequirePalette();
 
-    std::shared_ptr<cascade::Palette> _palette;
-    std::shared_ptr<DeathEffectsConfig> _effects = std::make_shared<DeathEffectsConfig>();
-    cascade::GameMode _gameMode = cascade::GameMode::Default;
-    Features _features = Features::None;
-    bool _allowSkip = false;
+    // Stored fields, in declaration order.
+    std::shared_ptr<cascade::Palette> palette;
+    std::shared_ptr<DeathEffectsConfig> effects = std::make_shared<DeathEffectsConfig>();
+    cascade::GameMode gameMode = cascade::GameMode::Default;
+    Features features = Features::None;
+    bool allowSkip = false;
 };
 
 /// The palettes and death effect a player can choose from, with the defaults.

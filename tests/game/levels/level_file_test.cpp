@@ -56,6 +56,19 @@ Level FullLevel() {
     return level;
 }
 
+// The scripted swipes reach the tutorial only when the level asks for it.
+TEST(LevelTest, ScriptedSwipesComeOnlyWithTheTutorial) {
+    Level level = FullLevel();
+    ASSERT_NE(level.Swipes(), nullptr);
+    EXPECT_EQ(*level.Swipes(), level.swipes);
+    level.tutorialNeeded = false;
+    EXPECT_EQ(level.Swipes(), nullptr) << "the list holds swipes, the flag is off";
+    level.tutorialNeeded = true;
+    level.swipes.clear();
+    ASSERT_NE(level.Swipes(), nullptr);
+    EXPECT_TRUE(level.Swipes()->empty());
+}
+
 TEST(LevelFileTest, EveryFieldSurvivesTheFileAndEnumerationsStayNumbers) {
     TempDir dir;
     Level level = FullLevel();

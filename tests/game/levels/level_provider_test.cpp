@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -380,6 +381,35 @@ TEST_F(LevelProviderTest, AnUnreadableIntervalStateIsReplacedByAValidOne) {
     LevelProvider reference(config, *settings, fresh);
     EXPECT_EQ(provider.LevelsTillNextSpecial(), reference.LevelsTillNextSpecial());
     EXPECT_EQ(store.GetString("SpecialLevelsCountGenerator"), fresh.GetString("SpecialLevelsCountGenerator"));
+}
+
+// Counters at the 32-bit limits, from a damaged store or an extreme remote interval, stop there
+// instead of wrapping round to the other end.
+TEST_F(LevelProviderTest, CountersAtTheirLimitsStayThere) {
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    {
+        std::vector<LevelPtr> levels = OrdinaryLevels(3);
+        CompleteAll(store, levels);
+        store.SetInt("CurrentIndex", kMax);
+        store.SetInt("LevelsPlayed", kMax);
+        LevelsConfig config = MakeConfig(levels, {}, {2, 2});
+        auto settings = MakeSettings(Features::None);
+        LevelProvider provider(config, *settings, store);
+        provider.MoveNext();
+        EXPECT_EQ(store.GetInt("CurrentIndex"), kMax);
+        EXPECT_EQ(provider.LevelsPlayed(), kMax);
+        EXPECT_TRUE(provider.Current());
+    }
+    MemoryStore fresh;
+    fresh.SetInt("SpecialLevelsPlayed", kMax);
+    LevelsConfig config = MakeConfig(OrdinaryLevels(2), SpecialLevels({LevelType::Magnet}), {kMin, kMin});
+    auto settings = MakeSettings(Features::Full);
+    LevelProvider provider(config, *settings, fresh);
+    ASSERT_EQ(provider.LevelsTillNextSpecial(), kMin);
+    provider.MoveNext();
+    EXPECT_EQ(provider.LevelsTillNextSpecial(), kMin) << "passed and redrawn";
+    EXPECT_EQ(provider.SpecialLevelsPlayed(), kMax);
 }
 
 TEST_F(LevelProviderTest, UnreadableCompletedLevelsKeepWhatStillReads) {
