@@ -2,6 +2,7 @@
 //   validate [DIR]   check every level and configuration file under DIR (default: assets/)
 //   order [...]      print the order in which a player meets the levels
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -96,14 +97,13 @@ struct OrderOptions {
 };
 
 bool ParseCount(const std::string& flag, const std::string& text, int& out, std::string& error) {
-    try {
-        size_t used = 0;
-        long value = std::stol(text, &used);
-        if (used == text.size() && value >= 1 && value <= 1000000) {
-            out = int(value);
-            return true;
-        }
-    } catch (const std::exception&) {
+    // Digits only: no sign, no spaces, nothing after the number.
+    int value = 0;
+    auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (!text.empty() && text[0] != '-' && failure == std::errc() && end == text.data() + text.size() &&
+        value >= 1 && value <= 1000000) {
+        out = value;
+        return true;
     }
     error = flag + " needs a whole number from 1 to 1000000, got \"" + text + "\"";
     return false;

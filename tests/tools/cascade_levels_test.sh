@@ -59,6 +59,10 @@ check "feature level 0 serves no special level" test "$(grep -c '"levelType":"De
 err=$("$tool" order --count many 2>&1); rc=$?
 check "a bad count is refused" test "$rc" -eq 2
 check "the refusal names the flag" contains "$err" '--count needs a whole number from 1 to 1000000, got "many"'
+for bad in " 5" "+5" "5x" "0" "1000001"; do
+  "$tool" order --count "$bad" >/dev/null 2>&1; rc=$?
+  check "the count \"$bad\" is refused" test "$rc" -eq 2
+done
 err=$("$tool" order --frobnicate 2>&1); rc=$?
 check "an unknown flag is refused" contains "$err" "unknown flag --frobnicate"
 err=$("$tool" order --remote-config "$tmp/none.json" 2>&1); rc=$?
