@@ -9,7 +9,7 @@ std::filesystem::path gOverride;
 
 std::filesystem::path FromEnvironment(const char* name) {
     const char* value = std::getenv(name);
-    // XDG paths must be absolute; a relative one is ignored as the specification of XDG says.
+    // XDG paths must be absolute; a relative one is ignored, as the XDG base directory rules say.
     if (!value || !*value) return {};
     std::filesystem::path p(value);
     return p.is_absolute() ? p : std::filesystem::path{};
