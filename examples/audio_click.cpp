@@ -2,7 +2,6 @@
 // plays (silently when there is no sound card) and the program ends when the sound has; with
 // --screenshot FILE.png it writes the frame in which the button is pressed.
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "engine/audio/audio_source.h"
@@ -20,31 +19,23 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_renderer.h"
 #include "engine/ui/widgets.h"
+#include "examples/example_support.h"
 
 using namespace cascade;
 
 int main(int argc, char** argv) {
-    std::string screenshot;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc)
-            screenshot = argv[++i];
-        else if (std::strcmp(argv[i], "--help") == 0) {
-            std::printf(
-                "audio_click [--headless] [--screenshot FILE.png]\n  Taps a button that plays a synthesised "
-                "click.\n");
-            return 0;
-        }
-    }
+    std::optional<std::string> flag = example::ScreenshotFlag(
+        argc, argv,
+        "audio_click [--headless] [--screenshot FILE.png]\n  Taps a button that plays a synthesised "
+        "click.");
+    if (!flag) return 0;
+    const std::string screenshot = *flag;
     // Without a device the mixer stays silent and the source still keeps the sound's time.
     bool sound = AudioDevice::Shared().Open();
 
-    HeadlessBackend backend(540, 1170);
-    std::string error;
-    auto device = SdlRenderDevice::CreateOffscreen(540, 1170, &error);
-    if (!device) {
-        std::fprintf(stderr, "audio_click: cannot draw offscreen: %s\n", error.c_str());
-        return 2;
-    }
+    HeadlessBackend backend(example::kWidth, example::kHeight);
+    auto device = example::CreateDevice("audio_click");
+    if (!device) return 2;
     Scene scene;
     FrameLoop loop(backend, scene);
     RenderPipeline pipeline(*device);
@@ -68,10 +59,7 @@ int main(int argc, char** argv) {
     loop.RunFrames(2);
     backend.TouchDown(r.Center());
     loop.RunFrames(8);
-    if (!screenshot.empty() && !device->ReadPixels().SavePng(screenshot, &error)) {
-        std::fprintf(stderr, "audio_click: %s\n", error.c_str());
-        return 1;
-    }
+    if (!screenshot.empty() && !example::SaveScreenshot(*device, screenshot, "audio_click")) return 1;
     backend.TouchUp(r.Center());
     loop.RunFrames(1);
     int frames = 0;

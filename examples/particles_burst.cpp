@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "engine/core/random.h"
@@ -21,6 +20,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
 #include "engine/ui/sprites.h"
+#include "examples/example_support.h"
 
 using namespace cascade;
 
@@ -104,23 +104,14 @@ float OutQuad(float t) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string screenshot;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc)
-            screenshot = argv[++i];
-        else if (std::strcmp(argv[i], "--help") == 0) {
-            std::printf("particles_burst [--headless] [--screenshot FILE.png]\n");
-            return 0;
-        }
-    }
+    std::optional<std::string> flag =
+        example::ScreenshotFlag(argc, argv, "particles_burst [--headless] [--screenshot FILE.png]");
+    if (!flag) return 0;
+    const std::string screenshot = *flag;
     Random::SetState(Random::StateFromSeed(2024));  // the same burst every run
-    HeadlessBackend backend(540, 1170);
-    std::string error;
-    auto device = SdlRenderDevice::CreateOffscreen(540, 1170, &error);
-    if (!device) {
-        std::fprintf(stderr, "particles_burst: cannot draw offscreen: %s\n", error.c_str());
-        return 2;
-    }
+    HeadlessBackend backend(example::kWidth, example::kHeight);
+    auto device = example::CreateDevice("particles_burst");
+    if (!device) return 2;
     Scene scene;
     FrameLoop loop(backend, scene);
     RenderPipeline pipeline(*device);
@@ -174,11 +165,7 @@ int main(int argc, char** argv) {
     std::printf("trail %.2f units long as the block arrives; burst of %d particles; %d pieces drawn\n",
                 trailLength, peak, pipeline.Stats().items);
     if (!screenshot.empty()) {
-        if (!device->ReadPixels().SavePng(screenshot, &error)) {
-            std::fprintf(stderr, "particles_burst: %s\n", error.c_str());
-            return 1;
-        }
-        std::printf("screenshot written to %s\n", screenshot.c_str());
+        if (!example::SaveScreenshot(*device, screenshot, "particles_burst")) return 1;
     }
 
     int frames = 0;

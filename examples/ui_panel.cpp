@@ -3,7 +3,6 @@
 // Run with --headless: a script taps the controls and checks what they did; with
 // --screenshot FILE.png it also writes a picture of the last frame.
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,6 +22,7 @@
 #include "engine/ui/toggle.h"
 #include "engine/ui/ui_renderer.h"
 #include "engine/ui/widgets.h"
+#include "examples/example_support.h"
 
 using namespace cascade;
 
@@ -154,22 +154,13 @@ Vec2 CentreOf(Component& c) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string screenshot;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc)
-            screenshot = argv[++i];
-        else if (std::strcmp(argv[i], "--help") == 0) {
-            std::printf("ui_panel [--headless] [--screenshot FILE.png]\n");
-            return 0;
-        }
-    }
-    HeadlessBackend backend(540, 1170);
-    std::string error;
-    auto device = SdlRenderDevice::CreateOffscreen(540, 1170, &error);
-    if (!device) {
-        std::fprintf(stderr, "ui_panel: cannot draw offscreen: %s\n", error.c_str());
-        return 2;
-    }
+    std::optional<std::string> flag =
+        example::ScreenshotFlag(argc, argv, "ui_panel [--headless] [--screenshot FILE.png]");
+    if (!flag) return 0;
+    const std::string screenshot = *flag;
+    HeadlessBackend backend(example::kWidth, example::kHeight);
+    auto device = example::CreateDevice("ui_panel");
+    if (!device) return 2;
     Scene scene;
     FrameLoop loop(backend, scene);
     RenderPipeline pipeline(*device);
@@ -221,11 +212,7 @@ int main(int argc, char** argv) {
     bool ok = plays == 1 && closes == 0 && vibration == std::vector<bool>{true} && panel.vibration->IsOn();
     if (!screenshot.empty()) {
         loop.RunFrames(1);  // the probe drew over the last frame
-        if (!device->ReadPixels().SavePng(screenshot, &error)) {
-            std::fprintf(stderr, "ui_panel: %s\n", error.c_str());
-            return 1;
-        }
-        std::printf("screenshot written to %s\n", screenshot.c_str());
+        if (!example::SaveScreenshot(*device, screenshot, "ui_panel")) return 1;
     }
     return ok ? 0 : 1;
 }

@@ -271,12 +271,7 @@ void RenderContext::DrawMesh(const Mesh& mesh, const Mat4& localToWorld, const M
     } else {
         _worldNormals.clear();
     }
-    Shade(mesh, material);
-    bool tiled = material.mainTexture &&
-                 (material.mainTextureScale != Vec2{1, 1} || material.mainTextureOffset != Vec2{});
-    BeginItem(material.mainTexture.get());
-    EmitTriangles(mesh.indices, material.cullBackFaces, tiled);
-    EndItem(sortingOrder, Depth(world.center) - depthBias, material.mainTexture.get(), material.blend);
+    DrawShaded(mesh, material, sortingOrder, Depth(world.center) - depthBias);
 }
 
 void RenderContext::DrawMeshWorld(const Mesh& mesh, std::span<const Vec3> positions,
@@ -300,12 +295,17 @@ void RenderContext::DrawMeshWorld(const Mesh& mesh, std::span<const Vec3> positi
         _worldNormals.assign(normals.begin(), normals.begin() + std::ptrdiff_t(n));
     else
         _worldNormals.clear();
+    DrawShaded(mesh, material, sortingOrder, Depth(world.center) - depthBias);
+}
+
+// Lights the world positions and normals gathered for `mesh` and adds its triangles as one item.
+void RenderContext::DrawShaded(const Mesh& mesh, const Material& material, int sortingOrder, float depth) {
     Shade(mesh, material);
     bool tiled = material.mainTexture &&
                  (material.mainTextureScale != Vec2{1, 1} || material.mainTextureOffset != Vec2{});
     BeginItem(material.mainTexture.get());
     EmitTriangles(mesh.indices, material.cullBackFaces, tiled);
-    EndItem(sortingOrder, Depth(world.center) - depthBias, material.mainTexture.get(), material.blend);
+    EndItem(sortingOrder, depth, material.mainTexture.get(), material.blend);
 }
 
 void RenderContext::DrawTriangles(std::span<const WorldVertex> vertices, std::span<const uint32_t> indices,

@@ -139,6 +139,7 @@ private:
     int32_t EmitVertex(const ClipVertex& v);
     Vec2 ToScreen(const ClipVertex& v) const;
     void Shade(const Mesh& mesh, const Material& material);
+    void DrawShaded(const Mesh& mesh, const Material& material, int sortingOrder, float depth);
 
     RenderDevice* _device;
     const Camera* _camera = nullptr;

@@ -16,19 +16,29 @@
 namespace cascade {
 namespace {
 
+/// A socket bound to a free loopback port, listening when asked; the port goes to `port`.
+int BindLoopback(bool listening, int& port) {
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    bind(s, reinterpret_cast<sockaddr*>(&address), size);
+    if (listening) listen(s, 1);
+    getsockname(s, reinterpret_cast<sockaddr*>(&address), &size);
+    port = ntohs(address.sin_port);
+    return s;
+}
+
+std::string LoopbackUrl(int port, const char* path = "/") {
+    return "http://127.0.0.1:" + std::to_string(port) + path;
+}
+
 /// A one-shot HTTP server on the loopback: answers the first connection with `reply`.
 class OneShotServer {
 public:
     explicit OneShotServer(std::string reply) {
-        _socket = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        bind(_socket, reinterpret_cast<sockaddr*>(&address), size);
-        listen(_socket, 1);
-        getsockname(_socket, reinterpret_cast<sockaddr*>(&address), &size);
-        _port = ntohs(address.sin_port);
+        _socket = BindLoopback(true, _port);
         _thread = std::thread([this, reply = std::move(reply)] {
             int client = accept(_socket, nullptr, nullptr);
             if (client < 0) return;
@@ -48,7 +58,7 @@ public:
         _thread.join();
         close(_socket);
     }
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(_port) + "/probe"; }
+    std::string Url() const { return LoopbackUrl(_port, "/probe"); }
 
 private:
     int _socket = -1;
@@ -58,15 +68,9 @@ private:
 
 /// A loopback address nothing listens on.
 std::string RefusedUrl() {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    bind(s, reinterpret_cast<sockaddr*>(&address), size);
-    getsockname(s, reinterpret_cast<sockaddr*>(&address), &size);
-    close(s);
-    return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
+    int port = 0;
+    close(BindLoopback(false, port));
+    return LoopbackUrl(port);
 }
 
 class WebRequestTest : public testing::Test {
@@ -140,15 +144,9 @@ TEST_F(WebRequestTest, OnlyWebAddressesAreFetched) {
 
 TEST_F(WebRequestTest, CancellingTheTokenEndsTheWaitAndTheRequestMayGo) {
     // A server that accepts but never answers keeps the transfer running.
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    bind(s, reinterpret_cast<sockaddr*>(&address), size);
-    listen(s, 1);
-    getsockname(s, reinterpret_cast<sockaddr*>(&address), &size);
-    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
+    int port = 0;
+    int s = BindLoopback(true, port);
+    const std::string url = LoopbackUrl(port);
 
     CancellationTokenSource cts;
     bool resumed = false;
