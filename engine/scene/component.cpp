@@ -1,0 +1,38 @@
+#include "engine/scene/component.h"
+
+#include "engine/scene/game_object.h"
+#include "engine/scene/scene.h"
+
+namespace cascade {
+
+Transform& Component::GetTransform() const {
+    return _gameObject->GetTransform();
+}
+
+void Component::SetEnabled(bool enabled) {
+    if (_enabled == enabled) return;
+    _enabled = enabled;
+    Refresh();
+}
+
+void Component::Refresh() {
+    GameObject& object = *_gameObject;
+    if (object._scene->_loading) return;  // the scene wakes it when it activates
+    bool objectActive = object.ActiveInHierarchy() && !object._destroyed;
+    if (objectActive && !_awoken && !_destroyed) {
+        _awoken = true;
+        Awake();
+        objectActive = object.ActiveInHierarchy() && !object._destroyed;  // Awake may change it
+    }
+    bool shouldRun = objectActive && _enabled && !_destroyed;
+    if (shouldRun && !_enableCalled) {
+        _enableCalled = true;
+        OnEnable();
+        if (!_started) object._scene->_pendingStart.push_back(this);
+    } else if (!shouldRun && _enableCalled) {
+        _enableCalled = false;
+        OnDisable();
+    }
+}
+
+}  // namespace cascade
