@@ -1,0 +1,14 @@
+#include "engine/core/assert.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace cascade::detail {
+
+void AssertFailed(const char* condition, const char* message, const char* file, int line) {
+    std::fprintf(stderr, "%s:%d: assertion failed: %s (%s)\n", file, line, message, condition);
+    std::fflush(stderr);
+    std::abort();
+}
+
+}  // namespace cascade::detail
