@@ -6,7 +6,7 @@
 
 #include "engine/core/time.h"
 #include "engine/scene/scene.h"
-#include "engine/tween/manual_frames.h"
+#include "engine/platform/manual_frames.h"
 #include "engine/tween/sequence.h"
 #include "engine/tween/transform_tweens.h"
 

@@ -4,7 +4,7 @@
 
 #include "engine/async/task.h"
 #include "engine/async/waits.h"
-#include "engine/tween/manual_frames.h"
+#include "engine/platform/manual_frames.h"
 #include "engine/tween/tween.h"
 
 namespace cascade {

@@ -11,7 +11,7 @@
 #include "engine/async/waits.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
-#include "engine/tween/manual_frames.h"
+#include "engine/platform/manual_frames.h"
 
 namespace cascade {
 namespace {

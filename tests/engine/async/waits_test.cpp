@@ -13,7 +13,7 @@
 #include "engine/async/task.h"
 #include "engine/core/time.h"
 #include "engine/scene/scene.h"
-#include "engine/tween/manual_frames.h"
+#include "engine/platform/manual_frames.h"
 #include "engine/tween/tween.h"
 #include "engine/tween/tween_manager.h"
 

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "engine/async/task.h"
-#include "engine/tween/manual_frames.h"
+#include "engine/platform/manual_frames.h"
 
 namespace cascade {
 namespace {

@@ -11,7 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/scene/scene.h"
-#include "engine/tween/manual_frames.h"
+#include "engine/platform/manual_frames.h"
 #include "engine/tween/transform_tweens.h"
 #include "engine/tween/tween_manager.h"
 

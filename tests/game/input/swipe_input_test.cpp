@@ -11,7 +11,7 @@
 #include "engine/platform/headless_backend.h"
 #include "engine/platform/input.h"
 #include "engine/scene/scene.h"
-#include "engine/tween/manual_frames.h"
+#include "engine/platform/manual_frames.h"
 #include "game/input/mobile_input.h"
 #include "game/input/pc_input.h"
 
