@@ -18,38 +18,12 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
 };
 
+// clang-format off
 enum class Key {
-    Unknown,
-    Up,
-    Down,
-    Left,
-    Right,
-    W,
-    A,
-    S,
-    D,
-    R,
-    P,
-    T,
-    Space,
-    Enter,
-    Escape,
-    Backspace,
-    Tab,
-    F1,
-    F2,
-    F3,
-    F4,
-    F5,
-    F6,
-    F7,
-    F8,
-    F9,
-    F10,
-    F11,
-    F12,
-    Count
+    Unknown, Up, Down, Left, Right, W, A, S, D, R, P, T, Space, Enter, Escape, Backspace, Tab,
+    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12, Count
 };
+// clang-format on
 
 /// The input of the current frame, as the platform delivered it before the frame began, read from
 /// the current frame context's InputState.

@@ -76,7 +76,6 @@ struct LoopForm {
 class LoopFormTest : public ::testing::TestWithParam<LoopForm> {};
 
 TEST_P(LoopFormTest, LocalTokenSurvivesEveryPassAndCancelsTheLoop) {
-    ManualFrames::ResetAll();
     CancellationTokenSource source;
     int passes = 0;
     Task<> loop = GetParam().flow(&source, &passes);

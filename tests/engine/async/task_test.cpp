@@ -18,11 +18,7 @@ namespace {
 
 class TaskTest : public ::testing::Test {
 protected:
-    void SetUp() override { ManualFrames::ResetAll(); }
-    void TearDown() override {
-        ManualFrames::ResetAll();
-        UnobservedErrors::SetHandler({});
-    }
+    void TearDown() override { UnobservedErrors::SetHandler({}); }
 };
 
 Task<> Steps(std::vector<std::string>* log) {

@@ -78,7 +78,6 @@ Task<> AwaitLoad(std::shared_ptr<SceneLoadOperation> op, SceneManager* scenes, L
 class SceneManagerTest : public testing::Test {
 protected:
     void SetUp() override {
-        Time::Reset();
         scenes.Register("Loading", [this](Scene& s) {
             GameObject& loader = s.CreateObject("loader");
             loader.AddComponent<Recorder>(&log);
