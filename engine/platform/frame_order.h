@@ -25,16 +25,16 @@ public:
     virtual void Draw() {}
 };
 
-/// Runs one frame of `context`, current for the frame, in the order every frame has:
-///  0. the clock begins the frame with `realSeconds` of real time;
-///  1. scene loading, before anything of the frame runs, so no callback sees its scene go;
-///  2. input;
-///  3. fixed steps;
-///  4. components: Start, Update, LateUpdate;
-///  5. the scheduler resumes coroutines whose wait is over;
-///  6. tweens advance and their callbacks run;
-///  7. end-of-frame waits resume, then deferred destruction;
-///  8. drawing.
+/// Runs one frame of `context`, current for the frame. The clock begins the frame with
+/// `realSeconds` of real time, then every frame has this order:
+///  0. scene loading, before anything of the frame runs, so no callback sees its scene go;
+///  1. input;
+///  2. fixed steps;
+///  3. components: Start, Update, LateUpdate;
+///  4. the scheduler resumes coroutines whose wait is over;
+///  5. tweens advance and their callbacks run;
+///  6. end-of-frame waits resume, then deferred destruction;
+///  7. drawing.
 void RunFrame(FrameContext& context, double realSeconds, FramePhases& phases);
 
 }  // namespace cascade
