@@ -37,22 +37,22 @@ public:
 // A level that uses every field, the negative enumeration values and the key.
 Level FullLevel() {
     Level level;
-    level.size = {3, 4};
+    level.SetSize({3, 4});
     level.difficulty = Level::Difficulty::Satisfy;
     level.tutorial = {Level::Direction::Left, Level::Direction::Up};
     level.entities = {{EntityTypes::Block, {0, 0}, 1},     {EntityTypes::Block, {2, 3}, 3},
                       {EntityTypes::Key, {1, 0}, 0},       {EntityTypes::Lock, {1, 3}, 0},
                       {EntityTypes::MathGate, {2, 1}, 2},  {EntityTypes::Magnet, {0, 2}, 0},
                       {EntityTypes::MovingWall, {2, 0}, 0}};
-    level.swipes = {{-1, 0}, {0, 1}};
+    level.SetSwipes({{-1, 0}, {0, 1}});
     level.tutorialNeeded = true;
     level.useInRandom = false;
     level.blocks = {{{0, 0}, 1}};
     level.walls = {{{1, 1}}};
-    level.hashCode = -123;
+    level.SetHashCode(-123);
     level.minValue = 1;
     level.maxValue = 3;
-    level.levelType = LevelType::Super;
+    level.SetLevelType(LevelType::Super);
     return level;
 }
 
@@ -60,11 +60,11 @@ Level FullLevel() {
 TEST(LevelTest, ScriptedSwipesComeOnlyWithTheTutorial) {
     Level level = FullLevel();
     ASSERT_NE(level.Swipes(), nullptr);
-    EXPECT_EQ(*level.Swipes(), level.swipes);
+    EXPECT_EQ(*level.Swipes(), level.StoredSwipes());
     level.tutorialNeeded = false;
     EXPECT_EQ(level.Swipes(), nullptr) << "the list holds swipes, the flag is off";
     level.tutorialNeeded = true;
-    level.swipes.clear();
+    level.SetSwipes({});
     ASSERT_NE(level.Swipes(), nullptr);
     EXPECT_TRUE(level.Swipes()->empty());
 }
@@ -268,11 +268,11 @@ TEST_F(AssetsTest, TheStarterSetLoadsWhole) {
     int ordinary = 0, tutorials = 0;
     std::set<LevelType> special;
     for (const LevelPtr& level : assets.allLevels.allLevels) {
-        if (level->levelType != LevelType::Default) {
-            EXPECT_TRUE(special.insert(level->levelType).second) << "one level of each special type";
+        if (level->LevelType() != LevelType::Default) {
+            EXPECT_TRUE(special.insert(level->LevelType()).second) << "one level of each special type";
         } else if (level->tutorialNeeded) {
             ++tutorials;
-            EXPECT_GE(level->swipes.size(), 1u) << level->name;
+            EXPECT_GE(level->StoredSwipes().size(), 1u) << level->name;
             EXPECT_FALSE(level->useInRandom) << "tutorials are not replayed";
         } else {
             ++ordinary;
@@ -284,7 +284,7 @@ TEST_F(AssetsTest, TheStarterSetLoadsWhole) {
                                             LevelType::MathGate, LevelType::Boss, LevelType::Super}));
     std::set<int32_t> grouped;
     for (const LevelGroup& group : assets.levelsConfig.AllLevels())
-        for (const LevelPtr& level : group.levels) grouped.insert(level->hashCode);
+        for (const LevelPtr& level : group.levels) grouped.insert(level->HashCode());
     EXPECT_EQ(grouped.size(), assets.allLevels.allLevels.size()) << "every level is in a group";
     EXPECT_EQ(assets.levelsConfig.DefaultLevels()[0][0]->name, "Tutorial_001");
     EXPECT_EQ(assets.settings->Feature(), Features::Full);
