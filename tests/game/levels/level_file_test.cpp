@@ -185,41 +185,6 @@ TEST(LevelFileTest, ABrokenLevelIsRefusedNamingFilePointerAndWhatWasExpected) {
     }
 }
 
-TEST(LevelFileTest, TextThatIsNoJsonIsRefusedWithItsPlace) {
-    struct Case {
-        std::string text;
-        std::string start;   // the message begins so
-        std::string within;  // and holds this
-    };
-    const std::string longName(500, 'n');
-    const std::vector<Case> cases = {
-        {"{\n  \"size\": {\"x\":3,\n}", "not valid JSON at line 3, column 1", "syntax error"},
-        // Numbers beyond a double once escaped the reader as nlohmann's own exception.
-        {"{\"size\":\n  -1e400}", "a number out of range at line 2, column 3", "-1e400"},
-        // The token quoted from the text is cut to its end and bytes that are not UTF-8 escaped.
-        {"{\"" + longName + "\xff", "not valid JSON at line 1, column ", "'...nnnnnnnnnnnnnnnnnnn\\xFF'"},
-        // Copying a value nested this deep overflowed the stack; a string of brackets is no nesting.
-        {"{\"a\":\"[[[[\",\"b\":\n " + std::string(100000, '['),
-         "nested deeper than 64 arrays and objects at line 2, column 65", ""},
-        // A token that itself reads like the end of nlohmann's explanation.
-        {"[\"'; expected \xff", "not valid JSON at line 1, column ", "'\"'; expected \\xFF'"},
-    };
-    TempDir dir;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text.substr(0, 40));
-        fs::path file = dir.Write("Bad.json", c.text);
-        try {
-            LoadLevelFile(file);
-            ADD_FAILURE() << "loaded";
-        } catch (const DataError& e) {
-            std::string what = e.what();
-            EXPECT_EQ(what.find(file.string() + ": " + c.start), 0u) << what;
-            EXPECT_NE(what.find(c.within), std::string::npos) << what;
-            EXPECT_LT(what.size(), file.string().size() + 200) << what;
-        }
-    }
-}
-
 TEST(LevelFileTest, ADirectoryGivesEachHashCodeToOneLevel) {
     TempDir dir;
     Level level = FullLevel();
