@@ -68,7 +68,9 @@ TEST(JsonReaderTest, AValueOfTheWrongFormIsNamedByPointerAndLeavesTheField) {
     for (const Case& c : ints) {
         int32_t value = 99;
         EXPECT_EQ(ReadMember(c.text, value), c.problem) << c.text;
-        if (!c.problem.empty()) EXPECT_EQ(value, 99) << c.text;
+        if (!c.problem.empty()) {
+            EXPECT_EQ(value, 99) << c.text;
+        }
     }
     const Case pairs[] = {
         {R"({"v":{"x":1,"y":-2}})", ""},
@@ -79,8 +81,10 @@ TEST(JsonReaderTest, AValueOfTheWrongFormIsNamedByPointerAndLeavesTheField) {
     for (const Case& c : pairs) {
         Int2 value{7, 7};
         EXPECT_EQ(ReadMember(c.text, value), c.problem) << c.text;
-        if (!c.problem.empty() && c.problem.find("unknown") == std::string::npos)
-            EXPECT_EQ(value, Int2(7, 7));
+        // An unknown member is reported, but the pair it sits beside still reads.
+        if (!c.problem.empty() && c.problem.find("unknown") == std::string::npos) {
+            EXPECT_EQ(value, Int2(7, 7)) << c.text;
+        }
     }
     float f = 1;
     EXPECT_EQ(ReadMember(R"({"v":1e39})", f), "data.json: /v: expected a finite number, got 1e+39\n");
