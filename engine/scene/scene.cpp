@@ -83,7 +83,7 @@ void Scene::Adopt(GameObject& root) {
     for (GameObject* o : moving)
         if (o->_destroyed) _pendingObjects.push_back(o);
     // Out of a loading scene into a running one: it runs from now on, like the rest of this scene.
-    if (!_loading) root.RefreshComponents();
+    if (!_loading && !root._destroyed) root.RefreshComponents();
 }
 
 void Scene::Wake() {
