@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     lib::RegisterTemplates();
     Container application("application");
     Container::SetApplication(&application);
-    EffectInstaller(lib::PoolTemplate()).InstallBindings(application);
+    EffectInstaller(lib::PoolTemplate()).InstallBindings(application, scene);
     application.Start();
     EffectManager& effects = application.Get<EffectManager>();
 

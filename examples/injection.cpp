@@ -52,11 +52,8 @@ private:
 };
 
 // Declares what it needs in its own Construct; Inject only fetches it.
-class Banner final : public Component, public Injectable {
+class Banner final : public Component {
 public:
-    void Inject(const Services& services) override {
-        Construct(services.Get<IGreeter>(), services.Get<Scores>());
-    }
     void Construct(IGreeter& greeter, Scores& scores) {
         _greeter = &greeter;
         _scores = &scores;
@@ -64,6 +61,9 @@ public:
     bool ReadyAtAwake() const { return _readyAtAwake; }
 
 protected:
+    void Inject(const Services& services) override {
+        Construct(services.Get<IGreeter>(), services.Get<Scores>());
+    }
     void Awake() override {
         _readyAtAwake = _greeter && _scores;
         std::printf("banner on %s: %s\n", GetGameObject().Name().c_str(), _greeter->Greet("banner").c_str());
@@ -83,7 +83,7 @@ int main() {
     application.Start();
 
     Scene scene;
-    Container game("scene 'Game'", &application);
+    Container game("scene 'Game'", &application, &scene);
     game.BindSingle<Installer>();  // bound first, it still sees every later binding
     game.BindInterface<IGreeter, Greeter>();
     game.Start();
