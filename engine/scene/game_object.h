@@ -40,6 +40,9 @@ public:
     void SetActive(bool active);
 
     LifetimeWatch Watch() const { return _lifetime.Watch(); }
+    /// Cancelled inside Destroy() of this object or a parent, before the removal at the end of
+    /// the frame; see Component::DestroyToken.
+    CancellationToken DestroyToken() const { return _destroy.Token(); }
     /// Destroy() was called on it or on a parent; it goes at the end of the frame.
     bool Destroyed() const { return _destroyed; }
 
@@ -120,12 +123,14 @@ private:
     Transform _transform;
     std::vector<std::unique_ptr<Component>> _components;
     Lifetime _lifetime;
+    LazyCancellationSource _destroy;
     bool _activeSelf = true;
     bool _destroyed = false;
 };
 
-/// Marks an object (with its children) or a component for destruction at the end of the frame.
-/// Does nothing for nullptr or for something already marked.
+/// Marks an object (with its children) or a component for destruction at the end of the frame,
+/// and cancels their destroy tokens at once, so the flows bound to them have ended when it
+/// returns. Does nothing for nullptr or for something already marked.
 void Destroy(GameObject* object);
 void Destroy(Component* component);
 

@@ -305,32 +305,19 @@ Task<> TouchAfterDelay(std::shared_ptr<int> counter, CancellationToken ct) {
     ++*counter;
 }
 
-TEST_F(WaitsTest, FlowBoundToALifetimeTokenEndsWhenItsObjectIsDestroyed) {
+TEST_F(WaitsTest, AnObjectsDestroyTokenEndsItsFlowsInsideDestroy) {
     Scene scene;
     GameObject& object = scene.CreateObject("board");
-    CancellationToken token = TaskScheduler::Main().LifetimeToken(object.Watch());
     auto counter = std::make_shared<int>(0);
-    Task<> flow = TouchAfterDelay(counter, token);
+    Task<> flow = TouchAfterDelay(counter, object.DestroyToken());
+    Task<> unbound = TouchAfterDelay(counter, {});
     ManualFrames::Steps(2, 0.1);
     Destroy(&object);
-    scene.DestroyPending();
+    EXPECT_TRUE(flow.IsCanceled()) << "in the Destroy call, before the end of the frame";
+    EXPECT_TRUE(object.DestroyToken().IsCancellationRequested());
     ManualFrames::Steps(10, 0.1);
-    EXPECT_TRUE(flow.IsCanceled());
-    EXPECT_EQ(*counter, 0);
-
-    // An object that is already gone gives a cancelled token.
-    EXPECT_TRUE(TaskScheduler::Main().LifetimeToken(LifetimeWatch{}).IsCancellationRequested());
-}
-
-TEST_F(WaitsTest, FlowBoundToALiveObjectRunsToItsEnd) {
-    Scene scene;
-    GameObject& object = scene.CreateObject("board");
-    auto counter = std::make_shared<int>(0);
-    Task<> flow = TouchAfterDelay(counter, TaskScheduler::Main().LifetimeToken(object.Watch()));
-    ManualFrames::Steps(10, 0.1);
-    EXPECT_TRUE(flow.IsCompleted());
-    EXPECT_FALSE(flow.IsFaulted());
-    EXPECT_EQ(*counter, 1);
+    EXPECT_EQ(*counter, 1) << "only the flow with no token ran on";
+    EXPECT_TRUE(unbound.IsCompleted() && !unbound.IsFaulted());
 }
 
 TEST_F(WaitsTest, ResetDestroysForgottenFlows) {

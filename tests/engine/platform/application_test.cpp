@@ -45,7 +45,7 @@ protected:
     void SetUp() override {
         Time::Reset();
         Application::Reset();
-        Application::Quitting.Subscribe([this] {
+        quitting = Application::Quitting.Subscribe([this] {
             ++raised;
             framesAtQuit = Time::FrameCount();
         });
@@ -57,6 +57,7 @@ protected:
     FrameLoop loop{backend, scene};
     int raised = 0;
     int64_t framesAtQuit = -1;
+    Connection quitting;
 };
 
 class QuitOnFrame : public Component {
@@ -93,7 +94,7 @@ TEST_F(QuitTest, TheWindowClosingQuitsAndAFrameLimitLeavesItToShutdown) {
     EXPECT_EQ(raised, 1);
 
     Application::Reset();
-    Application::Quitting.Subscribe([this] { ++raised; });
+    quitting = Application::Quitting.Subscribe([this] { ++raised; });
     backend.RequestQuit();
     loop.Run();
     EXPECT_EQ(raised, 2);
