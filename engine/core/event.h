@@ -79,6 +79,16 @@ public:
 
     /// Adds a handler that is removed when the returned connection ends.
     [[nodiscard]] Connection Subscribe(Handler handler) { return Link(Add(std::move(handler))); }
+    /// Adds a handler that is skipped from the moment `owner` is destroyed (a component or scene
+    /// object: from inside its Destroy() call) and removed when the connection ends, which a
+    /// member connection does when the owner goes at the end of that frame.
+    template <typename Owner>
+    requires requires(const Owner& owner) { owner.DestroyToken().IsCancellationRequested(); }
+    [[nodiscard]] Connection Subscribe(const Owner& owner, Handler handler) {
+        return Subscribe([token = owner.DestroyToken(), h = std::move(handler)](Args... args) {
+            if (!token.IsCancellationRequested()) h(std::forward<Args>(args)...);
+        });
+    }
     /// Adds a handler that removes itself after its first call, or when the connection ends.
     [[nodiscard]] Connection SubscribeOnce(Handler handler) {
         uint64_t id = _state->nextId + 1;
