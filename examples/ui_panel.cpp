@@ -173,10 +173,10 @@ int main(int argc, char** argv) {
 
     int plays = 0, closes = 0;
     std::vector<bool> vibration;
-    Connection played = panel.play->OnClick.Subscribe([&] { ++plays; });
-    Connection closed = panel.close->OnClick.Subscribe([&] { ++closes; });
+    Connection played = panel.play->Clicked.Subscribe([&] { ++plays; });
+    Connection closed = panel.close->Clicked.Subscribe([&] { ++closes; });
     Connection vibrationSet =
-        panel.vibration->OnValueChanged.Subscribe([&](bool on) { vibration.push_back(on); });
+        panel.vibration->ValueChanged.Subscribe([&](bool on) { vibration.push_back(on); });
 
     // The fills run up over half a second, as the game would tween them.
     for (int frame = 1; frame <= 30; ++frame) {
