@@ -187,8 +187,9 @@ protected:
     void SetUp() override {
         LifetimeTest::SetUp();
         Time::Reset();
-        scenes.Register("First", [](Scene& s) { s.CreateObject("holder").AddComponent<Holder>(); });
-        scenes.Register("Second", [](Scene& s) { s.CreateObject("other"); });
+        scenes.Register("First",
+                        [](const BuildContext& c) { c.scene.CreateObject("holder").AddComponent<Holder>(); });
+        scenes.Register("Second", [](const BuildContext& c) { c.scene.CreateObject("other"); });
         scenes.LoadScene("First");
         loop.RunFrames(1);
     }
@@ -211,7 +212,7 @@ TEST_F(SceneLoadLifetimeTest, FlowsEndWithTheirSceneUnlessKeptAcrossTheLoadOnPur
         {"unbound on purpose", Start::Unbound, true},
         {"forgotten with the token of an object kept across loads", Start::ScopedToKeptObject, true},
     };
-    GameObject& kept = GameObject::Create("kept");
+    GameObject& kept = scenes.ActiveScene().CreateObject("kept");
     Holder& keptHolder = kept.AddComponent<Holder>();
     scenes.DontDestroyOnLoad(kept);
     Holder& sceneHolder = *scenes.ActiveScene().Find("holder")->GetComponent<Holder>();
