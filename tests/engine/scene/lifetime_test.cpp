@@ -11,18 +11,12 @@
 #include "engine/core/time.h"
 #include "engine/platform/frame_loop.h"
 #include "engine/platform/headless_backend.h"
+#include "engine/platform/manual_frames.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_manager.h"
-#include "engine/tween/manual_frames.h"
 
 namespace cascade {
 namespace {
-
-class LifetimeTest : public testing::Test {
-protected:
-    void SetUp() override { ManualFrames::ResetAll(); }
-    void TearDown() override { ManualFrames::ResetAll(); }
-};
 
 enum class Suspended { NextFrame, Delay, Flag, EndOfFrame, FreeHelper, ExplicitToken };
 enum class Destroyed { Component, Object, Parent };
@@ -93,7 +87,7 @@ private:
     int _raised = 0;
 };
 
-TEST_F(LifetimeTest, NothingOfADestroyedComponentRunsAfterDestroyWhateverItsFlowWaitsOn) {
+TEST(LifetimeTest, NothingOfADestroyedComponentRunsAfterDestroyWhateverItsFlowWaitsOn) {
     struct Case {
         const char* name;
         Suspended how;
@@ -142,7 +136,7 @@ TEST_F(LifetimeTest, NothingOfADestroyedComponentRunsAfterDestroyWhateverItsFlow
     }
 }
 
-TEST_F(LifetimeTest, AFlowStartedOnAnOwnerAlreadyDestroyedNeverWaits) {
+TEST(LifetimeTest, AFlowStartedOnAnOwnerAlreadyDestroyedNeverWaits) {
     Scene scene;
     Event<> clicked;
     Record record;
@@ -182,11 +176,9 @@ public:
 
 enum class Start { Forgotten, MemberOfSceneObject, MemberOfKeptObject, Unbound, ScopedToKeptObject };
 
-class SceneLoadLifetimeTest : public LifetimeTest {
+class SceneLoadLifetimeTest : public testing::Test {
 protected:
     void SetUp() override {
-        LifetimeTest::SetUp();
-        Time::Reset();
         scenes.Register("First",
                         [](const BuildContext& c) { c.scene.CreateObject("holder").AddComponent<Holder>(); });
         scenes.Register("Second", [](const BuildContext& c) { c.scene.CreateObject("other"); });
