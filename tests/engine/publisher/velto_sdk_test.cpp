@@ -205,7 +205,7 @@ protected:
         Canvas& canvas = Widgets::CreateCanvas(_scene, "Game");
         _gameButton = &Widgets::CreateButton(canvas.GetTransform(), "Restart", {600, 300}, Color::White());
         Widgets::Stretch(*_gameButton->GetGameObject().GetComponent<RectTransform>());
-        _gameClicks = _gameButton->Clicked.Connect([this] { ++_clicks; });
+        _gameClicks = _gameButton->Clicked.Subscribe([this] { ++_clicks; });
         _loop.RunFrames(1);
     }
 
