@@ -325,8 +325,9 @@ TEST_F(VeltoAdsTest, WhatCannotBeShownCallsBackAtOnce) {
     sdk->showRewarded("ad_rewarded_skip", [&](bool e) { rewarded.push_back(e); });
     EXPECT_EQ(rewarded, (std::vector<bool>{false, false})) << "one on screen already";
     EXPECT_EQ(interstitials, 1);
-
-    EXPECT_EQ(interstitials, 1);
+    _loop.RunFor(_options.interstitialSeconds + 0.1);
+    sdk->ShowingAd()->Close();
+    EXPECT_EQ(interstitials, 2) << "the one on screen was not disturbed";
 }
 
 TEST_F(VeltoAdsTest, APanelDestroyedWithItsSceneCallsBackOnceWithoutTheReward) {
