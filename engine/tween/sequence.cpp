@@ -74,7 +74,13 @@ void Shift(TweenCore& seq, double by) {
 }
 }  // namespace
 
-Sequence Sequence::Create() {
+Sequence Sequence::Create(TweenOwner owner) {
+    TweenCore& core = Manager().Create(true);
+    core.owner = std::move(owner);
+    return Sequence(TweenManager::IdOf(core));
+}
+
+Sequence Sequence::CreateUnbound() {
     return Sequence(TweenManager::IdOf(Manager().Create(true)));
 }
 

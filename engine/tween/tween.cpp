@@ -118,12 +118,8 @@ Self TweenBase<Self>::SetUnscaled(bool unscaled) {
 }
 
 template <typename Self>
-Self TweenBase<Self>::SetTarget(const void* target, LifetimeWatch watch) {
-    if (TweenCore* core = Find(_id)) {
-        core->target = target;
-        core->watch = std::move(watch);
-        core->bound = true;
-    }
+Self TweenBase<Self>::BindTo(TweenOwner owner) {
+    if (TweenCore* core = Find(_id)) core->owner = std::move(owner);
     return Me();
 }
 
@@ -245,8 +241,10 @@ TweenWait WaitForCompletion(const Tween& tween, const CancellationToken& token) 
 }
 
 namespace detail {
-Tween MakeValueTween(int count, TweenGetter get, TweenSetter set, const float* to, float duration) {
+Tween MakeValueTween(TweenOwner owner, int count, TweenGetter get, TweenSetter set, const float* to,
+                     float duration) {
     TweenCore& core = Manager().Create(false);
+    core.owner = std::move(owner);
     core.kind = ValueKind(std::clamp(count, 1, 4) - 1);
     core.get = std::move(get);
     core.set = std::move(set);
@@ -255,8 +253,10 @@ Tween MakeValueTween(int count, TweenGetter get, TweenSetter set, const float* t
     return Tween(TweenManager::IdOf(core));
 }
 
-Tween MakeRotationTween(RotateMode mode, TweenGetter get, TweenSetter set, Vec3 euler, float duration) {
+Tween MakeRotationTween(TweenOwner owner, RotateMode mode, TweenGetter get, TweenSetter set, Vec3 euler,
+                        float duration) {
     TweenCore& core = Manager().Create(false);
+    core.owner = std::move(owner);
     core.kind = mode == RotateMode::Fast ? ValueKind::RotationFast : ValueKind::RotationAdd;
     core.get = std::move(get);
     core.set = std::move(set);

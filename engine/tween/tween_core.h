@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "engine/async/wait_list.h"
-#include "engine/core/lifetime.h"
 #include "engine/tween/animation_curve.h"
 #include "engine/tween/ease.h"
 #include "engine/tween/small_function.h"
+#include "engine/tween/tween_owner.h"
 #include "engine/tween/tween_types.h"
 
 namespace cascade::detail {
@@ -61,10 +61,7 @@ struct TweenCore {
     std::shared_ptr<const AnimationCurve> curve;
     double elapsed = 0;  // local time, delay included
 
-    // Target.
-    const void* target = nullptr;
-    LifetimeWatch watch;
-    bool bound = false;
+    TweenOwner owner = TweenOwnerAccess::Unbound();
 
     SmallFunction<void()> onComplete;
     SmallFunction<void()> onKill;
@@ -89,7 +86,7 @@ struct TweenCore {
     double position = 0;                 // linear time inside that loop
     double playhead = -1;                // children's time at the last step; -1 before the loop began
 
-    bool TargetAlive() const { return !bound || watch.Alive(); }
+    bool TargetAlive() const { return owner.Alive(); }
     bool Finite() const { return loops >= 0; }
     /// Delay plus every loop; infinite for endless loops.
     double TotalDuration() const {

@@ -71,9 +71,7 @@ void ResetCore(TweenCore& c) {
     c.ease = Ease::Unset;
     c.curve.reset();
     c.elapsed = 0;
-    c.target = nullptr;
-    c.watch = {};
-    c.bound = false;
+    c.owner = detail::TweenOwnerAccess::Unbound();
     c.onComplete.Reset();
     c.onKill.Reset();
     c.onUpdate.Reset();
@@ -302,7 +300,7 @@ int TweenManager::Kill(const void* target, bool complete) {
         const size_t size = pool->Size();
         for (size_t slot = 0; slot < size; ++slot) {
             TweenCore& core = pool->At(slot);
-            if (!core.alive || core.killed || core.parent || core.target != target) continue;
+            if (!core.alive || core.killed || core.parent || core.owner.Target() != target) continue;
             if (complete)
                 Complete(core);
             else

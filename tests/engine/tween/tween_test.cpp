@@ -27,7 +27,7 @@ protected:
 
     /// A float tween of `value` that counts its callbacks.
     Tween Track(float to, float duration) {
-        return TweenTo([this] { return value; }, [this](float v) { value = v; }, to, duration)
+        return UnboundTweenTo([this] { return value; }, [this](float v) { value = v; }, to, duration)
             .OnComplete([this] { ++completed; })
             .OnKill([this] { ++killed; })
             .OnUpdate([this] { ++updates; });
@@ -64,9 +64,9 @@ TEST_F(TweenTest, LinearTweenFrameByFrameThenCompletesAndKillsItself) {
 
 TEST_F(TweenTest, DefaultEaseIsOutQuadAndUnsetMeansIt) {
     Track(1, 1);
-    Tween unset = TweenValue(0, 1, 1, [](float) {}).SetEase(Ease::Unset);
+    Tween unset = UnboundTweenValue(0, 1, 1, [](float) {}).SetEase(Ease::Unset);
     float other = -1;
-    TweenValue(0, 1, 1, [&](float v) { other = v; }).SetEase(Ease::Unset);
+    UnboundTweenValue(0, 1, 1, [&](float v) { other = v; }).SetEase(Ease::Unset);
     ManualFrames::Steps(2, kFrame);
     EXPECT_FLOAT_EQ(value, 0.75f);
     EXPECT_FLOAT_EQ(other, 0.75f);
@@ -114,12 +114,12 @@ INSTANTIATE_TEST_SUITE_P(TimeScales, TweenDelayTest,
 TEST_F(TweenTest, AnyPropertyThroughAGetterAndASetter) {
     Vec2 offset{1, 1};
     int writes = 0;
-    TweenTo([&] { return offset; },
-            [&](Vec2 v) {
-                offset = v;
-                ++writes;
-            },
-            Vec2{3, -1}, 0.5f)
+    UnboundTweenTo([&] { return offset; },
+                   [&](Vec2 v) {
+                       offset = v;
+                       ++writes;
+                   },
+                   Vec2{3, -1}, 0.5f)
         .SetEase(Ease::Linear);
     ManualFrames::Step(kFrame);
     EXPECT_EQ(offset, (Vec2{2, 0}));
@@ -230,7 +230,7 @@ TEST_F(TweenTest, OldHandleNeverReachesTheTweenThatReusedItsSlot) {
     Tween old = Track(1, 1);
     old.Kill();
     float other = 0;
-    Tween fresh = TweenValue(0, 1, 1, [&](float v) { other = v; }).SetEase(Ease::Linear);
+    Tween fresh = UnboundTweenValue(0, 1, 1, [&](float v) { other = v; }).SetEase(Ease::Linear);
     EXPECT_EQ(old.Id().index, fresh.Id().index);  // the same slot, another generation
     EXPECT_FALSE(old.IsActive());
     old.Kill();
@@ -244,7 +244,7 @@ TEST_F(TweenTest, OldHandleNeverReachesTheTweenThatReusedItsSlot) {
 TEST_F(TweenTest, CallbackThatKillsItsOwnTweenOrReplacesItself) {
     Tween tween;
     int calls = 0;
-    tween = TweenValue(0, 1, 1, [](float) {}).OnUpdate([&] {
+    tween = UnboundTweenValue(0, 1, 1, [](float) {}).OnUpdate([&] {
         ++calls;
         tween.OnUpdate([&] {  // replaces the running callback
             calls += 100;
@@ -258,7 +258,9 @@ TEST_F(TweenTest, CallbackThatKillsItsOwnTweenOrReplacesItself) {
 
 TEST_F(TweenTest, ErrorInACallbackIsLoggedAndTheFrameGoesOn) {
     LogCapture capture;
-    TweenValue(0, 1, 0.25f, [](float) {}).OnComplete([] { throw std::runtime_error("broken callback"); });
+    UnboundTweenValue(0, 1, 0.25f, [](float) {}).OnComplete([] {
+        throw std::runtime_error("broken callback");
+    });
     Tween other = Track(1, 1);
     ManualFrames::Step(kFrame);
     EXPECT_EQ(capture.Count(LogLevel::Error, "broken callback"), 1);
