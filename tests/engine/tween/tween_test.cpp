@@ -12,6 +12,7 @@
 #include "engine/core/time.h"
 #include "engine/scene/scene.h"
 #include "engine/tween/manual_frames.h"
+#include "engine/tween/sequence.h"
 #include "engine/tween/transform_tweens.h"
 #include "engine/tween/tween_manager.h"
 
@@ -255,6 +256,46 @@ TEST_F(TweenTest, CallbackThatKillsItsOwnTweenOrReplacesItself) {
     EXPECT_EQ(calls, 101);
     EXPECT_FALSE(tween.IsActive());
 }
+
+struct EndFromOnCompleteCase {
+    const char* name;
+    bool sequence;
+    bool viaKill;  // Kill(true) instead of Complete()
+};
+void PrintTo(const EndFromOnCompleteCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class TweenEndFromOnCompleteTest : public TweenTest,
+                                   public ::testing::WithParamInterface<EndFromOnCompleteCase> {};
+
+TEST_P(TweenEndFromOnCompleteTest, EndingATweenFromItsOwnOnCompleteStepsItNoFurther) {
+    const EndFromOnCompleteCase& c = GetParam();
+    Tween tween = c.sequence ? Tween(Sequence::CreateUnbound().Append(Track(1, 0.5f))) : Track(1, 0.5f);
+    int ownUpdates = 0, ownCompletes = 0, ownKills = 0;
+    tween.OnUpdate([&] { ++ownUpdates; })
+        .OnComplete([&] {
+            ++ownCompletes;
+            if (c.viaKill)
+                tween.Kill(true);
+            else
+                tween.Complete();
+        })
+        .OnKill([&] { ++ownKills; });
+    ManualFrames::Steps(3, kFrame);
+    EXPECT_EQ(ownUpdates, 2);
+    EXPECT_EQ(ownCompletes, 1);
+    EXPECT_EQ(ownKills, 1);
+    EXPECT_EQ(value, 1);
+    EXPECT_FALSE(tween.IsActive());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, TweenEndFromOnCompleteTest,
+                         ::testing::Values(EndFromOnCompleteCase{"TweenComplete", false, false},
+                                           EndFromOnCompleteCase{"TweenKillCompleting", false, true},
+                                           EndFromOnCompleteCase{"SequenceComplete", true, false},
+                                           EndFromOnCompleteCase{"SequenceKillCompleting", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TweenTest, ErrorInACallbackIsLoggedAndTheFrameGoesOn) {
     LogCapture capture;
