@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
-#include "engine/tween/tween_manager.h"
+#include "engine/tween/tween_handle_support.h"
 
 namespace cascade {
 
@@ -11,8 +11,8 @@ using detail::SequenceEntry;
 using detail::TweenCore;
 
 namespace {
-TweenManager& Manager() {
-    return TweenManager::Instance();
+detail::TweenHandleSupport Manager() {
+    return detail::Handles();
 }
 
 TweenCore* Editable(detail::TweenId id, const char* operation) {
@@ -77,11 +77,11 @@ void Shift(TweenCore& seq, double by) {
 Sequence Sequence::Create(TweenOwner owner) {
     TweenCore& core = Manager().Create(true);
     core.owner = std::move(owner);
-    return Sequence(TweenManager::IdOf(core));
+    return Sequence(detail::TweenHandleSupport::IdOf(core));
 }
 
 Sequence Sequence::CreateUnbound() {
-    return Sequence(TweenManager::IdOf(Manager().Create(true)));
+    return Sequence(detail::TweenHandleSupport::IdOf(Manager().Create(true)));
 }
 
 Sequence Sequence::Append(const Tween& tween) {

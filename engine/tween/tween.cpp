@@ -6,7 +6,7 @@
 
 #include "engine/core/log.h"
 #include "engine/tween/sequence.h"
-#include "engine/tween/tween_manager.h"
+#include "engine/tween/tween_handle_support.h"
 
 namespace cascade {
 
@@ -14,8 +14,8 @@ using detail::TweenCore;
 using detail::ValueKind;
 
 namespace {
-TweenManager& Manager() {
-    return TweenManager::Instance();
+detail::TweenHandleSupport Manager() {
+    return detail::Handles();
 }
 TweenCore* Find(detail::TweenId id) {
     return Manager().Resolve(id);
@@ -67,7 +67,7 @@ void TweenBase<Self>::Kill(bool complete) {
     if (complete)
         Manager().Complete(*core);
     else
-        Manager().Kill(*core, TweenManager::EndReason::Killed);
+        Manager().Kill(*core);
 }
 
 template <typename Self>
@@ -250,7 +250,7 @@ Tween MakeValueTween(TweenOwner owner, int count, TweenGetter get, TweenSetter s
     core.set = std::move(set);
     std::copy(to, to + std::clamp(count, 1, 4), core.to);
     core.duration = double(std::max(0.0f, duration));
-    return Tween(TweenManager::IdOf(core));
+    return Tween(detail::TweenHandleSupport::IdOf(core));
 }
 
 Tween MakeRotationTween(TweenOwner owner, RotateMode mode, TweenGetter get, TweenSetter set, Vec3 euler,
@@ -262,7 +262,7 @@ Tween MakeRotationTween(TweenOwner owner, RotateMode mode, TweenGetter get, Twee
     core.set = std::move(set);
     core.to[0] = euler.x, core.to[1] = euler.y, core.to[2] = euler.z;
     core.duration = double(std::max(0.0f, duration));
-    return Tween(TweenManager::IdOf(core));
+    return Tween(detail::TweenHandleSupport::IdOf(core));
 }
 }  // namespace detail
 

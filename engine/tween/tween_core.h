@@ -2,6 +2,7 @@
 
 // The state behind a tween or sequence handle. Internal to engine/tween.
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -96,5 +97,10 @@ struct TweenCore {
 };
 
 inline constexpr uint32_t kSequenceBit = 0x80000000u;
+
+/// Loops are counted from 0, so a yoyo plays backwards in the odd ones.
+inline bool IsOddLoop(double loop) {
+    return std::fmod(loop, 2.0) == 1.0;
+}
 
 }  // namespace cascade::detail
