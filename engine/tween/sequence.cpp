@@ -1,8 +1,8 @@
 #include "engine/tween/sequence.h"
 
 #include <algorithm>
+#include <string>
 
-#include "engine/core/log.h"
 #include "engine/tween/tween_handle_support.h"
 
 namespace cascade {
@@ -19,7 +19,7 @@ TweenCore* Editable(detail::TweenId id, const char* operation) {
     TweenCore* seq = Manager().Resolve(id);
     if (!seq) return nullptr;
     if (seq->started || seq->elapsed > 0) {
-        Log::Warning("Sequence::", operation, ": the sequence has already started; ignored");
+        detail::Misuse(std::string("Sequence::") + operation + ": the sequence has already started; ignored");
         return nullptr;
     }
     return seq;
@@ -38,11 +38,12 @@ TweenCore* Adoptable(TweenCore& seq, const Tween& tween, const char* operation) 
         for (const TweenCore* s = &seq; s && !problem; s = s->parent)
             if (s == child) problem = "a sequence cannot contain itself";
     if (problem) {
-        Log::Warning("Sequence::", operation, ": ", problem, "; ignored");
+        detail::Misuse(std::string("Sequence::") + operation + ": " + problem + "; ignored");
         return nullptr;
     }
     if (!child->Finite()) {
-        Log::Warning("Sequence::", operation, ": a part cannot loop without end; it plays once");
+        detail::Misuse(std::string("Sequence::") + operation +
+                       ": a part cannot loop without end; it plays once");
         child->loops = 1;
     }
     return child;

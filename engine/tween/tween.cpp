@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
-#include "engine/core/log.h"
 #include "engine/tween/sequence.h"
 #include "engine/tween/tween_handle_support.h"
 
@@ -25,7 +25,8 @@ TweenCore* Find(detail::TweenId id) {
 TweenCore* Retimable(detail::TweenId id, const char* what) {
     TweenCore* core = Find(id);
     if (core && core->parent) {
-        Log::Warning(what, ": the tween is inside a sequence; set it before adding it");
+        detail::Misuse(std::string(what) +
+                       ": the tween is inside a sequence; set it before adding it; ignored");
         return nullptr;
     }
     return core;
@@ -210,12 +211,12 @@ Tween Tween::SetFromValues(int count, const float* values, bool applyNow) {
     bool rotation = core->kind == ValueKind::RotationFast || core->kind == ValueKind::RotationAdd;
     int expected = rotation ? 3 : int(core->kind) + 1;
     if (count != expected) {
-        Log::Warning("Tween::SetFrom: a value of ", count, " components for a tween of ", expected,
-                     "; ignored");
+        detail::Misuse("Tween::SetFrom: a value of " + std::to_string(count) + " components for a tween of " +
+                       std::to_string(expected) + "; ignored");
         return *this;
     }
     if (core->started) {
-        Log::Warning("Tween::SetFrom: the tween has already started; ignored");
+        detail::Misuse("Tween::SetFrom: the tween has already started; ignored");
         return *this;
     }
     std::fill(core->from, core->from + 4, 0.0f);

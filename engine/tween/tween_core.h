@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <source_location>
+#include <string>
 #include <vector>
 
 #include "engine/async/wait_list.h"
@@ -97,6 +99,10 @@ struct TweenCore {
 };
 
 inline constexpr uint32_t kSequenceBit = 0x80000000u;
+
+/// A programmer error (misuse of a tween or sequence): stops debug and sanitizer builds at the
+/// caller with `message`; release builds log it as a warning and the caller falls back.
+void Misuse(const std::string& message, std::source_location where = std::source_location::current());
 
 /// Loops are counted from 0, so a yoyo plays backwards in the odd ones.
 inline bool IsOddLoop(double loop) {

@@ -13,6 +13,15 @@
 
 namespace cascade {
 
+void detail::Misuse(const std::string& message, std::source_location where) {
+#ifndef NDEBUG
+    AssertFailed("a programmer error", message.c_str(), where.file_name(), int(where.line()));
+#else
+    (void)where;
+    Log::Warning(message);
+#endif
+}
+
 using detail::SequenceEntry;
 using detail::TweenCore;
 using detail::ValueKind;
@@ -188,9 +197,8 @@ TweenCore& TweenManager::Create(bool sequence) {
 }
 
 void TweenManager::Update(float scaledDelta, float unscaledDelta) {
-    CASCADE_ASSERT(!_updating, "TweenManager::Update called from inside a tween callback");
     if (_updating) {
-        Log::Warning("TweenManager::Update called from inside itself; ignored");
+        detail::Misuse("TweenManager::Update called from inside a tween callback; ignored");
         return;
     }
     _updating = true;
@@ -330,9 +338,8 @@ int TweenManager::KillAll(bool complete) {
 }
 
 void TweenManager::Reset() {
-    CASCADE_ASSERT(_busy == 0, "TweenManager::Reset called from inside a tween callback");
     if (_busy != 0) {
-        Log::Warning("TweenManager::Reset called from inside a tween callback; ignored");
+        detail::Misuse("TweenManager::Reset called from inside a tween callback; ignored");
         return;
     }
     ++_busy;

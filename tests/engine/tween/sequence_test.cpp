@@ -253,22 +253,6 @@ TEST_F(SequenceTest, PartsAreControlledThroughTheirSequence) {
     EXPECT_FALSE(part.IsActive());
 }
 
-TEST_F(SequenceTest, PartsCannotBeAddedOnceItPlays) {
-    LogCapture capture;
-    Sequence seq = Sequence::CreateUnbound().Append(Float(a, 1, 1));
-    Sequence other = Sequence::CreateUnbound();
-    Tween shared = Float(b, 1, 1);
-    other.Append(shared);
-    seq.Append(shared);   // already in another sequence
-    seq.Append(seq);      // itself
-    seq.Append(Tween());  // an empty handle
-    EXPECT_FLOAT_EQ(seq.Duration(), 1);
-    ManualFrames::Step(kFrame);
-    seq.Append(Float(d, 1, 1)).AppendCallback([] {});
-    EXPECT_FLOAT_EQ(seq.Duration(), 1);
-    EXPECT_EQ(capture.Count(LogLevel::Warning, "Sequence::"), 5);
-}
-
 TEST_F(SequenceTest, CallbackThatKillsItsSequenceEndsTheStep) {
     Sequence seq;
     int later = 0;

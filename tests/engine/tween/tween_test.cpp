@@ -141,10 +141,6 @@ TEST_F(TweenTest, FromValueIsAppliedAtOnce) {
     Track(1, 0.5f).SetFrom(-1.0f).SetDelay(0.5f).SetEase(Ease::Linear);
     EXPECT_EQ(value, -1);
     EXPECT_EQ(Frames(4), (std::vector<float>{-1, -1, 0, 1}));
-
-    LogCapture capture;
-    Track(1, 1).SetFrom(Vec3{1, 2, 3});  // the wrong kind of value
-    EXPECT_EQ(capture.Count(LogLevel::Warning, "SetFrom"), 1);
 }
 
 struct LoopCase {
