@@ -172,6 +172,62 @@ TEST_F(SwipeInputTest, TouchDragsAreDecidedByLengthAndDirection) {
     }
 }
 
+TEST_F(SwipeInputTest, AGestureFollowsTheFingerThatBeganItFromDownToUp) {
+    enum class Act { Down, Move, Up };
+    struct Step {
+        Act act;
+        int finger;
+        Vec2 at;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<Int2> expected;
+    };
+    const Case cases[] = {
+        {"a second finger far away does not turn the first one's tap into a swipe",
+         {{Act::Down, 1, {200, 400}},
+          {Act::Down, 2, {600, 400}},
+          {Act::Up, 1, {200, 400}},
+          {Act::Up, 2, {600, 400}}},
+         {}},
+        {"the first finger swipes while a second rests",
+         {{Act::Down, 1, {200, 400}},
+          {Act::Down, 2, {600, 400}},
+          {Act::Move, 1, {200, 480}},
+          {Act::Up, 1, {200, 480}},
+          {Act::Up, 2, {600, 400}}},
+         {Int2::Up()}},
+        {"a second finger moving while the first holds still is no swipe",
+         {{Act::Down, 1, {200, 400}},
+          {Act::Down, 2, {300, 400}},
+          {Act::Move, 2, {500, 400}},
+          {Act::Up, 2, {500, 400}},
+          {Act::Up, 1, {200, 400}}},
+         {}},
+        {"after the first finger lifts, the one still down is measured from where it is then",
+         {{Act::Down, 1, {200, 400}},
+          {Act::Down, 2, {600, 400}},
+          {Act::Up, 1, {200, 400}},
+          {Act::Move, 2, {500, 400}},
+          {Act::Up, 2, {500, 400}}},
+         {Int2::Left()}},
+    };
+    Create<MobileInput>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        swipes.clear();
+        for (const Step& step : c.steps) {
+            if (step.act == Act::Down) backend.TouchDown(step.at, step.finger);
+            if (step.act == Act::Move) backend.TouchMove(step.at, step.finger);
+            if (step.act == Act::Up) backend.TouchUp(step.at, step.finger);
+            loop.RunFrames(3);
+        }
+        EXPECT_EQ(Directions(), c.expected);
+        EXPECT_FALSE(input->HasInput());
+    }
+}
+
 TEST_F(SwipeInputTest, MouseDragsUseTheLongerEarlyThreshold) {
     const DragCase cases[] = {
         {"60 px waits for the release", {60, 0}, false, Int2::Right()},
