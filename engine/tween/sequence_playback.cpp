@@ -168,49 +168,37 @@ void TweenManager::ChildrenGoto(TweenCore& root, TweenCore& seq, double from, do
 
 void TweenManager::Sweep(TweenCore& root, TweenCore& seq, double from, double to, bool fire,
                          double increment) {
+    // Forwards in the order of the timeline, backwards in reverse; each part is brought to its
+    // local time, then its callbacks run.
     std::vector<SequenceEntry>& entries = seq.entries;  // fixed once the sequence plays
     const size_t count = entries.size();
-    if (to >= from) {
-        for (size_t i = 0; i < count && !root.killed; ++i) {
-            SequenceEntry& entry = entries[i];
-            if (!entry.child) {
-                if (fire && from < entry.start && entry.start <= to) Invoke(entry.callback);
-                continue;
-            }
-            const double begin = entry.start, end = begin + entry.child->TotalDuration();
-            if (to < begin || from >= end) continue;
-            SweepChild(root, *entry.child, std::clamp(to - begin, 0.0, end - begin), from < end && to >= end,
-                       fire, increment);
+    const bool forward = to >= from;
+    for (size_t n = 0; n < count && !root.killed; ++n) {
+        SequenceEntry& entry = entries[forward ? n : count - 1 - n];
+        if (!entry.child) {
+            const bool passed =
+                forward ? from < entry.start && entry.start <= to : to <= entry.start && entry.start < from;
+            if (fire && passed) Invoke(entry.callback);
+            continue;
         }
-    } else {
-        for (size_t i = count; i-- > 0 && !root.killed;) {
-            SequenceEntry& entry = entries[i];
-            if (!entry.child) {
-                if (fire && to <= entry.start && entry.start < from) Invoke(entry.callback);
-                continue;
-            }
-            const double begin = entry.start, end = begin + entry.child->TotalDuration();
-            if (from < begin || to > end) continue;
-            SweepChild(root, *entry.child, std::clamp(to - begin, 0.0, end - begin), false, fire, increment);
-        }
-    }
-}
-
-void TweenManager::SweepChild(TweenCore& root, TweenCore& child, double local, bool crossedEnd, bool fire,
-                              double increment) {
-    if (child.isSequence)
-        SequenceGoto(root, child, local, fire, increment);
-    else
-        LeafEvaluate(child, local, increment);
-    if (root.killed) return;
-    child.elapsed = local;
-    if (fire && child.started && child.onUpdate && child.TargetAlive()) {
-        Invoke(child.onUpdate);
+        TweenCore& child = *entry.child;
+        const double begin = entry.start, end = begin + child.TotalDuration();
+        if (forward ? (to < begin || from >= end) : (from < begin || to > end)) continue;
+        const double local = std::clamp(to - begin, 0.0, end - begin);
+        if (child.isSequence)
+            SequenceGoto(root, child, local, fire, increment);
+        else
+            LeafEvaluate(child, local, increment);
         if (root.killed) return;
-    }
-    if (crossedEnd) {
-        if (fire && child.TargetAlive()) Invoke(child.onComplete);
-        WakeAwaiters(child);
+        child.elapsed = local;
+        if (fire && child.started && child.onUpdate && child.TargetAlive()) {
+            Invoke(child.onUpdate);
+            if (root.killed) return;
+        }
+        if (forward && from < end && to >= end) {  // crossed its end
+            if (fire && child.TargetAlive()) Invoke(child.onComplete);
+            WakeAwaiters(child);
+        }
     }
 }
 

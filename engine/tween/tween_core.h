@@ -104,8 +104,9 @@ inline constexpr uint32_t kSequenceBit = 0x80000000u;
 /// caller with `message`; release builds log it as a warning and the caller falls back.
 void Misuse(const std::string& message, std::source_location where = std::source_location::current());
 
-/// Loops are counted from 0, so a yoyo plays backwards in the odd ones.
+/// Loops are counted from 0, so a yoyo plays backwards in the odd ones. A loop number is whole.
 inline bool IsOddLoop(double loop) {
+    if (loop < 9.0e18) return (static_cast<int64_t>(loop) & 1) != 0;  // no call to fmod per frame
     return std::fmod(loop, 2.0) == 1.0;
 }
 
