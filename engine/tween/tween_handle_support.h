@@ -25,9 +25,9 @@ private:
     TweenManager& _manager;
 };
 
-/// The support of the manager the handles work on.
+/// The support of the current manager, which the handles work on.
 inline TweenHandleSupport Handles() {
-    return TweenHandleSupport(TweenManager::Instance());
+    return TweenHandleSupport(TweenManager::Current());
 }
 
 }  // namespace cascade::detail

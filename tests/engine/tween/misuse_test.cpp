@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/core/log.h"
-#include "engine/tween/manual_frames.h"
+#include "engine/platform/manual_frames.h"
 #include "engine/tween/sequence.h"
 #include "engine/tween/tween_manager.h"
 
@@ -29,9 +29,8 @@ void PrintTo(const MisuseCase& c, std::ostream* out) {
 }
 
 class TweenMisuseTest : public ::testing::TestWithParam<MisuseCase> {
-public:  // the cases reach in
-    void SetUp() override { ManualFrames::ResetAll(); }
-    void TearDown() override { ManualFrames::ResetAll(); }
+public:                                                     // the cases reach in
+    void TearDown() override { ManualFrames::ResetAll(); }  // its tweens reach the fixture
 
     Tween Float(float& target, float to, float duration) {
         float* p = &target;

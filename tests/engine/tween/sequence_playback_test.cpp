@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/tween/manual_frames.h"
+#include "engine/platform/manual_frames.h"
 #include "engine/tween/sequence.h"
 #include "engine/tween/tween_manager.h"
 
@@ -14,8 +14,7 @@ namespace {
 
 class SequencePlaybackTest : public ::testing::Test {
 protected:
-    void SetUp() override { ManualFrames::ResetAll(); }
-    void TearDown() override { ManualFrames::ResetAll(); }
+    void TearDown() override { ManualFrames::ResetAll(); }  // its tweens reach the fixture
 
     SmallFunction<void()> Note(std::string what) {
         return [this, what] { log.push_back(what); };

@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "engine/platform/manual_frames.h"
 #include "engine/scene/scene.h"
-#include "engine/tween/manual_frames.h"
 #include "engine/tween/sequence.h"
 #include "engine/tween/transform_tweens.h"
 #include "engine/tween/tween_manager.h"
@@ -22,9 +22,8 @@ struct Pulse : Component {
 };
 
 class TweenOwnerTest : public ::testing::Test {
-public:  // the cases of the table below reach in
-    void SetUp() override { ManualFrames::ResetAll(); }
-    void TearDown() override { ManualFrames::ResetAll(); }
+public:                                                     // the cases of the table below reach in
+    void TearDown() override { ManualFrames::ResetAll(); }  // its tweens reach the fixture
 
     /// Counts a run of the owner's callback and touches the owner, so that a run after the owner
     /// is freed is a use after free.
