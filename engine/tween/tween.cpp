@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "engine/async/scheduler_detail.h"
 #include "engine/tween/sequence.h"
 #include "engine/tween/tween_handle_support.h"
 
@@ -234,7 +235,7 @@ void TweenWait::Enqueue(TaskScheduler& scheduler) {
     if (TweenCore* core = Find(_id))
         core->awaiters.PushBack(*this);
     else
-        scheduler.Wake(*this);
+        detail::SchedulerAccess::Wake(scheduler, *this);
 }
 
 TweenWait WaitForCompletion(const Tween& tween, const CancellationToken& token) {

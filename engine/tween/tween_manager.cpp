@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 
+#include "engine/async/scheduler_detail.h"
 #include "engine/async/task_scheduler.h"
 #include "engine/core/assert.h"
 #include "engine/core/log.h"
@@ -375,7 +376,8 @@ void TweenManager::Reset() {
 
 void TweenManager::WakeAwaiters(TweenCore& core) {
     TaskScheduler& scheduler = TaskScheduler::Main();
-    while (WaitNode* node = core.awaiters.Front()) scheduler.Wake(static_cast<ScheduledWait&>(*node));
+    while (WaitNode* node = core.awaiters.Front())
+        detail::SchedulerAccess::Wake(scheduler, static_cast<ScheduledWait&>(*node));
 }
 
 void TweenManager::Release(TweenCore& core) {
