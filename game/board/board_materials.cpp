@@ -1,6 +1,5 @@
 #include "game/board/board_materials.h"
 
-#include <cstring>
 #include <map>
 #include <tuple>
 
