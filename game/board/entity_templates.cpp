@@ -57,7 +57,8 @@ GameObject& Child(GameObject& parent, const char* name, Vec3 position = {}) {
     return child;
 }
 
-MeshRenderer& Part(GameObject& parent, const char* name, MeshPtr mesh, MaterialPtr material, Vec3 position = {}) {
+MeshRenderer& Part(GameObject& parent, const char* name, MeshPtr mesh, MaterialPtr material,
+                   Vec3 position = {}) {
     GameObject& part = Child(parent, name, position);
     return part.AddComponent<MeshRenderer>(std::move(mesh), std::move(material));
 }
@@ -143,7 +144,8 @@ Block& BuildBlock(GameObject& object) {
     animator.bones = {BendingBone(&waist.GetTransform(), 5, 11), BendingBone(&chest.GetTransform(), 7, 16)};
 
     // The number rides on the top face and leans with the chest.
-    TextMesh& text = Label(chest, "Label", {0, kBlockHeight - kChest + 0.004f, 0}, 90, 0.6f, kBlockWidth * 0.78f);
+    TextMesh& text =
+        Label(chest, "Label", {0, kBlockHeight - kChest + 0.004f, 0}, 90, 0.6f, kBlockWidth * 0.78f);
 
     GameObject& trailObject = Child(object, "Trail", {0, 0.12f, 0});
     auto& trail = trailObject.AddComponent<TrailRenderer>();
@@ -162,8 +164,8 @@ Block& BuildBlock(GameObject& object) {
 
 Wall& BuildWall(GameObject& object) {
     Shadow(object, 1.35f, 0.5f);
-    auto& renderer =
-        object.AddComponent<MeshRenderer>(RoundedBox({0.94f, kWallHeight, 0.94f}, 0.12f), Surface(kStone, 0.12f, 0.62f, "Wall"));
+    auto& renderer = object.AddComponent<MeshRenderer>(RoundedBox({0.94f, kWallHeight, 0.94f}, 0.12f),
+                                                       Surface(kStone, 0.12f, 0.62f, "Wall"));
     Wall& wall = object.AddComponent<Wall>();
     wall.wallRenderer = &renderer;
     return wall;
@@ -207,7 +209,8 @@ Key& BuildKey(GameObject& object) {
     auto goldDark = Surface(kGoldDark, 0.4f, 0.8f, "GoldDark");
     // A key lying flat: the bow to the left, the shaft and its teeth to the right.
     Part(rig, "Bow", MakeCylinder(0.2f, 0.1f, 28), gold, {-0.2f, 0.02f, 0});
-    Part(rig, "Hole", MakeCylinder(0.08f, 0.02f, 20), Surface(Color::FromRgb(0x2E3A55), 0, 1, "Hole"), {-0.2f, 0.115f, 0});
+    Part(rig, "Hole", MakeCylinder(0.08f, 0.02f, 20), Surface(Color::FromRgb(0x2E3A55), 0, 1, "Hole"),
+         {-0.2f, 0.115f, 0});
     Part(rig, "Shaft", MakeBox({0.46f, 0.08f, 0.09f}), gold, {0.12f, 0.07f, 0});
     Part(rig, "Tooth", MakeBox({0.07f, 0.08f, 0.14f}), goldDark, {0.26f, 0.07f, -0.1f});
     Part(rig, "Tooth", MakeBox({0.07f, 0.08f, 0.1f}), goldDark, {0.13f, 0.07f, -0.08f});
@@ -227,10 +230,10 @@ Lock& BuildLock(GameObject& object) {
     Part(object, "ShackleLeft", MakeBox({0.09f, 0.3f, 0.09f}), steel, {-0.2f, 0.6f, 0.05f});
     Part(object, "ShackleRight", MakeBox({0.09f, 0.3f, 0.09f}), steel, {0.2f, 0.6f, 0.05f});
     Part(object, "ShackleTop", MakeBox({0.49f, 0.09f, 0.09f}), steel, {0, 0.75f, 0.05f});
-    Part(object, "Keyhole", MakeCylinder(0.07f, 0.02f, 18), Surface(Color::FromRgb(0x3A2A10), 0, 1, "Keyhole"),
-         {0, 0.5f, -0.08f});
-    Part(object, "KeySlot", MakeBox({0.05f, 0.02f, 0.12f}), Surface(Color::FromRgb(0x3A2A10), 0, 1, "Keyhole"),
-         {0, 0.505f, -0.16f});
+    Part(object, "Keyhole", MakeCylinder(0.07f, 0.02f, 18),
+         Surface(Color::FromRgb(0x3A2A10), 0, 1, "Keyhole"), {0, 0.5f, -0.08f});
+    Part(object, "KeySlot", MakeBox({0.05f, 0.02f, 0.12f}),
+         Surface(Color::FromRgb(0x3A2A10), 0, 1, "Keyhole"), {0, 0.505f, -0.16f});
     Lock& lock = object.AddComponent<Lock>();
     lock.effect.SetEffectName(kLockOpenEffect);
     lock.effect.SetParent(&object.GetTransform());
@@ -280,7 +283,8 @@ Magnet& BuildMagnet(GameObject& object) {
 MathGate& BuildMathGate(GameObject& object) {
     Part(object, "Ring", MakeRing(0.3f, 0.42f, 48), Glow(kGateGlow, 0.8f, "GateRing"), {0, 0.01f, 0})
         .SetSortingOrder(Renderer::kShadowOrder + 1);
-    Part(object, "Inner", MakeRing(0, 0.3f, 48), Glow(kGateGlow.WithAlpha(0.25f), 0.2f, "GateInner"), {0, 0.008f, 0})
+    Part(object, "Inner", MakeRing(0, 0.3f, 48), Glow(kGateGlow.WithAlpha(0.25f), 0.2f, "GateInner"),
+         {0, 0.008f, 0})
         .SetSortingOrder(Renderer::kShadowOrder + 1);
     MathGate& gate = object.AddComponent<MathGate>();
     gate.text = &Label(object, "Label", {0, 0.55f, 0.05f}, 62, 0.5f, 0.9f);
@@ -300,8 +304,8 @@ Boss& BuildBoss(GameObject& object) {
     Part(object, "EyeRight", MakeSphere(0.2f), white, {0.3f, 0.45f, -0.55f});
     Part(object, "PupilLeft", MakeSphere(0.09f), dark, {-0.28f, 0.52f, -0.72f});
     Part(object, "PupilRight", MakeSphere(0.09f), dark, {0.28f, 0.52f, -0.72f});
-    Part(object, "Sign", RoundedBox({1.3f, 0.12f, 0.6f}, 0.05f), Surface(Color::FromRgb(0xFFF1D6), 0.2f, 1, "Sign"),
-         {0, 0.95f, -0.1f});
+    Part(object, "Sign", RoundedBox({1.3f, 0.12f, 0.6f}, 0.05f),
+         Surface(Color::FromRgb(0xFFF1D6), 0.2f, 1, "Sign"), {0, 0.95f, -0.1f});
     Boss& boss = object.AddComponent<Boss>();
     boss.text = &Label(object, "Target", {0, 1.08f, -0.1f}, 90, 0.5f, 1.2f);
     boss.text->SetColor(Color::FromRgb(0x2E3A55));

@@ -21,7 +21,9 @@ PenetrationStrategy Lock::OnPenetrated(Entity* entity) {
 }
 
 void Lock::Kill() {
-    TweenScale(GetTransform(), Vec3::Zero(), 0.2f).SetEase(Ease::OutBack).OnComplete([this] { Entity::Kill(); });
+    TweenScale(GetTransform(), Vec3::Zero(), 0.2f).SetEase(Ease::OutBack).OnComplete([this] {
+        Entity::Kill();
+    });
 }
 
 }  // namespace cascade

@@ -4,15 +4,17 @@ namespace cascade {
 
 BlockPool::BlockPool(const EntitiesConfig& config, Settings& settings, EffectManager* effectManager)
     : ScenePool(LoadEntityTemplate<Block>(config.BlockPrefab(), "block"), "BlockPool"),
-      _effectManager(effectManager), _gameMode(settings.GameMode()) {
+      _effectManager(effectManager),
+      _gameMode(settings.GameMode()) {
     Block::TemplateData& data = Original->GetData();
     data.currentEffect = settings.CurrentDeathEffect();
     if (const auto& colors = settings.BlockColors()) data.materials = colors->Materials();
-    _subscriptions.push_back(
-        settings.BlockColorsChanged.Connect([this](const BlockColors& colors) { OnBlockColorsChanged(colors); }));
+    _subscriptions.push_back(settings.BlockColorsChanged.Connect(
+        [this](const BlockColors& colors) { OnBlockColorsChanged(colors); }));
     _subscriptions.push_back(
         settings.EffectChanged.Connect([this](const std::string& effect) { OnBlockEffectChanged(effect); }));
-    _subscriptions.push_back(settings.GameModeChanged.Connect([this](GameMode mode) { OnGameModeChanged(mode); }));
+    _subscriptions.push_back(
+        settings.GameModeChanged.Connect([this](GameMode mode) { OnGameModeChanged(mode); }));
 }
 
 void BlockPool::Add(int i) {

@@ -30,7 +30,8 @@ public:
 
     /// An object that is already idle is not taken twice, so it is never handed out twice.
     void Return(T* toReturn) override {
-        if (!toReturn || std::find(ObjectPool.begin(), ObjectPool.end(), toReturn) != ObjectPool.end()) return;
+        if (!toReturn || std::find(ObjectPool.begin(), ObjectPool.end(), toReturn) != ObjectPool.end())
+            return;
         toReturn->GetTransform().SetParent(_poolTransform, true);
         toReturn->GetGameObject().SetActive(false);
         ObjectPool.push_back(toReturn);
@@ -52,7 +53,8 @@ protected:
     ScenePool(std::shared_ptr<EntityTemplate<T>> original, const std::string& poolName)
         : Original(std::move(original)) {
         if (!Original) throw std::invalid_argument("The pool '" + poolName + "' has no template");
-        if (!Scene::Active()) throw std::logic_error("The pool '" + poolName + "' needs a scene to hold its objects");
+        if (!Scene::Active())
+            throw std::logic_error("The pool '" + poolName + "' needs a scene to hold its objects");
         Holder = &Scene::Active()->CreateObject(poolName);
         _poolTransform = &Holder->GetTransform();
     }
@@ -67,10 +69,13 @@ protected:
 template <typename T>
 std::shared_ptr<EntityTemplate<T>> LoadEntityTemplate(const std::string& path, const char* what) {
     auto source = Resources::Load(path);
-    if (!source) throw std::invalid_argument(std::string("No template is registered for the ") + what + " at '" + path + "'");
+    if (!source)
+        throw std::invalid_argument(std::string("No template is registered for the ") + what + " at '" +
+                                    path + "'");
     auto typed = std::dynamic_pointer_cast<EntityTemplate<T>>(source);
     if (!typed)
-        throw std::invalid_argument(std::string("The template at '") + path + "' is not a template of the " + what);
+        throw std::invalid_argument(std::string("The template at '") + path + "' is not a template of the " +
+                                    what);
     return typed;
 }
 

@@ -9,8 +9,8 @@ WallPool::WallPool(const EntitiesConfig& config, Settings& settings)
         _templateColor = colors->PlatformColor();
         _hasTemplateColor = true;
     }
-    _subscriptions.push_back(
-        settings.EnvironmentChanged.Connect([this](const EnvironmentColors& colors) { OnEnvironmentChanged(colors); }));
+    _subscriptions.push_back(settings.EnvironmentChanged.Connect(
+        [this](const EnvironmentColors& colors) { OnEnvironmentChanged(colors); }));
 }
 
 void WallPool::Add(int i) {

@@ -31,7 +31,9 @@ public:
     std::vector<std::shared_ptr<IInputRestriction>>& Restrictions() override { return _restrictions; }
     bool HasInput() const override { return false; }
     Vec2 ScreenPosition() const override { return {}; }
-    void AddRestriction(std::shared_ptr<IInputRestriction> r) override { _restrictions.push_back(std::move(r)); }
+    void AddRestriction(std::shared_ptr<IInputRestriction> r) override {
+        _restrictions.push_back(std::move(r));
+    }
 
 private:
     std::vector<std::shared_ptr<IInputRestriction>> _restrictions;
@@ -155,14 +157,22 @@ protected:
             const std::string& t = tokens[size_t(i)];
             Int2 cell = CellAlong(i, n, direction);
             if (t == ".") continue;
-            if (t == "W") Make(*templates.wall, cell);
-            else if (t == "V") Make(*templates.movingWall, cell);
-            else if (t == "K") Make(*templates.key, cell);
-            else if (t == "L") Make(*templates.lock, cell).Construct(effectManager);
-            else if (t == "M") Make(*templates.magnet, cell);
-            else if (t[0] == 'G') Make(*templates.mathGate, cell).SetValue(std::stoi(t.substr(1)));
-            else if (t[0] == 'F') MakeBlock(std::stoi(t.substr(1)), cell, true);
-            else MakeBlock(std::stoi(t), cell);
+            if (t == "W")
+                Make(*templates.wall, cell);
+            else if (t == "V")
+                Make(*templates.movingWall, cell);
+            else if (t == "K")
+                Make(*templates.key, cell);
+            else if (t == "L")
+                Make(*templates.lock, cell).Construct(effectManager);
+            else if (t == "M")
+                Make(*templates.magnet, cell);
+            else if (t[0] == 'G')
+                Make(*templates.mathGate, cell).SetValue(std::stoi(t.substr(1)));
+            else if (t[0] == 'F')
+                MakeBlock(std::stoi(t.substr(1)), cell, true);
+            else
+                MakeBlock(std::stoi(t), cell);
         }
         manager.StartLevel(level, handler);
         Frame();  // first frames: rest poses recorded

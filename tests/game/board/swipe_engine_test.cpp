@@ -57,13 +57,17 @@ TEST_P(BoardCases, EndAsTheRulesSay) {
 
 std::string CaseName(const ::testing::TestParamInfo<std::tuple<BoardCase, Int2>>& info) {
     Int2 d = std::get<1>(info.param);
-    const char* direction = d == Int2::Right() ? "Right" : d == Int2::Left() ? "Left" : d == Int2::Up() ? "Up" : "Down";
+    const char* direction = d == Int2::Right()  ? "Right"
+                            : d == Int2::Left() ? "Left"
+                            : d == Int2::Up()   ? "Up"
+                                                : "Down";
     return std::string(std::get<0>(info.param).name) + direction;
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, BoardCases,
                          ::testing::Combine(::testing::ValuesIn(kBoardCases),
-                                            ::testing::Values(Int2::Right(), Int2::Left(), Int2::Up(), Int2::Down())),
+                                            ::testing::Values(Int2::Right(), Int2::Left(), Int2::Up(),
+                                                              Int2::Down())),
                          CaseName);
 
 TEST_F(BoardFixture, TheSurvivorOfAMergeIsTheBlockThatMovedIn) {
@@ -105,11 +109,12 @@ TEST_F(BoardFixture, MagnetHoldsTheCapturedBlockForTheRestOfTheLevel) {
 class SwipeEvents : public BoardFixture {
 protected:
     void Listen() {
-        connections.push_back(manager.LevelCompleted.Connect([this](Color) { log.push_back("LevelCompleted"); }));
-        connections.push_back(manager.MovementCompleted.Connect([this] { log.push_back("MovementCompleted"); }));
-        connections.push_back(manager.ReadyToMove.Connect([this] {
-            log.push_back(handler.IsSwiping() ? "ReadyToMove(swiping)" : "ReadyToMove");
-        }));
+        connections.push_back(
+            manager.LevelCompleted.Connect([this](Color) { log.push_back("LevelCompleted"); }));
+        connections.push_back(
+            manager.MovementCompleted.Connect([this] { log.push_back("MovementCompleted"); }));
+        connections.push_back(manager.ReadyToMove.Connect(
+            [this] { log.push_back(handler.IsSwiping() ? "ReadyToMove(swiping)" : "ReadyToMove"); }));
     }
     std::vector<std::string> log;
     std::vector<Connection> connections;
