@@ -173,9 +173,9 @@ int main(int argc, char** argv) {
 
     int plays = 0, closes = 0;
     std::vector<bool> vibration;
-    panel.play->OnClick.Subscribe([&] { ++plays; });
-    panel.close->OnClick.Subscribe([&] { ++closes; });
-    panel.vibration->OnValueChanged.Subscribe([&](bool on) { vibration.push_back(on); });
+    panel.play->Clicked.Subscribe([&] { ++plays; });
+    panel.close->Clicked.Subscribe([&] { ++closes; });
+    panel.vibration->ValueChanged.Subscribe([&](bool on) { vibration.push_back(on); });
 
     // The fills run up over half a second, as the game would tween them.
     for (int frame = 1; frame <= 30; ++frame) {

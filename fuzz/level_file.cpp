@@ -16,8 +16,8 @@ const std::string kFile = "fuzz.json";
 
 // What the game relies on when it builds an accepted level, checked independently of the reader.
 void CheckPlayable(const Level& level, const std::string& what) {
-    FUZZ_CHECK(level.size.x >= 1 && level.size.y >= 1 && level.size.x <= kMaxLevelSide &&
-                   level.size.y <= kMaxLevelSide,
+    FUZZ_CHECK(level.Size().x >= 1 && level.Size().y >= 1 && level.Size().x <= kMaxLevelSide &&
+                   level.Size().y <= kMaxLevelSide,
                what);
     std::map<std::pair<int, int>, int> taken;
     int blocks = 0;
@@ -26,8 +26,8 @@ void CheckPlayable(const Level& level, const std::string& what) {
             FUZZ_CHECK(e.extraValue > level.maxValue, what + ": a boss target the blocks already reach");
             continue;
         }
-        FUZZ_CHECK(e.position.x >= 0 && e.position.y >= 0 && e.position.x < level.size.x &&
-                       e.position.y < level.size.y,
+        FUZZ_CHECK(e.position.x >= 0 && e.position.y >= 0 && e.position.x < level.Size().x &&
+                       e.position.y < level.Size().y,
                    what);
         FUZZ_CHECK((++taken[{e.position.x, e.position.y}] == 1), what);
         if (e.type == EntityTypes::Block) {

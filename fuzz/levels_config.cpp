@@ -37,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     FUZZ_CHECK(problems.empty(), "an accepted configuration has no problem");
-    FUZZ_CHECK(!config->defaultLevels.empty(), "accepted without ordinary levels");
-    for (const auto* groups : {&config->defaultLevels, &config->specialLevels})
+    FUZZ_CHECK(!config->StoredDefaultLevels().empty(), "accepted without ordinary levels");
+    for (const auto* groups : {&config->StoredDefaultLevels(), &config->StoredSpecialLevels()})
         for (const LevelGroup& group : *groups)
             for (const LevelPtr& level : group.levels) FUZZ_CHECK(level != nullptr, "a group holds no level");
     FUZZ_CHECK(config->specialLevelIn.x >= 0 && config->specialLevelIn.x <= config->specialLevelIn.y,

@@ -37,8 +37,8 @@ const Assets& Loaded() {
 Json State(const LevelsConfig& config) {
     Json state = LevelsConfigToJson(config);
     LevelsConfig groups;
-    groups.defaultLevels.assign(config.DefaultLevels().begin(), config.DefaultLevels().end());
-    groups.specialLevels.assign(config.SpecialLevels().begin(), config.SpecialLevels().end());
+    groups.SetStoredDefaultLevels({config.DefaultLevels().begin(), config.DefaultLevels().end()});
+    groups.SetStoredSpecialLevels({config.SpecialLevels().begin(), config.SpecialLevels().end()});
     state["groups"] = LevelsConfigToJson(groups);
     return state;
 }

@@ -148,9 +148,9 @@ Json ServedLevelJson(const LevelProvider& provider, const Level& level) {
     Json line = Json::object();
     line["played"] = provider.LevelsPlayed();
     line["name"] = level.name;
-    line["hashCode"] = level.hashCode;
-    line["levelType"] = std::string(LevelTypeName(level.levelType));
-    line["size"] = Int2ToJson(level.size);
+    line["hashCode"] = level.HashCode();
+    line["levelType"] = std::string(LevelTypeName(level.LevelType()));
+    line["size"] = Int2ToJson(level.Size());
     line["mutated"] = level.mutated;
     line["tillSpecial"] = provider.LevelsTillNextSpecial();
     return line;

@@ -4,10 +4,9 @@
 #include <cmath>
 
 #include "engine/core/time.h"
-#include "engine/platform/input.h"
-#include "engine/platform/screen.h"
 #include "engine/render/camera.h"
 #include "engine/scene/game_object.h"
+#include "engine/tween/ease.h"
 
 namespace cascade {
 namespace {
@@ -15,13 +14,6 @@ constexpr float kTimePerCell = 0.075f;
 constexpr float kIdleBeforeAutoplay = 0.9f;
 constexpr float kBendPerSpeed = 2.2f;  // degrees of lean per cell per second
 constexpr float kMaxBend = 24;
-constexpr float kSwipePixels = 36;
-
-float OutBack(float t) {
-    constexpr float c = 1.70158f;
-    float u = t - 1;
-    return 1 + (c + 1) * u * u * u + c * u * u;
-}
 
 // One step of a damped spring towards a target.
 void Spring(float& x, float& v, float target, float stiffness, float damping, float dt) {
@@ -31,10 +23,22 @@ void Spring(float& x, float& v, float target, float stiffness, float damping, fl
 }  // namespace
 
 DemoBoard::DemoBoard(Int2 size, Transform& platform, int32_t seed)
-    : _size(size), _platform(&platform), _random(Random::StateFromSeed(seed)),
+    : _size(size),
+      _platform(&platform),
+      _random(Random::StateFromSeed(seed)),
       _grid(size_t(size.x * size.y), nullptr) {}
 
-void DemoBoard::Start() { ResetBoard(); }
+DemoBoard::~DemoBoard() = default;
+
+void DemoBoard::Start() {
+    // The game's own swipes: a drag (the mouse acts as a finger), the arrow keys or WASD.
+    _input = std::make_unique<MobileInput>(nullptr, CancellationToken{});
+    _input->Swiped.Subscribe([this](Int2 direction) {
+        _idle = 0;
+        Swipe(direction);
+    });
+    ResetBoard();
+}
 
 DemoBoard::Piece* DemoBoard::PieceOf(showcase::Block* block) {
     for (Piece& p : _pieces)
@@ -84,7 +88,8 @@ bool DemoBoard::Swipe(Int2 d) {
     std::vector<Int2> order;
     for (int y = 0; y < _size.y; ++y)
         for (int x = 0; x < _size.x; ++x) order.push_back({x, y});
-    std::sort(order.begin(), order.end(), [&](Int2 a, Int2 b) { return a.x * d.x + a.y * d.y > b.x * d.x + b.y * d.y; });
+    std::sort(order.begin(), order.end(),
+              [&](Int2 a, Int2 b) { return a.x * d.x + a.y * d.y > b.x * d.x + b.y * d.y; });
     std::vector<showcase::Block*> next(_grid.size(), nullptr);
     std::vector<bool> merged(_grid.size(), false);
     auto index = [&](Int2 c) { return size_t(c.y * _size.x + c.x); };
@@ -127,40 +132,8 @@ bool DemoBoard::Swipe(Int2 d) {
     return true;
 }
 
-void DemoBoard::ReadInput() {
-    static constexpr struct {
-        Key a, b;
-        Int2 direction;
-    } kKeys[] = {{Key::Up, Key::W, {0, 1}}, {Key::Down, Key::S, {0, -1}}, {Key::Left, Key::A, {-1, 0}},
-                 {Key::Right, Key::D, {1, 0}}};
-    for (const auto& k : kKeys)
-        if (Input::GetKeyDown(k.a) || Input::GetKeyDown(k.b)) {
-            _idle = 0;
-            Swipe(k.direction);
-        }
-    for (int i = 0; i < Input::TouchCount(); ++i) {
-        Touch t = Input::GetTouch(i);
-        if (t.phase == TouchPhase::Began) {
-            _dragStart = t.position;
-            _dragging = true;
-            _idle = 0;
-        } else if (_dragging && (t.phase == TouchPhase::Moved || t.phase == TouchPhase::Ended)) {
-            Vec2 delta = t.position - _dragStart;
-            if (delta.Length() >= kSwipePixels * std::max(1.0f, float(Screen::Height()) / 1170.0f)) {
-                Int2 dir = std::abs(delta.x) > std::abs(delta.y) ? Int2{delta.x > 0 ? 1 : -1, 0}
-                                                                 : Int2{0, delta.y > 0 ? 1 : -1};
-                Swipe(dir);
-                _dragging = false;
-                _idle = 0;
-            }
-            if (t.phase == TouchPhase::Ended) _dragging = false;
-        }
-    }
-}
-
 void DemoBoard::Update() {
     float dt = Time::DeltaTime();
-    ReadInput();
     if (!_moving) {
         _idle += dt;
         if (_idle >= kIdleBeforeAutoplay) {
@@ -219,7 +192,7 @@ void DemoBoard::Animate(float dt) {
         float scale = 1;
         if (p.appear < 1) {
             p.appear = std::min(1.0f, p.appear + dt / 0.28f);
-            scale = OutBack(p.appear);
+            scale = Evaluate(Ease::OutBack, p.appear);
         }
         float s = std::clamp(p.squash, -0.5f, 0.5f);
         t.SetLocalScale({scale * (1 + s * 0.5f), scale * (1 - s), scale * (1 + s * 0.5f)});

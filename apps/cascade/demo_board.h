@@ -1,20 +1,23 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "engine/core/int2.h"
 #include "engine/core/random.h"
 #include "engine/render/showcase.h"
 #include "engine/scene/component.h"
+#include "game/input/mobile_input.h"
 
 namespace cascade {
 
 /// The engine demo shown until the game arrives: numbered blocks that slide across the platform
-/// when swiped (arrow keys, WASD, a drag, or on their own when left alone), lean into the
-/// motion on their bones, spring back, and merge with their equals.
+/// when swiped (the game's swipe input: a drag, arrow keys or WASD; or on their own when left alone), lean
+/// into the motion on their bones, spring back, and merge with their equals.
 class DemoBoard : public Component {
 public:
     DemoBoard(Int2 size, Transform& platform, int32_t seed);
+    ~DemoBoard() override;
 
     /// Slides every block towards a side; false when nothing can move that way.
     bool Swipe(Int2 direction);
@@ -43,7 +46,6 @@ private:
     void Spawn(Int2 cell, int value, bool animate);
     void SpawnRandom();
     void ResetBoard();
-    void ReadInput();
     void Animate(float dt);
 
     Int2 _size;
@@ -54,8 +56,7 @@ private:
     bool _moving = false;
     float _moveTime = 0, _moveDuration = 0;
     float _idle = 0;
-    Vec2 _dragStart;
-    bool _dragging = false;
+    std::unique_ptr<MobileInput> _input;  // its loops end with it
 };
 
 /// Builds the demo into the active scene: camera, platform and a board of blocks.

@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
     Application::SetPlatform(o.headless ? RuntimePlatform::Headless : RuntimePlatform::LinuxPlayer);
 
     SceneManager scenes;
-    scenes.Register("Demo", [](Scene&) { BuildDemoScene({5, 5}, 20240607); });
+    scenes.Register("Demo", [](const BuildContext&) { BuildDemoScene({5, 5}, 20240607); });
     scenes.LoadScene("Demo");  // activates with the first frame
     auto activeScene = [&scenes]() -> const Scene& { return scenes.ActiveScene(); };
 

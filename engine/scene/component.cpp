@@ -17,7 +17,8 @@ void Component::SetEnabled(bool enabled) {
 
 void Component::Refresh() {
     GameObject& object = *_gameObject;
-    if (object._scene->_loading) return;  // the scene wakes it when it activates
+    // A build wakes its components once it is over; a loading scene when it activates.
+    if (object._building || object._scene->_loading) return;
     bool objectActive = object.ActiveInHierarchy() && !object._destroyed;
     if (objectActive && !_awoken && !_destroyed) {
         _awoken = true;

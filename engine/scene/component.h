@@ -8,13 +8,24 @@ class GameObject;
 class Transform;
 class Scene;
 class Component;
+class Services;
 void Destroy(Component* component);
 
-/// Behaviour attached to a scene object. The scene calls, in this order: Awake once when the
-/// object is first active; OnEnable whenever it becomes active and enabled; Start once before
-/// its first Update; Update and LateUpdate every frame and FixedUpdate every fixed step while
-/// active and enabled; OnDisable when it stops being so; OnDestroy once, at the end of the frame
-/// in which it was destroyed.
+/// Behaviour attached to a scene object. The scene calls, in this order: Inject once if a build
+/// made it; Awake once when the object is first live and active; OnEnable whenever it becomes
+/// active and enabled; Start once before its first Update; Update and LateUpdate every frame and
+/// FixedUpdate every fixed step while active and enabled; OnDisable when it stops being so;
+/// OnDestroy once, at the end of the frame in which it was destroyed.
+///
+/// Whether Awake runs inside AddComponent depends only on the object, never on the caller: on a
+/// live, active object it does (Awake and OnEnable before AddComponent returns); on an object a
+/// build is making (Instantiate of a template, a scene's build steps) it never does: the build's
+/// components are injected, then wake together in hierarchy order once the build is over, so
+/// a builder may set fields and Refs after AddComponent and Awake sees them.
+///
+/// Wiring: services come through the constructor, or through Inject calling the component's own
+/// Construct(...); other components through a Ref<T> that the builder sets. Scene searches
+/// (Scene::FindComponents) are for tools and tests.
 class Component {
 public:
     Component() = default;
@@ -34,6 +45,9 @@ public:
     bool Destroyed() const { return _destroyed; }
 
 protected:
+    /// Asks for services from what built it: `Construct(services.Get<Settings>())`. Runs after
+    /// the whole build, before Awake; a missing service throws and the build leaves nothing.
+    virtual void Inject(const Services& services) { (void)services; }
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
@@ -46,6 +60,7 @@ protected:
 private:
     friend class GameObject;
     friend class Scene;
+    friend class Construction;
     friend void Destroy(Component*);
     /// Brings the enable state in line with the object and the flag, calling the callbacks.
     void Refresh();
@@ -55,6 +70,7 @@ private:
     bool _enabled = true;
     bool _awoken = false;
     bool _started = false;
+    bool _injected = false;
     bool _enableCalled = false;
     bool _destroyed = false;  // Destroy() was called; the removal waits for the frame's end
 };

@@ -1,5 +1,8 @@
 #include "engine/scene/game_object.h"
 
+#include <stdexcept>
+
+#include "engine/core/assert.h"
 #include "engine/scene/scene.h"
 
 namespace cascade {
@@ -10,12 +13,10 @@ GameObject::GameObject(Scene& scene, std::string name)
 GameObject::~GameObject() = default;
 
 GameObject& GameObject::Create(std::string name, Transform* parent) {
-    Scene* scene = Scene::Active();
-    if (!scene) {
-        // Objects outside a scene would never update nor be destroyed; that is a programming error.
-        static Scene fallback;
-        scene = &fallback;
-    }
+    Scene* scene = parent ? &parent->GetGameObject().GetScene() : Scene::Active();
+    // An object outside every scene would never update nor be destroyed.
+    CASCADE_ASSERT(scene, "GameObject::Create with no parent and no active scene");
+    if (!scene) throw std::logic_error("GameObject::Create(\"" + name + "\"): no parent and no active scene");
     return scene->CreateObject(std::move(name), parent);
 }
 

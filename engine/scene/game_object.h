@@ -25,7 +25,9 @@ public:
     GameObject(const GameObject&) = delete;  // components and children point at this object
     GameObject& operator=(const GameObject&) = delete;
 
-    /// Creates an object in the active scene.
+    /// Creates an object in the parent's scene, or without a parent in the active scene. With
+    /// neither it is a programmer error: an assertion, or std::logic_error where those are off.
+    /// Code that has a scene or a BuildContext uses Scene::CreateObject.
     static GameObject& Create(std::string name, Transform* parent = nullptr);
 
     const std::string& Name() const { return _name; }
@@ -42,6 +44,8 @@ public:
     LifetimeWatch Watch() const { return _lifetime.Watch(); }
     /// Destroy() was called on it or on a parent; it goes at the end of the frame.
     bool Destroyed() const { return _destroyed; }
+    /// A build (Instantiate, a scene build step) is still making it: its components wait.
+    bool UnderConstruction() const { return _building; }
 
     template <typename T, typename... Args>
     T& AddComponent(Args&&... args) {
@@ -100,6 +104,7 @@ private:
     friend class Scene;
     friend class Transform;
     friend class Component;
+    friend class Construction;
     friend void Destroy(GameObject*);
     friend void Destroy(Component*);
 
@@ -121,11 +126,14 @@ private:
     std::vector<std::unique_ptr<Component>> _components;
     Lifetime _lifetime;
     bool _activeSelf = true;
+    bool _building = false;
     bool _destroyed = false;
 };
 
 /// Marks an object (with its children) or a component for destruction at the end of the frame.
-/// Does nothing for nullptr or for something already marked.
+/// Does nothing for nullptr or for something already marked. What is in the object's subtree
+/// when it is called goes at the frame's end even if it is moved out meanwhile; what is created
+/// or moved under a doomed object before then goes with it.
 void Destroy(GameObject* object);
 void Destroy(Component* component);
 

@@ -135,7 +135,10 @@ bool SceneManager::RunStep(SceneLoadOperation& op) {
     }
     Scene::SetActive(op._scene.get());
     try {
-        op._steps[op._stepsDone](*op._scene);
+        BuildContext context(*op._scene, _services);
+        Construction build(*op._scene);
+        op._steps[op._stepsDone](context);
+        build.Finish(context.GetServices());
         op._scene->DestroyPending();
     } catch (...) {
         op._error = std::current_exception();

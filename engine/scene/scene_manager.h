@@ -53,7 +53,7 @@ private:
     friend class SceneManager;
     std::string _name;
     int _buildIndex = -1;
-    std::vector<std::function<void(Scene&)>> _steps;
+    std::vector<std::function<void(const BuildContext&)>> _steps;
     size_t _stepsDone = 0;
     std::unique_ptr<Scene> _scene;
     std::weak_ptr<const SceneLoadOperation> _self;
@@ -71,8 +71,10 @@ private:
 /// Time::TimeSinceSceneLoad.
 class SceneManager {
 public:
-    /// Builds a scene into the Scene it is given (GameObject::Create puts objects there too).
-    using Builder = std::function<void(Scene&)>;
+    /// Builds a scene into the context's scene, which is the active one while it runs (so
+    /// GameObject::Create puts objects there too). What a step makes is injected with the
+    /// context's services at the step's end and wakes when the scene activates.
+    using Builder = std::function<void(const BuildContext&)>;
 
     /// Starts with an empty active scene, named "" with build index -1.
     SceneManager();
@@ -103,8 +105,12 @@ public:
     int ActiveSceneBuildIndex() const { return _activeIndex; }
     /// Holds the objects kept across loads; the frame loop runs it after the active scene.
     Scene& PersistentScene() const { return *_persistent; }
-    /// Keeps the object's root (with its whole subtree) across scene loads.
+    /// Keeps the object's root (with its whole subtree) across scene loads. Kept from a scene
+    /// that is still loading, it runs from the end of the build step (after Inject) on.
     void DontDestroyOnLoad(GameObject& object);
+    /// The services every builder's context carries (nullptr: none); not owned.
+    const Services* GetServices() const { return _services; }
+    void SetServices(const Services* services) { _services = services; }
     /// Loads queued or in progress, the first one included.
     size_t PendingLoads() const { return _queue.size(); }
 
@@ -131,6 +137,7 @@ private:
     std::string _activeName;
     int _activeIndex = -1;
     SceneManager* _previousMain = nullptr;
+    const Services* _services = nullptr;
 };
 
 }  // namespace cascade

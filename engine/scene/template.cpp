@@ -3,6 +3,7 @@
 #include <map>
 
 #include "engine/scene/game_object.h"
+#include "engine/scene/scene.h"
 
 namespace cascade {
 namespace {
@@ -12,27 +13,40 @@ std::map<std::string, std::shared_ptr<Template>, std::less<>>& Registry() {
 }
 }  // namespace
 
-GameObject& Instantiate(const Template& source, Transform* parent) {
-    GameObject& object = GameObject::Create(source.Name(), parent);
-    object.SetActive(false);
-    source.Build(object);
+namespace {
+GameObject& Make(const Template& source, const BuildContext& context, Transform* parent, const Vec3* position,
+                 const Quat* rotation) {
+    Scene& scene = parent ? parent->GetGameObject().GetScene() : context.scene;
+    BuildContext inScene(scene, context.services);
+    Construction build(scene);
+    GameObject& object = scene.CreateObject(source.Name(), parent);
+    source.Build(object, inScene);
+    if (position) object.GetTransform().SetPosition(*position);
+    if (rotation) object.GetTransform().SetRotation(*rotation);
     object.SetActive(source.ActiveOnInstantiate());
+    build.Finish(inScene.GetServices());
     return object;
 }
+}  // namespace
 
-GameObject& Instantiate(const Template& source, Vec3 position, Quat rotation, Transform* parent) {
-    GameObject& object = GameObject::Create(source.Name(), parent);
-    object.SetActive(false);
-    source.Build(object);
-    object.GetTransform().SetPosition(position);
-    object.GetTransform().SetRotation(rotation);
-    object.SetActive(source.ActiveOnInstantiate());
-    return object;
+GameObject& Instantiate(const Template& source, const BuildContext& context, Transform* parent) {
+    return Make(source, context, parent, nullptr, nullptr);
 }
 
-void Resources::Register(const std::string& path, std::shared_ptr<Template> source) { Registry()[path] = std::move(source); }
-void Resources::Unregister(const std::string& path) { Registry().erase(path); }
-void Resources::Clear() { Registry().clear(); }
+GameObject& Instantiate(const Template& source, const BuildContext& context, Vec3 position, Quat rotation,
+                        Transform* parent) {
+    return Make(source, context, parent, &position, &rotation);
+}
+
+void Resources::Register(const std::string& path, std::shared_ptr<Template> source) {
+    Registry()[path] = std::move(source);
+}
+void Resources::Unregister(const std::string& path) {
+    Registry().erase(path);
+}
+void Resources::Clear() {
+    Registry().clear();
+}
 
 std::shared_ptr<Template> Resources::Load(const std::string& path) {
     auto it = Registry().find(path);

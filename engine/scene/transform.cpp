@@ -90,6 +90,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     }
     // An object lives in its parent's scene, so it goes when that scene is unloaded.
     if (parent && parent->_owner->_scene != _owner->_scene) parent->_owner->_scene->Adopt(*_owner);
+    // Under a doomed object it is doomed too, from now on.
+    if (parent && parent->_owner->Destroyed()) Destroy(_owner);
     _owner->OnHierarchyActiveChanged(wasActive);
 }
 

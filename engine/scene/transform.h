@@ -80,6 +80,7 @@ public:
 private:
     friend class GameObject;
     friend class Scene;
+    friend class Construction;
     void DetachFromParent();
 
     GameObject* _owner;

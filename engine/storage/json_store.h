@@ -10,10 +10,11 @@ namespace cascade {
 /// Member order is kept as written, so stored text is stable and diffable.
 using Json = nlohmann::ordered_json;
 
-/// Stores the compact JSON text of a value (members in declaration order, no spaces).
+/// Stores the compact JSON text of a value (members in declaration order, no spaces); false when
+/// the store refused the write.
 template <typename T>
-void SetJson(KeyValueStore& store, const std::string& key, const T& value) {
-    store.SetString(key, Json(value).dump());
+bool SetJson(KeyValueStore& store, const std::string& key, const T& value) {
+    return store.SetString(key, Json(value).dump());
 }
 
 /// Reads the string under key and parses it into `out`. False when the key is absent; a text that

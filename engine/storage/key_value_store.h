@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -20,20 +21,32 @@ private:
 /// The device's small persistent store of named integers, floats and strings. A key holds one
 /// value of one type; writing another type replaces it. Reading a missing key, or a key of
 /// another type, gives the default.
+///
+/// Writes and deletes answer true once done. One that fails (the file is read-only, full or held
+/// by another program, the key or value is longer than the store takes, the float is NaN) answers
+/// false, logs a warning and leaves what was stored before. NaN is refused by every store, since
+/// not every backend can keep it; infinities are stored.
 class KeyValueStore {
 public:
     virtual ~KeyValueStore() = default;
 
     virtual bool HasKey(const std::string& key) const = 0;
-    virtual void DeleteKey(const std::string& key) = 0;
-    virtual void DeleteAll() = 0;
+    virtual bool DeleteKey(const std::string& key) = 0;
+    virtual bool DeleteAll() = 0;
 
     virtual int32_t GetInt(const std::string& key, int32_t defaultValue = 0) const = 0;
-    virtual void SetInt(const std::string& key, int32_t value) = 0;
+    virtual bool SetInt(const std::string& key, int32_t value) = 0;
     virtual float GetFloat(const std::string& key, float defaultValue = 0.0f) const = 0;
-    virtual void SetFloat(const std::string& key, float value) = 0;
+    virtual bool SetFloat(const std::string& key, float value) = 0;
     virtual std::string GetString(const std::string& key, const std::string& defaultValue = {}) const = 0;
-    virtual void SetString(const std::string& key, const std::string& value) = 0;
+    virtual bool SetString(const std::string& key, const std::string& value) = 0;
+
+    /// The key as a log line shows it: a long one is cut, with its full length.
+    static std::string KeyForLog(const std::string& key);
+
+protected:
+    /// False, with the warning, for a float no store keeps (NaN).
+    static bool StorableFloat(const std::string& key, float value);
 };
 
 }  // namespace cascade

@@ -11,21 +11,37 @@ namespace cascade {
 class MemoryStore final : public KeyValueStore {
 public:
     bool HasKey(const std::string& key) const override { return _values.contains(key); }
-    void DeleteKey(const std::string& key) override { _values.erase(key); }
-    void DeleteAll() override { _values.clear(); }
+    bool DeleteKey(const std::string& key) override {
+        _values.erase(key);
+        return true;
+    }
+    bool DeleteAll() override {
+        _values.clear();
+        return true;
+    }
 
     int32_t GetInt(const std::string& key, int32_t defaultValue = 0) const override {
         return Get<int32_t>(key, defaultValue);
     }
-    void SetInt(const std::string& key, int32_t value) override { _values[key] = value; }
+    bool SetInt(const std::string& key, int32_t value) override {
+        _values[key] = value;
+        return true;
+    }
     float GetFloat(const std::string& key, float defaultValue = 0.0f) const override {
         return Get<float>(key, defaultValue);
     }
-    void SetFloat(const std::string& key, float value) override { _values[key] = value; }
+    bool SetFloat(const std::string& key, float value) override {
+        if (!StorableFloat(key, value)) return false;
+        _values[key] = value;
+        return true;
+    }
     std::string GetString(const std::string& key, const std::string& defaultValue = {}) const override {
         return Get<std::string>(key, defaultValue);
     }
-    void SetString(const std::string& key, const std::string& value) override { _values[key] = value; }
+    bool SetString(const std::string& key, const std::string& value) override {
+        _values[key] = value;
+        return true;
+    }
 
     size_t Size() const { return _values.size(); }
 

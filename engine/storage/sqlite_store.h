@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -14,39 +15,51 @@ namespace cascade {
 /// transaction, so the game may be killed at any moment and keep what it wrote.
 class SqliteStore final : public KeyValueStore {
 public:
-    /// Opens or creates the file. A file that cannot be opened or read as a store is logged,
+    /// Opens or creates the file. Only a file that is not a database, or a damaged one, is logged,
     /// moved aside as "<path>.corrupt-<timestamp>" and replaced by a fresh store, never wiped.
-    /// Throws std::runtime_error when even a fresh store cannot be created there.
-    explicit SqliteStore(const std::string& path);
+    /// A sound file held by another connection is waited for up to `busyTimeout` on every
+    /// statement; one that stays held, or cannot be opened at all (permissions, I/O, a full
+    /// disk), throws std::runtime_error and is left where it is. A read-only file opens read-only:
+    /// its values read, its writes answer false.
+    explicit SqliteStore(const std::string& path,
+                         std::chrono::milliseconds busyTimeout = std::chrono::milliseconds(2000));
     ~SqliteStore() override;
     SqliteStore(const SqliteStore&) = delete;  // owns the connection
     SqliteStore& operator=(const SqliteStore&) = delete;
 
     bool HasKey(const std::string& key) const override;
-    void DeleteKey(const std::string& key) override;
-    void DeleteAll() override;
+    bool DeleteKey(const std::string& key) override;
+    bool DeleteAll() override;
     int32_t GetInt(const std::string& key, int32_t defaultValue = 0) const override;
-    void SetInt(const std::string& key, int32_t value) override;
+    bool SetInt(const std::string& key, int32_t value) override;
     float GetFloat(const std::string& key, float defaultValue = 0.0f) const override;
-    void SetFloat(const std::string& key, float value) override;
+    bool SetFloat(const std::string& key, float value) override;
     std::string GetString(const std::string& key, const std::string& defaultValue = {}) const override;
-    void SetString(const std::string& key, const std::string& value) override;
+    bool SetString(const std::string& key, const std::string& value) override;
 
     const std::string& Path() const { return _path; }
     /// Where a damaged file was moved on opening; empty when the file was sound.
     const std::string& SetAsidePath() const { return _setAside; }
+    /// The file could only be opened for reading; every write answers false.
+    bool IsReadOnly() const;
+    /// The longest key, value or row in bytes the store takes (SQLite's limit unless lowered);
+    /// answers the limit in force.
+    int SetLengthLimit(int bytes);
 
 private:
     enum class Kind { Int = 1, Float = 2, String = 3 };
+    /// Why opening failed: the file is no store (set it aside) or it could not be used (report).
+    enum class OpenFailure { None, NotAStore, Unusable };
 
-    bool TryOpen(std::string& error);
+    OpenFailure TryOpen(std::string& error);
     void Close();
-    void Exec(const char* sql) const;
-    void Put(const std::string& key, Kind kind, const void* value);
+    bool Put(const std::string& key, Kind kind, const void* value);
     bool Fetch(const std::string& key, Kind kind, int64_t* i, double* f, std::string* s) const;
+    bool Failed(const char* what, const std::string& key) const;
 
     std::string _path;
     std::string _setAside;
+    std::chrono::milliseconds _busyTimeout;
     sqlite3* _db = nullptr;
     sqlite3_stmt* _select = nullptr;
     sqlite3_stmt* _upsert = nullptr;

@@ -3,7 +3,7 @@
 namespace cascade {
 
 void Button::OnPointerClick(PointerEventData&) {
-    if (IsInteractable()) OnClick.Raise();
+    if (IsInteractable()) Clicked.Raise();
 }
 
 }  // namespace cascade

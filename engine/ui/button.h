@@ -5,10 +5,10 @@
 
 namespace cascade {
 
-/// A widget that raises OnClick when a finger goes down and up on it while it is interactable.
+/// A widget that raises Clicked when a finger goes down and up on it while it is interactable.
 class Button final : public Selectable, public IPointerClickHandler {
 public:
-    Event<> OnClick;
+    Event<> Clicked;
 
     void OnPointerClick(PointerEventData& eventData) override;
 };

@@ -140,7 +140,7 @@ void RectTransform::SetPosition(Vec3 world) {
     Sync();
 }
 
-std::array<Vec3, 4> RectTransform::GetWorldCorners() const {
+std::array<Vec3, 4> RectTransform::WorldCorners() const {
     for (const RectTransform* r = this; r; r = r->ParentRect()) r->Sync();
     Rect rect = GetRect();
     Mat4 m = GetTransform().LocalToWorldMatrix();
@@ -150,7 +150,7 @@ std::array<Vec3, 4> RectTransform::GetWorldCorners() const {
 }
 
 Rect RectTransform::WorldRect() const {
-    auto corners = GetWorldCorners();
+    auto corners = WorldCorners();
     Vec2 lo{corners[0].x, corners[0].y}, hi = lo;
     for (const Vec3& c : corners) {
         lo = {std::min(lo.x, c.x), std::min(lo.y, c.y)};

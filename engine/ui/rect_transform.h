@@ -63,7 +63,7 @@ public:
     void SetPosition(Vec3 world);
 
     /// The four corners in world space: lower left, upper left, upper right, lower right.
-    std::array<Vec3, 4> GetWorldCorners() const;
+    std::array<Vec3, 4> WorldCorners() const;
     /// The axis-aligned bounds of the world corners, in pixels under a screen-space canvas.
     Rect WorldRect() const;
     /// Whether a world (screen) point lies inside the rectangle, rotation and scale included.

@@ -21,7 +21,7 @@ void Slider::Set(float v, bool notify) {
     bool changed = v != _value;
     _value = v;
     UpdateVisuals();
-    if (changed && notify) OnValueChanged.Raise(v);
+    if (changed && notify) ValueChanged.Raise(v);
 }
 
 void Slider::SetValue(float v) {

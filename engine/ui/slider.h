@@ -14,7 +14,7 @@ class Slider final : public Selectable, public IDragHandler {
 public:
     enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
-    Event<float> OnValueChanged;
+    Event<float> ValueChanged;
 
     float MinValue() const { return _min; }
     void SetMinValue(float v);
@@ -24,7 +24,7 @@ public:
     bool WholeNumbers() const { return _wholeNumbers; }
     void SetWholeNumbers(bool on);
     float Value() const { return _value; }
-    /// Clamps (and rounds, with whole numbers); raises OnValueChanged when the value changes.
+    /// Clamps (and rounds, with whole numbers); raises ValueChanged when the value changes.
     void SetValue(float v);
     void SetValueWithoutNotify(float v);
     /// The value as a share of the range, 0 to 1.

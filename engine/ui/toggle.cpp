@@ -6,7 +6,7 @@ void Toggle::SetIsOn(bool on) {
     if (_isOn == on) return;
     _isOn = on;
     ShowGraphic(false);
-    OnValueChanged.Raise(on);
+    ValueChanged.Raise(on);
 }
 
 void Toggle::SetIsOnWithoutNotify(bool on) {

@@ -5,16 +5,16 @@
 
 namespace cascade {
 
-/// An on/off switch. A click flips it and raises OnValueChanged with the new state; its graphic
+/// An on/off switch. A click flips it and raises ValueChanged with the new state; its graphic
 /// (a check mark, a knob) shows while it is on.
 class Toggle final : public Selectable, public IPointerClickHandler {
 public:
-    Event<bool> OnValueChanged;
+    Event<bool> ValueChanged;
 
     bool IsOn() const { return _isOn; }
-    /// Sets the state; raises OnValueChanged when it changes.
+    /// Sets the state; raises ValueChanged when it changes.
     void SetIsOn(bool on);
-    /// Sets the state without raising OnValueChanged.
+    /// Sets the state without raising ValueChanged.
     void SetIsOnWithoutNotify(bool on);
 
     /// Shown while on, hidden while off (faded).

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+
+#include "engine/platform/input.h"
 #include "game/input/swipe_input.h"
 
 namespace cascade {
@@ -13,10 +16,21 @@ public:
     /// Starts the swipe loop, which runs until `ct` is cancelled or the input is destroyed.
     MobileInput(Camera* mainCamera, CancellationToken ct);
 
-    /// At least one touch on the screen.
+    /// During a gesture: its finger is still on the screen. Otherwise: any finger is.
     bool HasInput() const override;
-    /// The first touch's position.
+    /// During a gesture: its finger's position. Otherwise: the first touch's.
     Vec2 ScreenPosition() const override;
+
+protected:
+    /// Follows the finger that has been down longest, by id: the touch list's order changes
+    /// as other fingers lift.
+    void BeginGesture() override;
+
+private:
+    std::optional<Touch> GestureTouch() const;
+
+    // The gesture's finger id; forgotten by HasInput once that finger has gone.
+    mutable std::optional<int> _finger;
 };
 
 }  // namespace cascade

@@ -67,6 +67,7 @@ Task<Int2> SwipeInput::GetSwipe() {
         co_await inputDown;
     }
 
+    BeginGesture();
     Vec2 start = ScreenPosition();
     Vec2 drag;
     while (HasInput()) {

@@ -48,6 +48,9 @@ protected:
     /// Starts the loops; the final class calls it last in its constructor, once HasInput and
     /// ScreenPosition answer.
     void StartLoops();
+    /// The input has gone down and a gesture begins: from here until HasInput() turns false,
+    /// HasInput and ScreenPosition answer for what began it (one finger, not whichever is first).
+    virtual void BeginGesture() {}
 
 private:
     Task<> SwipeLoop();

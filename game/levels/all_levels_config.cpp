@@ -61,7 +61,7 @@ std::optional<std::vector<LevelGroup>> AllLevelsConfig::JsonToLevelGroup(std::st
 
 LevelPtr AllLevelsConfig::FindByHashCode(int32_t hashCode) const {
     for (const LevelPtr& level : allLevels)
-        if (level && level->hashCode == hashCode) return level;
+        if (level && level->HashCode() == hashCode) return level;
     return nullptr;
 }
 

@@ -141,8 +141,11 @@ std::optional<LevelsConfig> ReadLevelsConfig(const Json& json, JsonReader& reade
     if (!reader.ExpectObject(json, "", "a levels configuration")) return std::nullopt;
     size_t before = reader.ProblemCount();
     LevelsConfig config;
-    ReadGroups(json, "defaultLevels", config.defaultLevels, reader, allLevels, brokenLevels);
-    ReadGroups(json, "specialLevels", config.specialLevels, reader, allLevels, brokenLevels);
+    std::vector<LevelGroup> defaultLevels, specialLevels;
+    ReadGroups(json, "defaultLevels", defaultLevels, reader, allLevels, brokenLevels);
+    ReadGroups(json, "specialLevels", specialLevels, reader, allLevels, brokenLevels);
+    config.SetStoredDefaultLevels(std::move(defaultLevels));
+    config.SetStoredSpecialLevels(std::move(specialLevels));
     ReadTemplate(json, "platformPrefab", config.platformPrefab, reader);
     if (reader.Member(json, "", "specialLevelIn", config.specialLevelIn)) {
         Int2 range = config.specialLevelIn;
@@ -174,7 +177,7 @@ std::optional<LevelsConfig> ReadLevelsConfig(const Json& json, JsonReader& reade
                                  "easySwipesTillReward", "mediumSwipesTillReward", "hardSwipesTillReward",
                                  "satisfySwipesTillReward", "buildTime", "disappearTime", "animateDelay",
                                  "timeOut", "easeOut", "timeIn", "easeIn", "horizontal", "vertical"});
-    if (reader.ProblemCount() == before && config.defaultLevels.empty())
+    if (reader.ProblemCount() == before && config.StoredDefaultLevels().empty())
         reader.Problem("/defaultLevels", "expected at least one group of ordinary levels");
     if (reader.ProblemCount() != before) return std::nullopt;
     return config;
@@ -182,8 +185,8 @@ std::optional<LevelsConfig> ReadLevelsConfig(const Json& json, JsonReader& reade
 
 Json LevelsConfigToJson(const LevelsConfig& config) {
     Json j = Json::object();
-    j["defaultLevels"] = GroupsToJson(config.defaultLevels);
-    j["specialLevels"] = GroupsToJson(config.specialLevels);
+    j["defaultLevels"] = GroupsToJson(config.StoredDefaultLevels());
+    j["specialLevels"] = GroupsToJson(config.StoredSpecialLevels());
     j["platformPrefab"] = config.platformPrefab;
     j["specialLevelIn"] = Int2ToJson(config.specialLevelIn);
     j["easySwipesTillReward"] = config.easySwipesTillReward;

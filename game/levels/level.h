@@ -43,36 +43,45 @@ public:
     /// The asset's name (its file name without extension); not a stored field.
     std::string name;
 
-    // Stored fields, in declaration order.
-    Int2 size;
+    // Stored fields, in declaration order; size, swipes, hashCode and levelType sit behind their
+    // accessors below.
     Difficulty difficulty = Difficulty::Easy;
     std::vector<Direction> tutorial;  ///< authoring data only
     std::vector<EntityDescription> entities;
-    std::vector<Int2> swipes;  ///< the tutorial's scripted swipes, as grid vectors
     bool tutorialNeeded = false;
     bool useInRandom = false;
     std::vector<BlockDescription> blocks;
     std::vector<WallDescription> walls;
-    int32_t hashCode = 0;
     int32_t minValue = 0;
     int32_t maxValue = 0;
-    cascade::LevelType levelType = cascade::LevelType::Default;
 
     /// Set on copies made by Mutate(); not a stored field.
     bool mutated = false;
 
-    Int2 Size() const { return size; }
-    void SetSize(Int2 value) { size = value; }
+    /// The grid's width and height in cells.
+    Int2 Size() const { return _size; }
+    void SetSize(Int2 value) { _size = value; }
     /// The scripted swipes when the tutorial is wanted, otherwise nullptr (even if the list is not empty).
-    const std::vector<Int2>* Swipes() const { return tutorialNeeded ? &swipes : nullptr; }
-    int32_t HashCode() const { return hashCode; }
-    cascade::LevelType LevelType() const { return levelType; }
+    const std::vector<Int2>* Swipes() const { return tutorialNeeded ? &_swipes : nullptr; }
+    /// The scripted swipes as stored, wanted or not: for the level file and its checks.
+    const std::vector<Int2>& StoredSwipes() const { return _swipes; }
+    void SetSwipes(std::vector<Int2> swipes) { _swipes = std::move(swipes); }
+    int32_t HashCode() const { return _hashCode; }
+    void SetHashCode(int32_t value) { _hashCode = value; }
+    cascade::LevelType LevelType() const { return _levelType; }
+    void SetLevelType(cascade::LevelType value) { _levelType = value; }
 
     /// An independent copy, randomly rotated, mirrored and/or shifted in value, drawing from the
     /// global generator. This level is left unchanged.
     Level Mutate() const;
 
     bool operator==(const Level&) const = default;
+
+private:
+    Int2 _size;
+    std::vector<Int2> _swipes;  ///< the tutorial's scripted swipes, as grid vectors
+    int32_t _hashCode = 0;
+    cascade::LevelType _levelType = cascade::LevelType::Default;
 };
 
 using LevelPtr = std::shared_ptr<Level>;

@@ -37,7 +37,7 @@ bool IsUnitDirection(Int2 v) {
 
 // What makes a well-formed level unplayable or surprising in play.
 void CheckPlayable(const Level& level, JsonReader& reader) {
-    Int2 size = level.size;
+    Int2 size = level.Size();
     if (size.x < 1 || size.y < 1 || size.x > kMaxLevelSide || size.y > kMaxLevelSide) {
         reader.Problem("/size", "expected a width and height from 1 to " + std::to_string(kMaxLevelSide) +
                                     ", got " + CellText(size));
@@ -52,7 +52,7 @@ void CheckPlayable(const Level& level, JsonReader& reader) {
         std::string p = JsonReader::Pointer("/entities", i);
         if (e.type == EntityTypes::Boss) {
             ++bosses;
-            if (level.levelType != LevelType::Boss)
+            if (level.LevelType() != LevelType::Boss)
                 reader.Problem(p + "/type", "a Boss entity belongs only in a boss level (levelType 5)");
             else if (bosses > 1)
                 reader.Problem(
@@ -101,7 +101,7 @@ void CheckPlayable(const Level& level, JsonReader& reader) {
                                             ", the largest block value, got " +
                                             std::to_string(level.maxValue));
     }
-    if (level.levelType == LevelType::Boss) {
+    if (level.LevelType() == LevelType::Boss) {
         if (bosses == 0)
             reader.Problem("/entities", "a boss level (levelType 5) needs a Boss entity (type 7)");
         for (size_t i = 0; i < level.entities.size(); ++i) {
@@ -117,20 +117,20 @@ void CheckPlayable(const Level& level, JsonReader& reader) {
             }
         }
     }
-    for (size_t i = 0; i < level.swipes.size(); ++i)
-        if (!IsUnitDirection(level.swipes[i]))
+    for (size_t i = 0; i < level.StoredSwipes().size(); ++i)
+        if (!IsUnitDirection(level.StoredSwipes()[i]))
             reader.Problem(
                 JsonReader::Pointer("/swipes", i),
                 "expected a swipe direction {\"x\":0,\"y\":1}, {\"x\":1,\"y\":0}, {\"x\":0,\"y\":-1} or "
                 "{\"x\":-1,\"y\":0}, got " +
-                    CellText(level.swipes[i]));
+                    CellText(level.StoredSwipes()[i]));
 }
 
 }  // namespace
 
 Json LevelToJson(const Level& level) {
     Json j = Json::object();
-    j["size"] = Int2ToJson(level.size);
+    j["size"] = Int2ToJson(level.Size());
     j["difficulty"] = int32_t(level.difficulty);
     j["tutorial"] = Json::array();
     for (auto d : level.tutorial) j["tutorial"].push_back(int32_t(d));
@@ -143,7 +143,7 @@ Json LevelToJson(const Level& level) {
         j["entities"].push_back(std::move(entity));
     }
     j["swipes"] = Json::array();
-    for (Int2 s : level.swipes) j["swipes"].push_back(Int2ToJson(s));
+    for (Int2 s : level.StoredSwipes()) j["swipes"].push_back(Int2ToJson(s));
     j["tutorialNeeded"] = level.tutorialNeeded;
     j["useInRandom"] = level.useInRandom;
     j["blocks"] = Json::array();
@@ -159,10 +159,10 @@ Json LevelToJson(const Level& level) {
         wall["position"] = Int2ToJson(w.position);
         j["walls"].push_back(std::move(wall));
     }
-    j["hashCode"] = level.hashCode;
+    j["hashCode"] = level.HashCode();
     j["minValue"] = level.minValue;
     j["maxValue"] = level.maxValue;
-    j["levelType"] = int32_t(level.levelType);
+    j["levelType"] = int32_t(level.LevelType());
     return j;
 }
 
@@ -171,7 +171,9 @@ std::optional<Level> ReadLevel(const Json& json, JsonReader& reader) {
     size_t before = reader.ProblemCount();
     Level level;
 
-    reader.Member(json, "", "size", level.size);
+    Int2 size;
+    reader.Member(json, "", "size", size);
+    level.SetSize(size);
     if (const Json* v = reader.Find(json, "", "difficulty", JsonReader::Need::Required, kDifficultyText))
         reader.ReadEnum(*v, "/difficulty", level.difficulty, IsDifficulty, kDifficultyText);
     if (const Json* v =
@@ -185,7 +187,9 @@ std::optional<Level> ReadLevel(const Json& json, JsonReader& reader) {
                          [&](const Json& e, const std::string& p, Level::EntityDescription& d) {
                              return ReadEntity(e, p, d, reader);
                          });
-    reader.Member(json, "", "swipes", level.swipes);
+    std::vector<Int2> swipes;
+    reader.Member(json, "", "swipes", swipes);
+    level.SetSwipes(std::move(swipes));
     reader.Member(json, "", "tutorialNeeded", level.tutorialNeeded);
     reader.Member(json, "", "useInRandom", level.useInRandom);
     if (const Json* v = reader.Find(json, "", "blocks", JsonReader::Need::Required,
@@ -208,11 +212,15 @@ std::optional<Level> ReadLevel(const Json& json, JsonReader& reader) {
                              reader.RejectUnknownMembers(e, p, {"position"});
                              return ok;
                          });
-    reader.Member(json, "", "hashCode", level.hashCode);
+    int32_t hashCode = 0;
+    reader.Member(json, "", "hashCode", hashCode);
+    level.SetHashCode(hashCode);
     reader.Member(json, "", "minValue", level.minValue);
     reader.Member(json, "", "maxValue", level.maxValue);
+    LevelType levelType = LevelType::Default;
     if (const Json* v = reader.Find(json, "", "levelType", JsonReader::Need::Required, kLevelTypesText))
-        reader.ReadEnum(*v, "/levelType", level.levelType, IsLevelType, kLevelTypesText);
+        reader.ReadEnum(*v, "/levelType", levelType, IsLevelType, kLevelTypesText);
+    level.SetLevelType(levelType);
     reader.RejectUnknownMembers(
         json, "",
         {"size", "difficulty", "tutorial", "entities", "swipes", "tutorialNeeded", "useInRandom", "blocks",
@@ -269,10 +277,10 @@ std::vector<LevelPtr> LoadLevelDirectory(const std::filesystem::path& directory,
             continue;
         }
         // The hash code is the level's identity in the progress record and the remote groups.
-        if (auto [it, fresh] = owners.try_emplace(level->hashCode, level->name); !fresh) {
+        if (auto [it, fresh] = owners.try_emplace(level->HashCode(), level->name); !fresh) {
             problems.push_back(
                 {file.string(), "/hashCode",
-                 "hash code " + std::to_string(level->hashCode) + " is already used by " + it->second});
+                 "hash code " + std::to_string(level->HashCode()) + " is already used by " + it->second});
             if (broken) broken->insert(level->name);
             continue;
         }

@@ -11,8 +11,8 @@ void LevelMutator::Mirror(Level& level) {
         Mirror(level, ReflectHorizontal);
 }
 
-void LevelMutator::Mirror(Level& level, const Transform& reflector) {
-    Int2 last = level.size - Int2::One();
+void LevelMutator::Mirror(Level& level, const CellMapping& reflector) {
+    Int2 last = level.Size() - Int2::One();
     for (auto& entity : level.entities) entity.position = reflector(last, entity.position);
 }
 
@@ -40,12 +40,12 @@ void LevelMutator::Rotate(Level& level) {
     }
 }
 
-void LevelMutator::Rotate(Level& level, const Transform& rotor) {
-    Int2 last = level.size - Int2::One();
+void LevelMutator::Rotate(Level& level, const CellMapping& rotor) {
+    Int2 last = level.Size() - Int2::One();
     for (auto& entity : level.entities) entity.position = rotor(last, entity.position);
     // Turning the size as if it were a position on a grid twice as large gives (h, w) for
     // quarter turns and (w, h) for the half turn.
-    level.size = rotor(level.size * 2, level.size);
+    level.SetSize(rotor(level.Size() * 2, level.Size()));
 }
 
 Int2 LevelMutator::Rotate90(Int2 levelSize, Int2 position) {

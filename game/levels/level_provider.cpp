@@ -38,15 +38,16 @@ RandomState LevelProvider::DefaultShuffleState() {
 class LevelProvider::LevelSource {
 public:
     LevelSource(std::vector<LevelPtr> defaultLevels, const Keys& keys, KeyValueStore& store,
-                const SerializableList<int32_t>& completed)
+                const SerializableList<int32_t>& completed, bool& stored)
         : _defaultLevels(std::move(defaultLevels)),
           _shuffleStateKey(keys.ShuffleState),
           _mutatorStateKey(keys.MutatorState),
           _levelIndexKey(keys.LevelIndex),
           _store(store),
-          _completed(completed) {
-        if (!_store.HasKey(_shuffleStateKey)) _store.SetString(_shuffleStateKey, _defaultShuffleState);
-        if (!_store.HasKey(_mutatorStateKey)) _store.SetString(_mutatorStateKey, _defaultShuffleState);
+          _completed(completed),
+          _stored(stored) {
+        if (!_store.HasKey(_shuffleStateKey)) Kept(_store.SetString(_shuffleStateKey, _defaultShuffleState));
+        if (!_store.HasKey(_mutatorStateKey)) Kept(_store.SetString(_mutatorStateKey, _defaultShuffleState));
         _levels = InitLevels(true);
         ResetEnumerator();
         Skip(CurrentIndex());
@@ -70,13 +71,14 @@ public:
 
 private:
     int32_t CurrentIndex() const { return _store.GetInt(_levelIndexKey, 0); }
-    void SetCurrentIndex(int32_t value) { _store.SetInt(_levelIndexKey, value); }
+    void SetCurrentIndex(int32_t value) { Kept(_store.SetInt(_levelIndexKey, value)); }
+    void Kept(bool stored) { _stored = _stored && stored; }
 
     std::vector<LevelPtr> InitLevels(bool checkCompleted) {
         if (!checkCompleted) return _defaultLevels;
         std::vector<LevelPtr> completed, uncompleted;
         for (const LevelPtr& level : _defaultLevels) {
-            bool done = std::find(_completed.list.begin(), _completed.list.end(), level->hashCode) !=
+            bool done = std::find(_completed.list.begin(), _completed.list.end(), level->HashCode()) !=
                         _completed.list.end();
             (done ? completed : uncompleted).push_back(level);
         }
@@ -115,8 +117,8 @@ private:
     }
 
     void StoreStates() {
-        SetJson(_store, _shuffleStateKey, _shuffleState);
-        SetJson(_store, _mutatorStateKey, _mutatorState);
+        Kept(SetJson(_store, _shuffleStateKey, _shuffleState));
+        Kept(SetJson(_store, _mutatorStateKey, _mutatorState));
     }
 
     void ResetEnumerator() {
@@ -154,6 +156,7 @@ private:
     Enumerator _enumerator{_levels};  // the position in the current pass
     KeyValueStore& _store;
     const SerializableList<int32_t>& _completed;
+    bool& _stored;  // the provider's record of whether every write was kept
 };
 
 namespace {
@@ -162,7 +165,7 @@ std::vector<LevelPtr> Flatten(std::span<const LevelGroup> groups, bool leaveOutB
     std::vector<LevelPtr> levels;
     for (const LevelGroup& group : groups)
         for (const LevelPtr& level : group.levels)
-            if (level && !(leaveOutBosses && level->levelType == LevelType::Boss)) levels.push_back(level);
+            if (level && !(leaveOutBosses && level->LevelType() == LevelType::Boss)) levels.push_back(level);
     return levels;
 }
 
@@ -176,15 +179,16 @@ LevelProvider::LevelProvider(const LevelsConfig& config, const Settings& setting
             "featureLevel", std::to_string(int32_t(feature)) + " is not 0 (None), 1 (NoBoss) or 2 (Full)");
 
     if (!_store.HasKey(SpecialLevelsCountGenerator))
-        _store.SetString(SpecialLevelsCountGenerator, _defaultShuffleState);
+        Kept(_store.SetString(SpecialLevelsCountGenerator, _defaultShuffleState));
     if (LevelsTillNextSpecial() == -1) SetLevelsTillNextSpecial(GetNextSpecialCount());
 
     _completedLevels.list = LoadIntList(_store, CompletedLevelsKey);
 
     _defaultLevelSource = std::make_unique<LevelSource>(Flatten(config.DefaultLevels(), false), DefaultKeys,
-                                                        _store, _completedLevels);
-    _specialLevelSource = std::make_unique<LevelSource>(
-        Flatten(config.SpecialLevels(), feature == Features::NoBoss), SpecialKeys, _store, _completedLevels);
+                                                        _store, _completedLevels, _stored);
+    _specialLevelSource =
+        std::make_unique<LevelSource>(Flatten(config.SpecialLevels(), feature == Features::NoBoss),
+                                      SpecialKeys, _store, _completedLevels, _stored);
 
     if (LevelsTillNextSpecial() < -1) SetLevelsTillNextSpecial(GetNextSpecialCount());
 
@@ -209,11 +213,21 @@ bool LevelProvider::IsCompleted(int32_t hashCode) const {
     return std::find(list.begin(), list.end(), hashCode) != list.end();
 }
 
-void LevelProvider::MoveNext() {
+bool LevelProvider::MoveNext() {
+    _stored = true;
+    Advance();
+    return _stored;
+}
+
+void LevelProvider::Kept(bool stored) {
+    _stored = _stored && stored;
+}
+
+void LevelProvider::Advance() {
     if (LevelPtr current = Current()) {
-        if (!IsCompleted(current->hashCode)) {
-            _completedLevels.list.push_back(current->hashCode);
-            SetJson(_store, CompletedLevelsKey, _completedLevels);
+        if (!IsCompleted(current->HashCode())) {
+            _completedLevels.list.push_back(current->HashCode());
+            Kept(SetJson(_store, CompletedLevelsKey, _completedLevels));
         }
     }
     SetLevelsTillNextSpecial(Moved(LevelsTillNextSpecial(), -1));
@@ -231,27 +245,34 @@ void LevelProvider::MoveNext() {
     if (LevelsTillNextSpecial() <= 0) return;  // a special level is due; the ordinary source waits
     // The ordinary source waited on the last level won before the special one. After a restart
     // it stands on the first level not yet won instead, which must not be skipped.
-    if (LevelPtr waiting = _defaultLevelSource->Current(); waiting && !IsCompleted(waiting->hashCode)) return;
+    if (LevelPtr waiting = _defaultLevelSource->Current(); waiting && !IsCompleted(waiting->HashCode()))
+        return;
     _defaultLevelSource->MoveNext();
 }
 
 int32_t LevelProvider::LevelsPlayed() const {
     return _store.GetInt(LevelsPlayedKey, 1);
 }
-void LevelProvider::SetLevelsPlayed(int32_t value) {
-    _store.SetInt(LevelsPlayedKey, value);
+bool LevelProvider::SetLevelsPlayed(int32_t value) {
+    bool stored = _store.SetInt(LevelsPlayedKey, value);
+    Kept(stored);
+    return stored;
 }
 int32_t LevelProvider::LevelsTillNextSpecial() const {
     return _store.GetInt(LevelsTillNextSpecialKey, -1);
 }
-void LevelProvider::SetLevelsTillNextSpecial(int32_t value) {
-    _store.SetInt(LevelsTillNextSpecialKey, value);
+bool LevelProvider::SetLevelsTillNextSpecial(int32_t value) {
+    bool stored = _store.SetInt(LevelsTillNextSpecialKey, value);
+    Kept(stored);
+    return stored;
 }
 int32_t LevelProvider::SpecialLevelsPlayed() const {
     return _store.GetInt(SpecialLevelsPlayedKey, 0);
 }
-void LevelProvider::SetSpecialLevelsPlayed(int32_t value) {
-    _store.SetInt(SpecialLevelsPlayedKey, value);
+bool LevelProvider::SetSpecialLevelsPlayed(int32_t value) {
+    bool stored = _store.SetInt(SpecialLevelsPlayedKey, value);
+    Kept(stored);
+    return stored;
 }
 
 LevelPtr LevelProvider::NextSpecialLevel() const {
@@ -264,7 +285,7 @@ int32_t LevelProvider::GetNextSpecialCount() {
     int32_t high =
         range.y == std::numeric_limits<int32_t>::max() ? range.y : range.y + 1;  // both ends included
     int32_t count = Random::WithState(state, [&] { return Random::Range(range.x, high); });
-    SetJson(_store, SpecialLevelsCountGenerator, state);
+    Kept(SetJson(_store, SpecialLevelsCountGenerator, state));
     return count;
 }
 

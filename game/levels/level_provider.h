@@ -52,17 +52,22 @@ public:
 
     /// The level to play now; nullptr when its source has no level.
     LevelPtr Current() const;
-    /// The current level is done: record it as completed and advance.
-    void MoveNext();
+    /// The current level is done: record it as completed and advance. False when the store
+    /// refused a write of the progress (it logged why): the game goes on from memory, but a
+    /// restart would not find this step.
+    bool MoveNext();
+    /// Whether every write of the last MoveNext (or, before one, of the creation) was kept.
+    bool ProgressStored() const { return _stored; }
 
     /// The level number shown to the player; 1 for the first level.
     int32_t LevelsPlayed() const;
-    void SetLevelsPlayed(int32_t value);
+    /// The setters answer whether the store kept the value.
+    bool SetLevelsPlayed(int32_t value);
     /// Ordinary levels still to win before the next special level; 0 while it is current.
     int32_t LevelsTillNextSpecial() const;
-    void SetLevelsTillNextSpecial(int32_t value);
+    bool SetLevelsTillNextSpecial(int32_t value);
     int32_t SpecialLevelsPlayed() const;
-    void SetSpecialLevelsPlayed(int32_t value);
+    bool SetSpecialLevelsPlayed(int32_t value);
     /// The special level the progress bar announces.
     LevelPtr NextSpecialLevel() const;
     /// Hash codes of every level ever completed.
@@ -73,6 +78,9 @@ private:
 
     int32_t GetNextSpecialCount();
     bool IsCompleted(int32_t hashCode) const;
+    void Advance();
+    /// Notes a refused write in _stored.
+    void Kept(bool stored);
 
     const LevelsConfig& _config;
     SerializableList<int32_t> _completedLevels;
@@ -81,6 +89,7 @@ private:
     const Settings& _settings;
     KeyValueStore& _store;
     std::function<LevelPtr()> _getCurrent;
+    bool _stored = true;  // every write since creation, or since MoveNext began, was kept
 };
 
 }  // namespace cascade

@@ -6,12 +6,12 @@ namespace cascade {
 
 std::span<const LevelGroup> LevelsConfig::DefaultLevels() const {
     return _defaultLevelsOverride ? std::span<const LevelGroup>(*_defaultLevelsOverride)
-                                  : std::span<const LevelGroup>(defaultLevels);
+                                  : std::span<const LevelGroup>(_defaultLevels);
 }
 
 std::span<const LevelGroup> LevelsConfig::SpecialLevels() const {
     return _specialLevelsOverride ? std::span<const LevelGroup>(*_specialLevelsOverride)
-                                  : std::span<const LevelGroup>(specialLevels);
+                                  : std::span<const LevelGroup>(_specialLevels);
 }
 
 std::vector<LevelGroup> LevelsConfig::AllLevels() const {

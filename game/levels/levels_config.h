@@ -18,9 +18,7 @@ namespace cascade {
 /// factors. The remote configuration overrides it in memory once, at start-up (Parse).
 class LevelsConfig {
 public:
-    // Stored fields, in declaration order.
-    std::vector<LevelGroup> defaultLevels;
-    std::vector<LevelGroup> specialLevels;
+    // Stored fields, in declaration order; the two group lists sit behind their accessors below.
     std::string platformPrefab;  ///< resource path of the board platform template
     /// Ordinary levels before each special level, drawn from [x, y], both ends included.
     Int2 specialLevelIn;
@@ -55,6 +53,11 @@ public:
     /// The remote groups when Parse set them, otherwise the asset's.
     std::span<const LevelGroup> DefaultLevels() const;
     std::span<const LevelGroup> SpecialLevels() const;
+    /// The asset's groups, whatever Parse set: for the asset file and its checks.
+    const std::vector<LevelGroup>& StoredDefaultLevels() const { return _defaultLevels; }
+    const std::vector<LevelGroup>& StoredSpecialLevels() const { return _specialLevels; }
+    void SetStoredDefaultLevels(std::vector<LevelGroup> groups) { _defaultLevels = std::move(groups); }
+    void SetStoredSpecialLevels(std::vector<LevelGroup> groups) { _specialLevels = std::move(groups); }
     /// A new list: DefaultLevels() followed by SpecialLevels().
     std::vector<LevelGroup> AllLevels() const;
 
@@ -65,6 +68,8 @@ public:
     void Parse(const LevelsConfigJson& json);
 
 private:
+    std::vector<LevelGroup> _defaultLevels;
+    std::vector<LevelGroup> _specialLevels;
     std::optional<std::vector<LevelGroup>> _defaultLevelsOverride;
     std::optional<std::vector<LevelGroup>> _specialLevelsOverride;
 };

@@ -66,6 +66,45 @@ private:
     int* _ticks;
 };
 
+// Keeps its own object across loads from its first Update.
+class SelfKeeper : public Component {
+public:
+    explicit SelfKeeper(SceneManager* scenes) : _scenes(scenes) {}
+    int updates = 0;
+
+protected:
+    void Update() override {
+        if (++updates == 1) _scenes->DontDestroyOnLoad(GetGameObject());
+    }
+
+private:
+    SceneManager* _scenes;
+};
+
+// Notes its injection, so a test sees it come before Awake.
+class Injected : public Recorder {
+public:
+    Injected(Log* log, const Services** seen) : Recorder(log), _log(log), _seen(seen) {}
+
+protected:
+    void Inject(const Services& services) override {
+        *_seen = &services;
+        _log->push_back(GetGameObject().Name() + ":Inject");
+    }
+
+private:
+    Log* _log;
+    const Services** _seen;
+};
+
+class AppServices final : public Services {
+public:
+    std::string Name() const override { return "application"; }
+
+protected:
+    void* FindService(std::type_index) const override { return nullptr; }
+};
+
 Task<> AwaitLoad(std::shared_ptr<SceneLoadOperation> op, SceneManager* scenes, Log* log) {
     try {
         co_await op->Wait();
@@ -78,23 +117,24 @@ Task<> AwaitLoad(std::shared_ptr<SceneLoadOperation> op, SceneManager* scenes, L
 class SceneManagerTest : public testing::Test {
 protected:
     void SetUp() override {
-        Time::Reset();
-        scenes.Register("Loading", [this](Scene& s) {
-            GameObject& loader = s.CreateObject("loader");
+        scenes.Register("Loading", [this](const BuildContext& c) {
+            GameObject& loader = c.scene.CreateObject("loader");
             loader.AddComponent<Recorder>(&log);
             loader.AddComponent<Flows>(&log, &ticks);
-            s.CreateObject("bar", &loader.GetTransform()).AddComponent<Recorder>(&log);
+            c.scene.CreateObject("bar", &loader.GetTransform()).AddComponent<Recorder>(&log);
         });
         // Three steps; the middle one goes through GameObject::Create, as templates do.
         std::vector<SceneManager::Builder> game;
-        game.push_back([this](Scene& s) { s.CreateObject("board").AddComponent<Recorder>(&log); });
-        game.push_back([this](Scene&) { GameObject::Create("hud").AddComponent<Recorder>(&log); });
-        game.push_back([this](Scene& s) {
-            s.CreateObject("cell", &s.Find("board")->GetTransform()).AddComponent<Recorder>(&log);
+        game.push_back(
+            [this](const BuildContext& c) { c.scene.CreateObject("board").AddComponent<Recorder>(&log); });
+        game.push_back(
+            [this](const BuildContext&) { GameObject::Create("hud").AddComponent<Recorder>(&log); });
+        game.push_back([this](const BuildContext& c) {
+            c.scene.CreateObject("cell", &c.scene.Find("board")->GetTransform()).AddComponent<Recorder>(&log);
         });
         scenes.Register("Game", std::move(game));
-        scenes.Register("Broken", [](Scene& s) {
-            s.CreateObject("half");
+        scenes.Register("Broken", [](const BuildContext& c) {
+            c.scene.CreateObject("half");
             throw std::runtime_error("level file missing");
         });
     }
@@ -234,6 +274,48 @@ TEST_F(SceneManagerTest, KeptObjectsSurviveLoadsAndObjectsParentedIntoASceneGoWi
     EXPECT_EQ(std::find(log.begin(), log.end(), "keeper:OnDisable"), log.end());
     EXPECT_EQ(scenes.PersistentScene().Find("keeper child"), &child);
     EXPECT_EQ(scenes.PersistentScene().ObjectCount(), 2u);
+}
+
+}  // namespace
+}  // namespace cascade
+
+namespace cascade {
+namespace {
+
+TEST_F(SceneManagerTest, ObjectsKeptFromABuilderRunAndAreInjectedWithTheManagersServices) {
+    AppServices app;
+    const Services* seen = nullptr;
+    scenes.SetServices(&app);
+    scenes.Register("Keeps", [&](const BuildContext& c) {
+        EXPECT_EQ(c.services, &app);
+        GameObject& kept = c.scene.CreateObject("kept");
+        kept.AddComponent<Injected>(&log, &seen);
+        scenes.DontDestroyOnLoad(kept);
+        c.scene.CreateObject("stays").AddComponent<Injected>(&log, &seen);
+    });
+    StartInLoadingScene();
+    scenes.LoadSceneAsync("Keeps");
+    loop.RunFrames(1, 0.1);  // built: the kept object runs from here on, the scene waits
+    EXPECT_EQ(seen, &app);
+    EXPECT_EQ(log, (Log{"kept:Inject", "stays:Inject", "kept:Awake", "kept:OnEnable", "kept:Start"}));
+    loop.RunFrames(3, 0.1);
+    Recorder* kept = scenes.PersistentScene().Find("kept")->GetComponent<Recorder>();
+    EXPECT_EQ(kept->updates, 4);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "stays:Awake"), 1);
+}
+
+TEST_F(SceneManagerTest, KeepingAnObjectFromItsUpdateNeitherRepeatsNorSkipsAnUpdate) {
+    StartInLoadingScene();
+    Scene& loading = scenes.ActiveScene();
+    auto& keeper = loading.CreateObject("keeper").AddComponent<SelfKeeper>(&scenes);
+    auto& next = loading.CreateObject("next").AddComponent<Recorder>(&log);
+    loop.RunFrames(1, 0.1);
+    EXPECT_EQ(&keeper.GetGameObject().GetScene(), &scenes.PersistentScene());
+    EXPECT_EQ(keeper.updates, 1);
+    EXPECT_EQ(next.updates, 1);
+    loop.RunFrames(2, 0.1);
+    EXPECT_EQ(keeper.updates, 3);
+    EXPECT_EQ(next.updates, 3);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,22 +20,34 @@ class Recorder : public Component {
 public:
     explicit Recorder(std::string tag) : _tag(std::move(tag)) {}
     std::function<void(Recorder&)> onUpdate;
+    std::function<void(Recorder&)> onStart;
+    std::function<void(Recorder&)> onDestroy;
 
 protected:
     void Awake() override { gCalls.push_back(_tag + ".Awake"); }
     void OnEnable() override { gCalls.push_back(_tag + ".OnEnable"); }
-    void Start() override { gCalls.push_back(_tag + ".Start"); }
+    void Start() override {
+        gCalls.push_back(_tag + ".Start");
+        if (onStart) onStart(*this);
+    }
     void Update() override {
         gCalls.push_back(_tag + ".Update");
         if (onUpdate) onUpdate(*this);
     }
     void FixedUpdate() override { gCalls.push_back(_tag + ".FixedUpdate"); }
     void OnDisable() override { gCalls.push_back(_tag + ".OnDisable"); }
-    void OnDestroy() override { gCalls.push_back(_tag + ".OnDestroy"); }
+    void OnDestroy() override {
+        gCalls.push_back(_tag + ".OnDestroy");
+        if (onDestroy) onDestroy(*this);
+    }
 
 private:
     std::string _tag;
 };
+
+size_t Count(const std::string& call) {
+    return size_t(std::count(gCalls.begin(), gCalls.end(), call));
+}
 
 class SceneTest : public testing::Test {
 protected:
@@ -113,6 +127,107 @@ TEST_F(SceneTest, DestroyIsDeferredAndWeakReferencesNoticeIt) {
     EXPECT_FALSE(watch.Alive());
     EXPECT_EQ(scene.ObjectCount(), 0u);
     EXPECT_EQ(gCalls.back(), "c.OnDestroy");
+}
+
+// What is in a doomed subtree when Destroy() is called, or comes under it before the frame's
+// end, goes at the end of the frame, each with one OnDestroy, wherever it has moved meanwhile.
+TEST_F(SceneTest, EverythingOfADoomedSubtreeGoesOnceAndNothingKeepsPointingAtIt) {
+    struct Case {
+        const char* name;
+        // Given the doomed parent, its child and a living object; runs in the frame.
+        std::function<void(GameObject& parent, GameObject& child, GameObject& live)> act;
+    };
+    const Case cases[] = {
+        {"child destroyed before its parent",
+         [](GameObject& parent, GameObject& child, GameObject&) {
+             Destroy(&child);
+             Destroy(&parent);
+         }},
+        {"child's component destroyed before its parent",
+         [](GameObject& parent, GameObject& child, GameObject&) {
+             Destroy(child.GetComponent<Recorder>());
+             Destroy(&parent);
+         }},
+        {"child moved to a living object after the parent's Destroy",
+         [](GameObject& parent, GameObject& child, GameObject& live) {
+             Destroy(&parent);
+             child.GetTransform().SetParent(&live.GetTransform());
+         }},
+        {"child moved to a living object in the parent's OnDestroy",
+         [](GameObject& parent, GameObject& child, GameObject& live) {
+             parent.GetComponent<Recorder>()->onDestroy = [&](Recorder&) {
+                 child.GetTransform().SetParent(&live.GetTransform());
+             };
+             Destroy(&parent);
+         }},
+        {"child moved to the root in the parent's OnDestroy",
+         [](GameObject& parent, GameObject& child, GameObject&) {
+             parent.GetComponent<Recorder>()->onDestroy = [&](Recorder&) {
+                 child.GetTransform().SetParent(nullptr);
+             };
+             Destroy(&parent);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gCalls.clear();
+        {
+            Scene s;
+            GameObject& live = s.CreateObject("live");
+            GameObject& parent = s.CreateObject("parent");
+            parent.AddComponent<Recorder>("p");
+            GameObject& child = s.CreateObject("child", &parent.GetTransform());
+            child.AddComponent<Recorder>("c");
+            Ref<GameObject> childRef = child;
+            s.RunStarts();
+            c.act(parent, child, live);
+            s.Update();
+            s.DestroyPending();
+            EXPECT_EQ(Count("p.OnDestroy"), 1u);
+            EXPECT_EQ(Count("c.OnDestroy"), 1u);
+            EXPECT_FALSE(childRef);
+            EXPECT_EQ(s.ObjectCount(), 1u);
+            EXPECT_EQ(live.GetTransform().ChildCount(), 0u) << "a freed child left in a living parent";
+            EXPECT_EQ(s.RootObjects(), std::vector<GameObject*>{&live});
+            s.Update();
+            s.DestroyPending();
+        }
+        EXPECT_EQ(Count("c.Update"), 0u) << "a doomed child updated after Destroy";
+    }
+}
+
+TEST_F(SceneTest, WhatComesUnderADoomedObjectIsDoomedToo) {
+    GameObject& parent = scene.CreateObject("parent");
+    auto& dying = parent.AddComponent<Recorder>("p");
+    Ref<GameObject> lateChild;
+    dying.onDestroy = [&](Recorder& self) {
+        GameObject& late = scene.CreateObject("late", &self.GetTransform());
+        late.AddComponent<Recorder>("late");
+        lateChild = late;
+    };
+    GameObject& adopted = scene.CreateObject("adopted");
+    adopted.AddComponent<Recorder>("a");
+    Frame();
+    Destroy(&parent);
+    adopted.GetTransform().SetParent(&parent.GetTransform());  // under a doomed object: doomed too
+    EXPECT_TRUE(adopted.Destroyed());
+    Frame();
+    EXPECT_FALSE(lateChild);
+    EXPECT_EQ(scene.ObjectCount(), 0u);
+    EXPECT_EQ(Count("late.Awake"), 0u) << "born doomed, it never wakes";
+    EXPECT_EQ(Count("a.OnDestroy"), 1u);
+    EXPECT_EQ(Count("a.Update"), 1u) << "only in the frame before";
+}
+
+TEST_F(SceneTest, StartSkipsWhatAnEarlierStartOfTheSameBatchDestroyed) {
+    GameObject& first = scene.CreateObject("first");
+    GameObject& second = scene.CreateObject("second");
+    first.AddComponent<Recorder>("a").onStart = [&](Recorder&) { Destroy(&second); };
+    second.AddComponent<Recorder>("b");
+    Frame();
+    EXPECT_EQ(Count("b.Start"), 0u);
+    EXPECT_EQ(Count("b.Update"), 0u);
+    EXPECT_EQ(Count("b.OnDestroy"), 1u);
 }
 
 TEST_F(SceneTest, DestroyingOneComponentKeepsTheObject) {
@@ -234,9 +349,9 @@ TEST_F(SceneTest, TemplatesBuildCompleteObjectsAndCarryEditedData) {
     ASSERT_EQ(loaded, source);
     EXPECT_EQ(Resources::Load("Prefabs/Missing"), nullptr);
 
-    GameObject& first = Instantiate(*loaded);
+    GameObject& first = Instantiate(*loaded, scene);
     loaded->GetData().value = 7;  // a pool recolouring its template
-    GameObject& second = Instantiate(*loaded, {1, 2, 3}, Quat::Identity());
+    GameObject& second = Instantiate(*loaded, scene, {1, 2, 3}, Quat::Identity());
     EXPECT_EQ(first.Name(), "Counter");
     EXPECT_EQ(first.GetComponent<Counter>()->value, 1);
     EXPECT_EQ(second.GetComponent<Counter>()->value, 7);

@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sqlite3.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <thread>
 
 #include "engine/core/log.h"
 #include "engine/storage/json_store.h"
@@ -33,8 +40,10 @@ template <typename T>
 class StoreContract : public testing::Test {
 protected:
     std::unique_ptr<KeyValueStore> Make() {
-        if constexpr (std::is_same_v<T, SqliteStore>) return std::make_unique<SqliteStore>(dir.File("store.db"));
-        else return std::make_unique<MemoryStore>();
+        if constexpr (std::is_same_v<T, SqliteStore>)
+            return std::make_unique<SqliteStore>(dir.File("store.db"));
+        else
+            return std::make_unique<MemoryStore>();
     }
     TempDir dir;
 };
@@ -55,7 +64,8 @@ TYPED_TEST(StoreContract, RoundTripsEveryTypeAndDeletes) {
     EXPECT_TRUE(store->HasKey("Empty"));
     EXPECT_EQ(store->GetString("Empty", "fallback"), "");
 
-    EXPECT_EQ(store->GetString("LevelsPlayed", "other type"), "other type") << "a key of another type reads as absent";
+    EXPECT_EQ(store->GetString("LevelsPlayed", "other type"), "other type")
+        << "a key of another type reads as absent";
     store->SetString("LevelsPlayed", "now a string");
     EXPECT_EQ(store->GetInt("LevelsPlayed", 3), 3);
 
@@ -65,10 +75,45 @@ TYPED_TEST(StoreContract, RoundTripsEveryTypeAndDeletes) {
     EXPECT_FALSE(store->HasKey("Palette"));
 }
 
+TYPED_TEST(StoreContract, FloatsReadBackAsWrittenAndNaNIsRefused) {
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        float value;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"a plain value", 0.25f, true},
+        {"negative zero", -0.0f, true},
+        {"the largest float", std::numeric_limits<float>::max(), true},
+        {"the smallest subnormal", std::numeric_limits<float>::denorm_min(), true},
+        {"infinity", kInf, true},
+        {"minus infinity", -kInf, true},
+        {"NaN", std::numeric_limits<float>::quiet_NaN(), false},
+        {"negative NaN", -std::numeric_limits<float>::quiet_NaN(), false},
+    };
+    auto store = this->Make();
+    for (const Case& c : cases) {
+        ASSERT_TRUE(store->SetFloat("Volume", 0.5f));
+        LogCapture log;
+        EXPECT_EQ(store->SetFloat("Volume", c.value), c.stored) << c.what;
+        float back = store->GetFloat("Volume", -7);
+        if (c.stored) {
+            EXPECT_EQ(std::signbit(back), std::signbit(c.value)) << c.what;
+            EXPECT_EQ(back, c.value) << c.what;
+            EXPECT_EQ(log.Count(LogLevel::Warning), 0) << c.what;
+        } else {
+            EXPECT_EQ(back, 0.5f) << c.what << ": a refused write keeps the value stored before";
+            EXPECT_EQ(log.Count(LogLevel::Warning, "\"Volume\""), 1) << c.what;
+        }
+    }
+}
+
 TEST(JsonStore, RandomStateIsStoredCompactInMemberOrder) {
     MemoryStore store;
     SetJson(store, "ShuffleState", RandomState{-84652898, 1108502381, 626203079, 1209481446});
-    EXPECT_EQ(store.GetString("ShuffleState"), R"({"s0":-84652898,"s1":1108502381,"s2":626203079,"s3":1209481446})");
+    EXPECT_EQ(store.GetString("ShuffleState"),
+              R"({"s0":-84652898,"s1":1108502381,"s2":626203079,"s3":1209481446})");
     RandomState back;
     ASSERT_TRUE(GetJson(store, "ShuffleState", back));
     EXPECT_EQ(back, (RandomState{-84652898, 1108502381, 626203079, 1209481446}));
@@ -131,6 +176,151 @@ TEST(SqliteStore, CorruptFileIsMovedAsideNotWiped) {
     EXPECT_EQ(log.Count(LogLevel::Error, "moved it aside"), 1);
     store.SetInt("LevelsPlayed", 1);
     EXPECT_EQ(store.GetInt("LevelsPlayed"), 1) << "the replacement store works";
+}
+
+// A second connection to the same file, as another process of the game (or a backup tool) holds it.
+class OtherConnection {
+public:
+    explicit OtherConnection(const std::string& path) { sqlite3_open(path.c_str(), &_db); }
+    ~OtherConnection() { sqlite3_close(_db); }
+    void Exec(const char* sql) {
+        ASSERT_EQ(sqlite3_exec(_db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    }
+
+private:
+    sqlite3* _db = nullptr;
+};
+
+constexpr std::chrono::milliseconds kShortWait{20};
+
+TEST(SqliteStore, AFileHeldByAnotherConnectionIsReportedNotMovedAside) {
+    TempDir dir;
+    std::string path = dir.File("store.db");
+    SqliteStore(path).SetInt("LevelsPlayed", 41);
+    {
+        OtherConnection other(path);
+        other.Exec("PRAGMA locking_mode=EXCLUSIVE");
+        other.Exec("BEGIN EXCLUSIVE");
+        LogCapture log;
+        EXPECT_THROW(SqliteStore(path, kShortWait), std::runtime_error);
+        EXPECT_EQ(log.Count(LogLevel::Error, "moved it aside"), 0);
+        other.Exec("COMMIT");
+    }
+    for (const auto& entry : fs::directory_iterator(dir.Path()))
+        EXPECT_EQ(entry.path().string().find(".corrupt-"), std::string::npos) << entry.path();
+    SqliteStore reopened(path);
+    EXPECT_TRUE(reopened.SetAsidePath().empty());
+    EXPECT_EQ(reopened.GetInt("LevelsPlayed"), 41) << "the player's progress is still in the file";
+}
+
+TEST(SqliteStore, AWriteWhileAnotherConnectionWritesFailsAndSaysSo) {
+    TempDir dir;
+    std::string path = dir.File("store.db");
+    SqliteStore store(path, kShortWait);
+    ASSERT_TRUE(store.SetInt("CurrentIndex", 3));
+    OtherConnection other(path);
+    other.Exec("BEGIN EXCLUSIVE");
+    {
+        LogCapture log;
+        EXPECT_FALSE(store.SetInt("CurrentIndex", 4));
+        EXPECT_FALSE(store.SetString("CompletedLevels", "{}"));
+        EXPECT_FALSE(store.DeleteKey("CurrentIndex"));
+        EXPECT_FALSE(store.DeleteAll());
+        EXPECT_EQ(log.Count(LogLevel::Warning, "store " + path), 4);
+    }
+    EXPECT_EQ(store.GetInt("CurrentIndex"), 3) << "readers are not blocked in WAL mode";
+    other.Exec("COMMIT");
+    EXPECT_TRUE(store.SetInt("CurrentIndex", 4)) << "the lock was only for a moment";
+    EXPECT_EQ(store.GetInt("CurrentIndex"), 4);
+}
+
+// Runs `body` on a thread without the capabilities that let root write a read-only file;
+// capabilities belong to the thread, so the rest of the tests keep theirs.
+bool WithoutFileOverride(const std::function<void()>& body) {
+    bool dropped = false;
+    std::thread([&] {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2] = {};
+        if (syscall(SYS_capget, &header, data) != 0) return;
+        data[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+        if (syscall(SYS_capset, &header, data) != 0) return;
+        dropped = true;
+        body();
+    }).join();
+    return dropped;
+}
+
+TEST(SqliteStore, AReadOnlyFileIsReadAndRefusesWrites) {
+    TempDir dir;
+    std::string path = dir.File("store.db");
+    SqliteStore(path).SetInt("LevelsPlayed", 41);
+    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    bool ran = WithoutFileOverride([&] {
+        LogCapture log;
+        SqliteStore store(path);
+        EXPECT_TRUE(store.SetAsidePath().empty()) << "a read-only file is no damaged file";
+        EXPECT_TRUE(store.IsReadOnly());
+        EXPECT_EQ(log.Count(LogLevel::Warning, "read-only"), 1);
+        EXPECT_EQ(store.GetInt("LevelsPlayed"), 41);
+        EXPECT_FALSE(store.SetInt("LevelsPlayed", 42));
+        EXPECT_EQ(store.GetInt("LevelsPlayed"), 41);
+    });
+    if (!ran) GTEST_SKIP() << "cannot drop the capabilities that override file permissions";
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(SqliteStore(path).GetInt("LevelsPlayed"), 41);
+}
+
+TEST(SqliteStore, ADatabaseWithDamagedPagesIsMovedAside) {
+    std::string sound;
+    {
+        TempDir dir;
+        {
+            SqliteStore store(dir.File("store.db"));
+            for (int i = 0; i < 200; ++i) store.SetString("Key" + std::to_string(i), std::string(100, 'x'));
+        }  // closing checkpoints the log into the file
+        std::ifstream in(dir.File("store.db"), std::ios::binary);
+        sound.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(sound.size(), 4096u * 3);
+    std::string damaged = sound;
+    for (size_t i = 4096; i < damaged.size(); ++i) damaged[i] = char(0xA5);  // every page after the first
+    TempDir dir;
+    std::string path = dir.File("store.db");
+    std::ofstream(path, std::ios::binary) << damaged;
+    LogCapture log;
+    SqliteStore store(path);
+    ASSERT_FALSE(store.SetAsidePath().empty());
+    EXPECT_EQ(fs::file_size(store.SetAsidePath()), damaged.size()) << "kept whole";
+    EXPECT_EQ(log.Count(LogLevel::Error, "moved it aside"), 1);
+    EXPECT_TRUE(store.SetInt("LevelsPlayed", 1));
+    EXPECT_EQ(store.GetInt("LevelsPlayed"), 1) << "the replacement store works";
+}
+
+TEST(SqliteStore, AValueOrKeyOverTheLengthLimitIsRefusedWithAShortLine) {
+    TempDir dir;
+    SqliteStore store(dir.File("store.db"));
+    ASSERT_EQ(store.SetLengthLimit(1000), 1000);
+    ASSERT_TRUE(store.SetString("CompletedLevels", "{\"list\":[1001]}"));
+    {
+        LogCapture log;
+        EXPECT_FALSE(store.SetString("CompletedLevels", std::string(2000, '1')));
+        EXPECT_EQ(log.Count(LogLevel::Warning, "\"CompletedLevels\""), 1);
+    }
+    EXPECT_EQ(store.GetString("CompletedLevels"), "{\"list\":[1001]}") << "not replaced by an empty value";
+
+    const std::string longKey(5000, 'k');
+    LogCapture log;
+    EXPECT_FALSE(store.SetInt(longKey, 1));
+    EXPECT_FALSE(store.HasKey(longKey));
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_LT(log.Lines()[0].second.size(), 300u) << log.Lines()[0].second;
+    EXPECT_NE(log.Lines()[0].second.find("(5000 bytes)"), std::string::npos) << log.Lines()[0].second;
+}
+
+TEST(KeyValueStore, KeyForLogCutsLongKeysOnACharacterBoundary) {
+    EXPECT_EQ(KeyValueStore::KeyForLog("LevelsPlayed"), "LevelsPlayed");
+    std::string key = std::string(47, 'a') + "ü" + std::string(100, 'b');
+    EXPECT_EQ(KeyValueStore::KeyForLog(key), std::string(47, 'a') + "… (149 bytes)");
 }
 
 }  // namespace

@@ -10,8 +10,8 @@
 #include "engine/platform/frame_loop.h"
 #include "engine/platform/headless_backend.h"
 #include "engine/platform/input.h"
+#include "engine/platform/manual_frames.h"
 #include "engine/scene/scene.h"
-#include "engine/tween/manual_frames.h"
 #include "game/input/mobile_input.h"
 #include "game/input/pc_input.h"
 
@@ -55,8 +55,6 @@ private:
 class SwipeInputTest : public testing::Test {
 protected:
     void SetUp() override {
-        ManualFrames::ResetAll();
-        InputState::Current().Reset();
         _previousHandler = UnobservedErrors::SetHandler([this](std::exception_ptr error) {
             try {
                 std::rethrow_exception(error);
@@ -169,6 +167,62 @@ TEST_F(SwipeInputTest, TouchDragsAreDecidedByLengthAndDirection) {
         if (!expected.empty()) {
             EXPECT_EQ(swipes[0].direction, c.expected);
         }
+    }
+}
+
+TEST_F(SwipeInputTest, AGestureFollowsTheFingerThatBeganItFromDownToUp) {
+    enum class Act { Down, Move, Up };
+    struct Step {
+        Act act;
+        int finger;
+        Vec2 at;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<Int2> expected;
+    };
+    const Case cases[] = {
+        {"a second finger far away does not turn the first one's tap into a swipe",
+         {{Act::Down, 1, {200, 400}},
+          {Act::Down, 2, {600, 400}},
+          {Act::Up, 1, {200, 400}},
+          {Act::Up, 2, {600, 400}}},
+         {}},
+        {"the first finger swipes while a second rests",
+         {{Act::Down, 1, {200, 400}},
+          {Act::Down, 2, {600, 400}},
+          {Act::Move, 1, {200, 480}},
+          {Act::Up, 1, {200, 480}},
+          {Act::Up, 2, {600, 400}}},
+         {Int2::Up()}},
+        {"a second finger moving while the first holds still is no swipe",
+         {{Act::Down, 1, {200, 400}},
+          {Act::Down, 2, {300, 400}},
+          {Act::Move, 2, {500, 400}},
+          {Act::Up, 2, {500, 400}},
+          {Act::Up, 1, {200, 400}}},
+         {}},
+        {"after the first finger lifts, the one still down is measured from where it is then",
+         {{Act::Down, 1, {200, 400}},
+          {Act::Down, 2, {600, 400}},
+          {Act::Up, 1, {200, 400}},
+          {Act::Move, 2, {500, 400}},
+          {Act::Up, 2, {500, 400}}},
+         {Int2::Left()}},
+    };
+    Create<MobileInput>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        swipes.clear();
+        for (const Step& step : c.steps) {
+            if (step.act == Act::Down) backend.TouchDown(step.at, step.finger);
+            if (step.act == Act::Move) backend.TouchMove(step.at, step.finger);
+            if (step.act == Act::Up) backend.TouchUp(step.at, step.finger);
+            loop.RunFrames(3);
+        }
+        EXPECT_EQ(Directions(), c.expected);
+        EXPECT_FALSE(input->HasInput());
     }
 }
 

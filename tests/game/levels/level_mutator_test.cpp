@@ -14,7 +14,7 @@ namespace {
 // A 3 x 5 level with an entity on every cell, each tagged by its extraValue.
 Level FullGrid(int w, int h) {
     Level level;
-    level.size = {w, h};
+    level.SetSize({w, h});
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) level.entities.push_back({EntityTypes::Wall, {x, y}, y * w + x});
     return level;
@@ -70,7 +70,7 @@ TEST(LevelMutatorTest, TransformsMoveCellsOntoTheNewGrid) {
         Level level = FullGrid(3, 5);
         int32_t tag = c.from.y * 3 + c.from.x;
         c.apply(level);
-        EXPECT_EQ(level.size, c.newSize);
+        EXPECT_EQ(level.Size(), c.newSize);
         // Every cell lands on a distinct cell of the new grid, and the entity order is kept.
         std::set<std::pair<int, int>> cells;
         for (size_t i = 0; i < level.entities.size(); ++i) {
@@ -95,7 +95,7 @@ TEST(LevelMutatorTest, FourQuarterTurnsGiveTheLevelBack) {
 
 Level Values(int32_t minValue, std::vector<int32_t> blocks) {
     Level level;
-    level.size = {4, 4};
+    level.SetSize({4, 4});
     int x = 0;
     for (int32_t v : blocks) level.entities.push_back({EntityTypes::Block, {x++, 0}, v});
     level.entities.push_back({EntityTypes::MathGate, {0, 1}, 3});
@@ -193,7 +193,7 @@ Level ExpectedMutation(const Level& source, RandomState state) {
 
 TEST(LevelMutatorTest, MutateDrawsItsChoicesAndOperationsInterleaved) {
     Level source = Values(2, {2, 3, 5});
-    source.size = {3, 5};
+    source.SetSize({3, 5});
     source.entities[1].position = {2, 4};
     int unchanged = 0;
     for (int32_t seed = 1; seed <= 200; ++seed) {
@@ -210,11 +210,11 @@ TEST(LevelMutatorTest, MutateDrawsItsChoicesAndOperationsInterleaved) {
 
 TEST(LevelMutatorTest, MutateLeavesTheSourceAndItsIdentityAlone) {
     LevelPtr source = testing::MakeLevel("L", 77, LevelType::MathGate, true);
-    source->size = {3, 5};
+    source->SetSize({3, 5});
     source->entities.push_back({EntityTypes::MathGate, {1, 3}, 4});
     source->difficulty = Level::Difficulty::Satisfy;
     source->tutorialNeeded = true;
-    source->swipes = {{1, 0}, {0, -1}};
+    source->SetSwipes({{1, 0}, {0, -1}});
     source->tutorial = {Level::Direction::Right, Level::Direction::Down};
     source->blocks = {{{1, 1}, 2}};
     source->walls = {{{2, 2}}};
@@ -226,12 +226,12 @@ TEST(LevelMutatorTest, MutateLeavesTheSourceAndItsIdentityAlone) {
     EXPECT_EQ(*source, before);
     EXPECT_TRUE(first.mutated);
     for (const Level* copy : {&first, &second}) {
-        EXPECT_EQ(copy->hashCode, 77);
-        EXPECT_EQ(copy->levelType, LevelType::MathGate);
+        EXPECT_EQ(copy->HashCode(), 77);
+        EXPECT_EQ(copy->LevelType(), LevelType::MathGate);
         EXPECT_EQ(copy->difficulty, Level::Difficulty::Satisfy);
         EXPECT_TRUE(copy->tutorialNeeded);
         EXPECT_TRUE(copy->useInRandom);
-        EXPECT_EQ(copy->swipes, before.swipes);
+        EXPECT_EQ(copy->StoredSwipes(), before.StoredSwipes());
         EXPECT_EQ(copy->tutorial, before.tutorial);
         EXPECT_EQ(copy->blocks, before.blocks);
         EXPECT_EQ(copy->walls, before.walls);

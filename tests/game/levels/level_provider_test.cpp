@@ -48,7 +48,7 @@ std::vector<Served> Play(LevelProvider& provider, int count) {
             ADD_FAILURE() << "no current level after " << i;
             break;
         }
-        served.push_back({level->hashCode, level->levelType, level->mutated, provider.LevelsPlayed(),
+        served.push_back({level->HashCode(), level->LevelType(), level->mutated, provider.LevelsPlayed(),
                           provider.LevelsTillNextSpecial()});
         provider.MoveNext();
     }
@@ -65,6 +65,58 @@ class LevelProviderTest : public ::testing::Test {
 protected:
     MemoryStore store;
 };
+
+// A store whose writes can be refused, as a full disk or a file held elsewhere refuses them.
+class RefusingStore final : public KeyValueStore {
+public:
+    bool refuse = false;
+    MemoryStore kept;
+
+    bool HasKey(const std::string& key) const override { return kept.HasKey(key); }
+    bool DeleteKey(const std::string& key) override { return !refuse && kept.DeleteKey(key); }
+    bool DeleteAll() override { return !refuse && kept.DeleteAll(); }
+    int32_t GetInt(const std::string& key, int32_t value) const override { return kept.GetInt(key, value); }
+    bool SetInt(const std::string& key, int32_t value) override { return !refuse && kept.SetInt(key, value); }
+    float GetFloat(const std::string& key, float value) const override { return kept.GetFloat(key, value); }
+    bool SetFloat(const std::string& key, float value) override {
+        return !refuse && kept.SetFloat(key, value);
+    }
+    std::string GetString(const std::string& key, const std::string& value) const override {
+        return kept.GetString(key, value);
+    }
+    bool SetString(const std::string& key, const std::string& value) override {
+        return !refuse && kept.SetString(key, value);
+    }
+};
+
+TEST(LevelProviderStore, AStepWhoseProgressIsNotStoredSaysSoAndIsStoredWithTheNextOne) {
+    LevelsConfig config = MakeConfig(OrdinaryLevels(3), SpecialLevels({LevelType::Magnet}), {5, 5});
+    auto settings = MakeSettings(Features::Full);
+    RefusingStore store;
+    LevelProvider provider(config, *settings, store);
+    EXPECT_TRUE(provider.ProgressStored());
+    EXPECT_TRUE(provider.MoveNext());
+
+    store.refuse = true;
+    EXPECT_FALSE(provider.MoveNext());
+    EXPECT_FALSE(provider.ProgressStored());
+    EXPECT_EQ(provider.Current()->HashCode(), 3) << "the game goes on from memory";
+    EXPECT_FALSE(provider.SetLevelsPlayed(10));
+
+    store.refuse = false;
+    EXPECT_TRUE(provider.MoveNext());
+    EXPECT_TRUE(provider.ProgressStored());
+    EXPECT_EQ(store.kept.GetString("CompletedLevels"), R"({"list":[1,2,3]})") << "the missed level too";
+}
+
+TEST(LevelProviderStore, ARefusedWriteWhileCreatingIsReported) {
+    LevelsConfig config = MakeConfig(OrdinaryLevels(3), SpecialLevels({LevelType::Magnet}), {5, 5});
+    auto settings = MakeSettings(Features::Full);
+    RefusingStore store;
+    store.refuse = true;
+    LevelProvider provider(config, *settings, store);
+    EXPECT_FALSE(provider.ProgressStored());
+}
 
 TEST_F(LevelProviderTest, AFreshInstallInterleavesOneSpecialLevelAfterEachRun) {
     LevelsConfig config =
@@ -88,7 +140,7 @@ TEST_F(LevelProviderTest, AFreshInstallInterleavesOneSpecialLevelAfterEachRun) {
     EXPECT_EQ(provider.SpecialLevelsPlayed(), 2);
     EXPECT_EQ(provider.LevelsPlayed(), 7);
     EXPECT_EQ(store.GetString("CompletedLevels"), R"({"list":[1,2,101,3,4,102]})");
-    EXPECT_EQ(provider.NextSpecialLevel()->hashCode, 101) << "the special levels' first shuffled pass";
+    EXPECT_EQ(provider.NextSpecialLevel()->HashCode(), 101) << "the special levels' first shuffled pass";
 }
 
 TEST_F(LevelProviderTest, IntervalsAreDrawnFromBothEndsOfTheRange) {
@@ -182,7 +234,7 @@ TEST_F(LevelProviderTest, ALevelListedTwiceIsCompletedByPlayingItOnce) {
         EXPECT_EQ(Codes(Play(provider, 2)), (std::vector<int32_t>{1, 2}));
     }
     LevelProvider restarted(config, *settings, store);
-    EXPECT_EQ(restarted.Current()->hashCode, 3);
+    EXPECT_EQ(restarted.Current()->HashCode(), 3);
     EXPECT_EQ(store.GetInt("CurrentIndex"), 0) << "the uncompleted pass starts at its beginning";
 }
 
@@ -198,7 +250,7 @@ TEST_F(LevelProviderTest, ARestartWhileTheSpecialLevelIsDueResumesWithItAndSkips
         ASSERT_EQ(provider.LevelsTillNextSpecial(), 0);
     }
     LevelProvider restarted(config, *settings, store);
-    EXPECT_EQ(restarted.Current()->hashCode, 101);
+    EXPECT_EQ(restarted.Current()->HashCode(), 101);
     EXPECT_EQ(Codes(Play(restarted, 3)), (std::vector<int32_t>{101, 3, 4}));
 }
 
@@ -246,7 +298,7 @@ std::vector<Level> DrawPass(std::vector<LevelPtr> levels, const KeyValueStore& s
 
 void CompleteAll(KeyValueStore& store, const std::vector<LevelPtr>& levels) {
     SerializableList<int32_t> completed;
-    for (const LevelPtr& l : levels) completed.list.push_back(l->hashCode);
+    for (const LevelPtr& l : levels) completed.list.push_back(l->HashCode());
     SetJson(store, "CompletedLevels", completed);
 }
 
@@ -429,7 +481,7 @@ TEST_F(LevelProviderTest, UnreadableCompletedLevelsKeepWhatStillReads) {
         LogCapture log(LogLevel::Warning);
         LevelProvider provider(config, *settings, damaged);
         EXPECT_EQ(log.Count(LogLevel::Warning, "\"CompletedLevels\""), 1);
-        EXPECT_EQ(provider.Current()->hashCode, c.current);
+        EXPECT_EQ(provider.Current()->HashCode(), c.current);
         provider.MoveNext();
         EXPECT_EQ(provider.LevelsPlayed(), 10);
         SerializableList<int32_t> completed;

@@ -24,9 +24,9 @@ inline LevelPtr MakeLevel(std::string name, int32_t hashCode, LevelType type = L
                           bool useInRandom = true) {
     auto level = std::make_shared<Level>();
     level->name = std::move(name);
-    level->size = {3, 4};
-    level->hashCode = hashCode;
-    level->levelType = type;
+    level->SetSize({3, 4});
+    level->SetHashCode(hashCode);
+    level->SetLevelType(type);
     level->useInRandom = useInRandom;
     level->entities = {
         {EntityTypes::Block, {0, 0}, 1}, {EntityTypes::Block, {2, 3}, 1}, {EntityTypes::Wall, {1, 1}, 0}};
@@ -46,7 +46,8 @@ inline LevelGroup MakeGroup(std::vector<LevelPtr> levels, bool useInRandom = tru
 /// `count` ordinary levels named D1… with hash codes 1, 2, …
 inline std::vector<LevelPtr> OrdinaryLevels(int count) {
     std::vector<LevelPtr> levels;
-    for (int i = 1; i <= count; ++i) levels.push_back(MakeLevel(std::string("D").append(std::to_string(i)), i));
+    for (int i = 1; i <= count; ++i)
+        levels.push_back(MakeLevel(std::string("D").append(std::to_string(i)), i));
     return levels;
 }
 
@@ -64,8 +65,8 @@ inline std::vector<LevelPtr> SpecialLevels(std::vector<LevelType> types) {
 inline LevelsConfig MakeConfig(std::vector<LevelPtr> ordinary, std::vector<LevelPtr> special,
                                Int2 specialLevelIn) {
     LevelsConfig config;
-    config.defaultLevels.push_back(MakeGroup(std::move(ordinary)));
-    config.specialLevels.push_back(MakeGroup(std::move(special)));
+    config.SetStoredDefaultLevels({MakeGroup(std::move(ordinary))});
+    config.SetStoredSpecialLevels({MakeGroup(std::move(special))});
     config.specialLevelIn = specialLevelIn;
     return config;
 }

@@ -40,9 +40,9 @@ protected:
     RemoteConfigTest() {
         for (int32_t code : {5, 6, 7, 8})
             all.allLevels.push_back(MakeLevel("L" + std::to_string(code), code));
-        all.allLevels[3]->levelType = LevelType::Magnet;
-        config.defaultLevels.push_back(MakeGroup({all.allLevels[0], all.allLevels[1]}));
-        config.specialLevels.push_back(MakeGroup({all.allLevels[3]}));
+        all.allLevels[3]->SetLevelType(LevelType::Magnet);
+        config.SetStoredDefaultLevels({MakeGroup({all.allLevels[0], all.allLevels[1]})});
+        config.SetStoredSpecialLevels({MakeGroup({all.allLevels[3]})});
         config.specialLevelIn = {2, 4};
         config.easySwipesTillReward = 20;
         config.buildTime = 0.5f;
@@ -52,7 +52,7 @@ protected:
     std::vector<int32_t> Codes(std::span<const LevelGroup> groups) {
         std::vector<int32_t> codes;
         for (const LevelGroup& g : groups)
-            for (const LevelPtr& l : g.levels) codes.push_back(l->hashCode);
+            for (const LevelPtr& l : g.levels) codes.push_back(l->HashCode());
         return codes;
     }
     void ExpectAssetValues() {

@@ -1,0 +1,22 @@
+#include "engine/storage/key_value_store.h"
+
+#include "engine/core/log.h"
+
+namespace cascade {
+
+std::string KeyValueStore::KeyForLog(const std::string& key) {
+    constexpr size_t kShown = 48;
+    if (key.size() <= kShown + 16) return key;
+    // Cut on a character boundary so the line stays valid UTF-8.
+    size_t end = kShown;
+    while (end > 0 && (static_cast<unsigned char>(key[end]) & 0xC0) == 0x80) --end;
+    return key.substr(0, end) + "… (" + std::to_string(key.size()) + " bytes)";
+}
+
+bool KeyValueStore::StorableFloat(const std::string& key, float value) {
+    if (!std::isnan(value)) return true;
+    Log::Warning("store: not writing \"", KeyForLog(key), "\": NaN is not a storable float");
+    return false;
+}
+
+}  // namespace cascade
