@@ -1,10 +1,7 @@
 #include "engine/di/container.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
-
 #include "engine/scene/game_object.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/template.h"
 
 namespace cascade {
@@ -12,18 +9,8 @@ namespace {
 Container* gApplication = nullptr;
 }  // namespace
 
-std::string TypeName(std::type_index type) {
-    int status = 0;
-    char* readable = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-    std::string name = status == 0 && readable ? readable : type.name();
-    std::free(readable);
-    return name;
-}
-
-MissingService::MissingService(std::type_index type, const std::string& where)
-    : std::runtime_error("nothing is bound to " + TypeName(type) + " in " + where), _type(type) {}
-
-Container::Container(std::string name, const Container* parent) : _name(std::move(name)), _parent(parent) {}
+Container::Container(std::string name, const Container* parent, Scene* scene)
+    : _name(std::move(name)), _parent(parent), _scene(scene) {}
 
 Container::~Container() {
     while (!_created.empty()) _created.pop_back();
@@ -51,8 +38,9 @@ size_t Container::NewSlot(std::string typeName, void* instance, std::shared_ptr<
     return _slots.size() - 1;
 }
 
-void Container::AddKey(std::type_index type, size_t slot, std::function<void*(void*)> cast) {
-    if (_keys.contains(type)) throw BindingError(TypeName(type) + " is bound twice in " + _name);
+void Container::AddKey(std::type_index type, const std::string& typeName, size_t slot,
+                       std::function<void*(void*)> cast) {
+    if (_keys.contains(type)) throw BindingError(typeName + " is bound twice in " + _name);
     _keys.emplace(type, Key{slot, std::move(cast)});
 }
 
@@ -92,20 +80,20 @@ void Container::Start() {
         if (_slots[i].initialize) _slots[i].initialize(Resolve(i));
 }
 
-void Container::InjectGameObject(GameObject& object) const {
-    for (auto& component : object.Components())
-        if (auto* injectable = dynamic_cast<Injectable*>(component.get())) injectable->Inject(*this);
-    std::vector<Transform*> children = object.GetTransform().Children();
-    for (Transform* child : children) InjectGameObject(child->GetGameObject());
+BuildContext Container::Context(Scene& scene) const {
+    return BuildContext(scene, this);
 }
 
 GameObject& Container::Instantiate(const Template& source, Transform* parent) const {
-    GameObject& object = GameObject::Create(source.Name(), parent);
-    object.SetActive(false);
-    source.Build(object);
-    InjectGameObject(object);
-    object.SetActive(source.ActiveOnInstantiate());
-    return object;
+    Scene* scene = parent ? &parent->GetGameObject().GetScene() : _scene;
+    if (!scene)
+        throw std::logic_error("cannot instantiate " + source.Name() + " from " + _name +
+                               ": no parent and no scene of its own");
+    return Instantiate(source, *scene, parent);
+}
+
+GameObject& Container::Instantiate(const Template& source, Scene& scene, Transform* parent) const {
+    return cascade::Instantiate(source, Context(scene), parent);
 }
 
 }  // namespace cascade
