@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/scene/game_object.h"
+#include "engine/scene/services.h"
 #include "engine/scene/template.h"
 
 namespace cascade {
@@ -25,7 +26,9 @@ public:
     Data& GetData() { return _data; }
     const Data& GetData() const { return _data; }
 
-    void Build(GameObject& object) const override { _builder(object).ApplyTemplate(_data); }
+    void Build(GameObject& object, const BuildContext&) const override {
+        _builder(object).ApplyTemplate(_data);
+    }
 
 private:
     Data _data;
@@ -34,8 +37,9 @@ private:
 
 /// Makes a copy of an entity template and returns its entity.
 template <typename T>
-T& InstantiateEntity(const EntityTemplate<T>& source, Transform* parent = nullptr) {
-    GameObject& object = Instantiate(source, parent);
+T& InstantiateEntity(const EntityTemplate<T>& source, const BuildContext& context,
+                     Transform* parent = nullptr) {
+    GameObject& object = Instantiate(source, context, parent);
     return *object.GetComponent<T>();
 }
 

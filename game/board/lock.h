@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/di/services.h"
 #include "game/board/entity.h"
 #include "game/effects/effect_config.h"
 
@@ -9,12 +8,14 @@ namespace cascade {
 class EffectManager;
 
 /// Stops everything but keys; a key that enters opens it, and both are killed.
-class Lock final : public Entity, public Injectable {
+class Lock final : public Entity {
 public:
     /// Played where the lock stands when a key opens it.
     EffectConfig effect;
 
     void Construct(EffectManager& effectManager) { effect.Construct(effectManager); }
+    /// Takes the effect service when the build offers one; otherwise the effect finds it itself
+    /// on first use.
     void Inject(const Services& services) override;
 
     CollisionStrategy OnBlocking(Entity* entity) override;

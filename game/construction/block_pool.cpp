@@ -2,8 +2,9 @@
 
 namespace cascade {
 
-BlockPool::BlockPool(const EntitiesConfig& config, Settings& settings, EffectManager* effectManager)
-    : ScenePool(LoadEntityTemplate<Block>(config.BlockPrefab(), "block"), "BlockPool"),
+BlockPool::BlockPool(const BuildContext& context, const EntitiesConfig& config, Settings& settings,
+                     EffectManager* effectManager)
+    : ScenePool(context, LoadEntityTemplate<Block>(config.BlockPrefab(), "block"), "BlockPool"),
       _effectManager(effectManager),
       _gameMode(settings.GameMode()) {
     Block::TemplateData& data = Original->GetData();
@@ -19,7 +20,7 @@ BlockPool::BlockPool(const EntitiesConfig& config, Settings& settings, EffectMan
 
 void BlockPool::Add(int i) {
     for (int k = 0; k < i; ++k) {
-        Block& block = InstantiateEntity(*Original, _poolTransform);
+        Block& block = InstantiateEntity(*Original, Context(), _poolTransform);
         block.ChangeGameMode(_gameMode);
         block.SetEffectManager(_effectManager);
         block.GetGameObject().SetActive(false);

@@ -11,9 +11,10 @@
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/haptics/haptics.h"
+#include "engine/platform/manual_frames.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
-#include "engine/tween/manual_frames.h"
+#include "engine/scene/services.h"
 #include "game/board/block.h"
 #include "game/board/entities_manager.h"
 #include "game/board/entity_templates.h"
@@ -105,7 +106,7 @@ protected:
     }
 
     Block& MakeBlock(int value, Int2 cell, bool frozen = false) {
-        Block& block = InstantiateEntity(*templates.block);
+        Block& block = InstantiateEntity(*templates.block, BuildContext(scene));
         block.SetMaterials(colors);
         block.SetEffectManager(&effectManager);
         block.ChangeGameMode(GameMode::Default);
@@ -117,7 +118,7 @@ protected:
     }
     template <typename T>
     T& Make(const EntityTemplate<T>& source, Int2 cell) {
-        T& entity = InstantiateEntity(source);
+        T& entity = InstantiateEntity(source, BuildContext(scene));
         Place(entity, cell);
         return entity;
     }

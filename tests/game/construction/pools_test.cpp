@@ -2,12 +2,13 @@
 
 #include <memory>
 
+#include "engine/platform/manual_frames.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/text_mesh.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/services.h"
 #include "engine/scene/template.h"
-#include "engine/tween/manual_frames.h"
 #include "game/board/entity_templates.h"
 #include "game/construction/block_pool.h"
 #include "game/construction/pool.h"
@@ -72,7 +73,7 @@ protected:
 };
 
 TEST_F(Pools, ABlockPoolStartsEmptyAndHandsOutReturnedBlocksInOrder) {
-    BlockPool pool(config, *settings, &effectManager);
+    BlockPool pool(BuildContext(scene), config, *settings, &effectManager);
     EXPECT_EQ(pool.GetHolder().Name(), "BlockPool");
     Block* a = pool.Get();
     EXPECT_EQ(pool.IdleCount(), 0u);
@@ -88,7 +89,7 @@ TEST_F(Pools, ABlockPoolStartsEmptyAndHandsOutReturnedBlocksInOrder) {
 }
 
 TEST_F(Pools, AReturnedBlockIsUnfrozenAndComesBackActiveAtScaleOne) {
-    BlockPool pool(config, *settings, &effectManager);
+    BlockPool pool(BuildContext(scene), config, *settings, &effectManager);
     Block* block = pool.Get();
     block->Freeze();
     block->GetTransform().SetLocalScale(Vec3::Zero());
@@ -102,7 +103,7 @@ TEST_F(Pools, AReturnedBlockIsUnfrozenAndComesBackActiveAtScaleOne) {
 }
 
 TEST_F(Pools, AnObjectReturnedTwiceIsHandedOutOnce) {
-    BlockPool pool(config, *settings, &effectManager);
+    BlockPool pool(BuildContext(scene), config, *settings, &effectManager);
     Block* block = pool.Get();
     pool.Return(block);
     pool.Return(block);
@@ -110,7 +111,7 @@ TEST_F(Pools, AnObjectReturnedTwiceIsHandedOutOnce) {
 }
 
 TEST_F(Pools, BlocksCarryTheSettingsAndFollowChangesWhileIdle) {
-    BlockPool pool(config, *settings, &effectManager);
+    BlockPool pool(BuildContext(scene), config, *settings, &effectManager);
     Block* onBoard = pool.Get();
     onBoard->SetValue(1);
     EXPECT_EQ(onBoard->BlockColor(), kRed);
@@ -144,7 +145,7 @@ TEST_F(Pools, BlocksCarryTheSettingsAndFollowChangesWhileIdle) {
 }
 
 TEST_F(Pools, WallsTakeThePlatformColourAndFollowItWhileIdle) {
-    WallPool pool(config, *settings);
+    WallPool pool(BuildContext(scene), config, *settings);
     EXPECT_EQ(pool.GetHolder().Name(), "WallPoll");
     Wall* onBoard = pool.Get();
     Wall* idle = pool.Get();
@@ -163,13 +164,14 @@ TEST_F(Pools, WallsTakeThePlatformColourAndFollowItWhileIdle) {
 TEST_F(Pools, AMissingTemplateIsNamedInTheError) {
     config.blockPrefab = "Nowhere/Block";
     try {
-        BlockPool pool(config, *settings, &effectManager);
+        BlockPool pool(BuildContext(scene), config, *settings, &effectManager);
         FAIL() << "no error";
     } catch (const std::invalid_argument& e) {
         EXPECT_NE(std::string(e.what()).find("Nowhere/Block"), std::string::npos) << e.what();
     }
     config.blockPrefab = config.wallPrefab;
-    EXPECT_THROW(BlockPool(config, *settings, &effectManager), std::invalid_argument) << "a wall is no block";
+    EXPECT_THROW(BlockPool(BuildContext(scene), config, *settings, &effectManager), std::invalid_argument)
+        << "a wall is no block";
 }
 
 }  // namespace
