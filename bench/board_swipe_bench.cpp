@@ -53,7 +53,7 @@ struct Bench {
         config.timePerCell = 0;
         config.maxMoveTime = 1;
         colors.materials = {Color::FromRgb(0x8BD3E6), Color::FromRgb(0x9BE3B0), Color::FromRgb(0xFFE08A)};
-        ready = manager.ReadyToMove.Connect([this] { done = true; });
+        ready = manager.ReadyToMove.Subscribe([this] { done = true; });
         Build();
     }
 
