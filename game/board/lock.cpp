@@ -1,0 +1,27 @@
+#include "game/board/lock.h"
+
+#include "engine/tween/transform_tweens.h"
+#include "game/board/key.h"
+#include "game/effects/effect_manager.h"
+
+namespace cascade {
+
+void Lock::Inject(const Services& services) {
+    Construct(services.Get<EffectManager>());
+}
+
+CollisionStrategy Lock::OnBlocking(Entity* entity) {
+    return dynamic_cast<Key*>(entity) ? CollisionStrategy::None : CollisionStrategy::Stop;
+}
+
+PenetrationStrategy Lock::OnPenetrated(Entity* entity) {
+    if (!dynamic_cast<Key*>(entity)) return PenetrationStrategy::None;
+    effect.PlayEffectInPos();
+    return PenetrationStrategy::KillPenetrator | PenetrationStrategy::KillPenetrated;
+}
+
+void Lock::Kill() {
+    TweenScale(GetTransform(), Vec3::Zero(), 0.2f).SetEase(Ease::OutBack).OnComplete([this] { Entity::Kill(); });
+}
+
+}  // namespace cascade

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "engine/di/services.h"
+#include "game/board/entity.h"
+#include "game/effects/effect_config.h"
+
+namespace cascade {
+
+class EffectManager;
+
+/// Stops everything but keys; a key that enters opens it, and both are killed.
+class Lock final : public Entity, public Injectable {
+public:
+    /// Played where the lock stands when a key opens it.
+    EffectConfig effect;
+
+    void Construct(EffectManager& effectManager) { effect.Construct(effectManager); }
+    void Inject(const Services& services) override;
+
+    CollisionStrategy OnBlocking(Entity* entity) override;
+    PenetrationStrategy OnPenetrated(Entity* entity) override;
+    /// Shrinks away, then the object goes inactive.
+    void Kill() override;
+};
+
+}  // namespace cascade
