@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/scene/game_object.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/template.h"
 
 namespace cascade {
@@ -19,9 +20,6 @@ std::string TypeName(std::type_index type) {
     std::free(readable);
     return name;
 }
-
-MissingService::MissingService(std::type_index type, const std::string& where)
-    : std::runtime_error("nothing is bound to " + TypeName(type) + " in " + where), _type(type) {}
 
 Container::Container(std::string name, const Container* parent) : _name(std::move(name)), _parent(parent) {}
 
@@ -100,12 +98,10 @@ void Container::InjectGameObject(GameObject& object) const {
 }
 
 GameObject& Container::Instantiate(const Template& source, Transform* parent) const {
-    GameObject& object = GameObject::Create(source.Name(), parent);
-    object.SetActive(false);
-    source.Build(object);
-    InjectGameObject(object);
-    object.SetActive(source.ActiveOnInstantiate());
-    return object;
+    Scene* scene = parent ? &parent->GetGameObject().GetScene() : Scene::Active();
+    if (!scene) throw std::logic_error("'" + source.Name() + "' is instantiated with no scene to go into");
+    // The build injects every component (an Injectable's Inject overrides the component's).
+    return ::cascade::Instantiate(source, BuildContext(*scene, this), parent);
 }
 
 }  // namespace cascade

@@ -4,7 +4,10 @@
 #include <string>
 #include <utility>
 
+#include <stdexcept>
+
 #include "engine/scene/game_object.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/template.h"
 
 namespace cascade {
@@ -25,7 +28,9 @@ public:
     Data& GetData() { return _data; }
     const Data& GetData() const { return _data; }
 
-    void Build(GameObject& object) const override { _builder(object).ApplyTemplate(_data); }
+    void Build(GameObject& object, const BuildContext&) const override {
+        _builder(object).ApplyTemplate(_data);
+    }
 
 private:
     Data _data;
@@ -35,7 +40,9 @@ private:
 /// Makes a copy of an entity template and returns its entity.
 template <typename T>
 T& InstantiateEntity(const EntityTemplate<T>& source, Transform* parent = nullptr) {
-    GameObject& object = Instantiate(source, parent);
+    Scene* scene = parent ? &parent->GetGameObject().GetScene() : Scene::Active();
+    if (!scene) throw std::logic_error("'" + source.Name() + "' is instantiated with no scene to go into");
+    GameObject& object = Instantiate(source, BuildContext(*scene), parent);
     return *object.GetComponent<T>();
 }
 

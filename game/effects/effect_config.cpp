@@ -19,7 +19,7 @@ EffectManager* EffectConfig::GetEffectManager() {
     if (!m_effectManager) {
         Container* application = Container::Application();
         if (!application)
-            throw MissingService(typeid(EffectManager), "the application (no container is set up)");
+            throw MissingService(TypeName(typeid(EffectManager)), "the application (no container is set up)");
         m_effectManager = &application->Get<EffectManager>();
     }
     return m_effectManager;

@@ -100,7 +100,7 @@ std::shared_ptr<const Template> Effects::GetOrLoadPrefab(const EffectProperty& e
 }
 
 EffectPlayer* Effects::CreateEffect(const Template& effectPrefab) {
-    GameObject& object = Instantiate(effectPrefab, &GetTransform());
+    GameObject& object = Instantiate(effectPrefab, BuildContext(GetGameObject().GetScene()), &GetTransform());
     object.SetActive(false);
     auto* player = object.GetComponent<EffectPlayer>();
     if (!player) {

@@ -147,7 +147,7 @@ TEST(ContainerTest, AMissingBindingNamesTheTypeAndTheContainer) {
         c.Get<Store>();
         FAIL();
     } catch (const MissingService& e) {
-        EXPECT_STREQ(e.what(), "nothing is bound to cascade::(anonymous namespace)::Store in scene 'Game'");
+        EXPECT_STREQ(e.what(), "cascade::(anonymous namespace)::Store is not provided by scene 'Game'");
     }
     c.BindSingle<Provider>();  // needs a Store nobody bound
     EXPECT_THROW(c.Get<Provider>(), MissingService);
