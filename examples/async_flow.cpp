@@ -7,8 +7,8 @@
 #include "engine/async/task.h"
 #include "engine/async/waits.h"
 #include "engine/core/time.h"
+#include "engine/platform/manual_frames.h"
 #include "engine/scene/scene.h"
-#include "engine/tween/manual_frames.h"
 #include "engine/tween/transform_tweens.h"
 
 using namespace cascade;

@@ -48,9 +48,23 @@ TaskScheduler::~TaskScheduler() {
     Reset();
 }
 
-TaskScheduler& TaskScheduler::Main() {
+namespace {
+TaskScheduler* g_current = nullptr;  // the default scheduler until a frame context installs its own
+
+TaskScheduler& DefaultScheduler() {
     static TaskScheduler scheduler;
     return scheduler;
+}
+}  // namespace
+
+TaskScheduler& TaskScheduler::Current() {
+    return g_current ? *g_current : DefaultScheduler();
+}
+
+TaskScheduler& TaskScheduler::MakeCurrent(TaskScheduler& scheduler) {
+    TaskScheduler& previous = Current();
+    g_current = &scheduler;
+    return previous;
 }
 
 void TaskScheduler::Update() {

@@ -65,7 +65,14 @@ public:
     TaskScheduler& operator=(const TaskScheduler&) = delete;
     ~TaskScheduler();
 
-    static TaskScheduler& Main();
+    /// The current frame context's scheduler (FrameContext, engine/platform): the default
+    /// context's unless another is current. Waits and forgotten tasks go to it.
+    static TaskScheduler& Current();
+    /// The same as Current().
+    static TaskScheduler& Main() { return Current(); }
+    /// Makes `scheduler` current and returns the one that was; FrameContext::Scope calls it.
+    static TaskScheduler& MakeCurrent(TaskScheduler& scheduler);
+
     /// Resumes every continuation whose wait is over (next frame, delay, condition, a finished
     /// tween). A wait is first tested in a frame after the one it began in. Before anything
     /// resumes, tokens of objects that are gone are cancelled.

@@ -5,11 +5,17 @@
 namespace cascade {
 namespace {
 
-RandomState& Global() {
+RandomState& DefaultState() {
     // Seeded from the clock once, at first use, as an engine does at start-up.
-    static RandomState state = Random::StateFromSeed(
-        int32_t(uint32_t(std::chrono::steady_clock::now().time_since_epoch().count())));
+    static RandomState state =
+        Random::StateFromSeed(int32_t(uint32_t(std::chrono::steady_clock::now().time_since_epoch().count())));
     return state;
+}
+
+RandomState* g_current = nullptr;  // the default state until a frame context installs its own
+
+RandomState& CurrentState() {
+    return g_current ? *g_current : DefaultState();
 }
 
 uint32_t Step(RandomState& s) {
@@ -35,10 +41,27 @@ RandomState Random::StateFromSeed(int32_t seed) {
     return {int32_t(v[0]), int32_t(v[1]), int32_t(v[2]), int32_t(v[3])};
 }
 
-void Random::InitState(int32_t seed) { Global() = StateFromSeed(seed); }
-RandomState Random::State() { return Global(); }
-void Random::SetState(RandomState state) { Global() = state; }
-uint32_t Random::NextUInt() { return Step(Global()); }
+RandomState& Random::Current() {
+    return CurrentState();
+}
+RandomState& Random::MakeCurrent(RandomState& state) {
+    RandomState& previous = CurrentState();
+    g_current = &state;
+    return previous;
+}
+
+void Random::InitState(int32_t seed) {
+    CurrentState() = StateFromSeed(seed);
+}
+RandomState Random::State() {
+    return CurrentState();
+}
+void Random::SetState(RandomState state) {
+    CurrentState() = state;
+}
+uint32_t Random::NextUInt() {
+    return Step(CurrentState());
+}
 
 int32_t Random::Range(int32_t low, int32_t high) {
     if (high <= low) return low;
@@ -51,6 +74,8 @@ float Random::Value() {
     return float(NextUInt() & 0x7FFFFFu) / float(0x7FFFFFu);
 }
 
-float Random::Range(float low, float high) { return low + (high - low) * Value(); }
+float Random::Range(float low, float high) {
+    return low + (high - low) * Value();
+}
 
 }  // namespace cascade

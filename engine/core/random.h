@@ -11,11 +11,18 @@ struct RandomState {
     constexpr bool operator==(const RandomState&) const = default;
 };
 
-/// The one global xorshift-128 generator. Game code that must repeat a sequence runs its draws
-/// inside WithState(), so its stored sequence and everybody else's never disturb each other.
+/// The global xorshift-128 generator: every call draws from the state of the current frame
+/// context (FrameContext, engine/platform), so a second loop's draws leave the game's sequence
+/// alone. Game code that must repeat a sequence runs its draws inside WithState(), so its stored
+/// sequence and everybody else's never disturb each other.
 class Random {
 public:
-    /// Seeds the global state from a 32-bit seed (the clock at start-up).
+    /// The state draws advance; the default frame context's unless another context is current.
+    static RandomState& Current();
+    /// Makes `state` the one draws advance and returns the one that was; FrameContext::Scope calls it.
+    static RandomState& MakeCurrent(RandomState& state);
+
+    /// Seeds the current state from a 32-bit seed (the clock at start-up).
     static void InitState(int32_t seed);
     static RandomState State();
     static void SetState(RandomState state);
@@ -30,7 +37,7 @@ public:
     static uint32_t NextUInt();
 
     /// Installs `state`, runs `operation`, copies the advanced state back into `state` and
-    /// restores the global state as it was before.
+    /// restores the current state as it was before.
     template <typename F>
     static decltype(auto) WithState(RandomState& state, F&& operation) {
         struct Restore {
@@ -45,7 +52,7 @@ public:
         return std::invoke(std::forward<F>(operation));
     }
 
-    /// A state derived from a seed the way InitState derives it, without touching the global one.
+    /// A state derived from a seed the way InitState derives it, without touching the current one.
     static RandomState StateFromSeed(int32_t seed);
 };
 

@@ -4,83 +4,85 @@
 
 namespace cascade {
 namespace {
-struct State {
-    double elapsed = 0;
-    double unscaledElapsed = 0;
-    double sceneLoadedAt = 0;
-    float delta = 0;
-    float unscaledDelta = 0;
-    float scale = 1;
-    int64_t frames = 0;
-    int targetFps = 60;
-    int captureFps = 0;
-    float fixedDelta = 0.02f;
-};
-State g;
 constexpr float kMaximumDelta = 1.0f / 3.0f;
+
+// Both are constant-initialised, so the clock is usable from any static initialiser.
+constinit TimeState g_defaultClock;
+constinit TimeState* g_current = &g_defaultClock;
 }  // namespace
 
+TimeState& Time::Current() {
+    return *g_current;
+}
+
+TimeState& Time::MakeCurrent(TimeState& clock) {
+    TimeState& previous = *g_current;
+    g_current = &clock;
+    return previous;
+}
+
 double Time::Elapsed() {
-    return g.elapsed;
+    return Current()._elapsed;
 }
 double Time::UnscaledElapsed() {
-    return g.unscaledElapsed;
+    return Current()._unscaledElapsed;
 }
 float Time::DeltaTime() {
-    return g.delta;
+    return Current()._delta;
 }
 float Time::UnscaledDeltaTime() {
-    return g.unscaledDelta;
+    return Current()._unscaledDelta;
 }
 float Time::TimeScale() {
-    return g.scale;
+    return Current()._scale;
 }
 void Time::SetTimeScale(float scale) {
-    g.scale = std::max(0.0f, scale);
+    Current()._scale = std::max(0.0f, scale);
 }
 double Time::TimeSinceSceneLoad() {
-    return g.elapsed - g.sceneLoadedAt;
+    return Current()._elapsed - Current()._sceneLoadedAt;
 }
 void Time::MarkSceneLoaded() {
-    g.sceneLoadedAt = g.elapsed;
+    Current()._sceneLoadedAt = Current()._elapsed;
 }
 int64_t Time::FrameCount() {
-    return g.frames;
+    return Current()._frames;
 }
 int Time::TargetFrameRate() {
-    return g.targetFps;
+    return Current()._targetFps;
 }
 void Time::SetTargetFrameRate(int fps) {
-    g.targetFps = fps;
+    Current()._targetFps = fps;
 }
 int Time::CaptureFrameRate() {
-    return g.captureFps;
+    return Current()._captureFps;
 }
 void Time::SetCaptureFrameRate(int fps) {
-    g.captureFps = std::max(0, fps);
+    Current()._captureFps = std::max(0, fps);
 }
 float Time::FixedDeltaTime() {
-    return g.fixedDelta;
+    return Current()._fixedDelta;
 }
 void Time::SetFixedDeltaTime(float seconds) {
-    g.fixedDelta = std::max(1e-4f, seconds);
+    Current()._fixedDelta = std::max(1e-4f, seconds);
 }
 float Time::MaximumDeltaTime() {
     return kMaximumDelta;
 }
 
 void Time::BeginFrame(double realSeconds) {
-    float real = g.captureFps > 0 ? 1.0f / float(g.captureFps) : float(std::max(0.0, realSeconds));
+    TimeState& c = Current();
+    float real = c._captureFps > 0 ? 1.0f / float(c._captureFps) : float(std::max(0.0, realSeconds));
     real = std::min(real, kMaximumDelta);
-    g.unscaledDelta = real;
-    g.delta = real * g.scale;
-    g.unscaledElapsed += g.unscaledDelta;
-    g.elapsed += g.delta;
-    ++g.frames;
+    c._unscaledDelta = real;
+    c._delta = real * c._scale;
+    c._unscaledElapsed += c._unscaledDelta;
+    c._elapsed += c._delta;
+    ++c._frames;
 }
 
 void Time::Reset() {
-    g = State{};
+    Current() = TimeState{};
 }
 
 }  // namespace cascade

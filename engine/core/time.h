@@ -4,9 +4,31 @@
 
 namespace cascade {
 
-/// Frame time, sampled once per frame by the frame loop.
+/// The clock of one frame context: what Time reads and what BeginFrame advances.
+class TimeState {
+private:
+    friend class Time;
+    double _elapsed = 0;
+    double _unscaledElapsed = 0;
+    double _sceneLoadedAt = 0;
+    float _delta = 0;
+    float _unscaledDelta = 0;
+    float _scale = 1;
+    int64_t _frames = 0;
+    int _targetFps = 60;
+    int _captureFps = 0;
+    float _fixedDelta = 0.02f;
+};
+
+/// Frame time, sampled once per frame by the frame loop. Every call reads or changes the clock of
+/// the current frame context (FrameContext, engine/platform).
 class Time {
 public:
+    /// The current clock; the default frame context's unless another context is current.
+    static TimeState& Current();
+    /// Makes `clock` current and returns the one that was; FrameContext::Scope calls it.
+    static TimeState& MakeCurrent(TimeState& clock);
+
     /// Scaled seconds since start; stops while the time scale is 0.
     static double Elapsed();
     static double UnscaledElapsed();

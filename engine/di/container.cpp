@@ -1,9 +1,5 @@
 #include "engine/di/container.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
-
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/template.h"
@@ -13,15 +9,8 @@ namespace {
 Container* gApplication = nullptr;
 }  // namespace
 
-std::string TypeName(std::type_index type) {
-    int status = 0;
-    char* readable = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-    std::string name = status == 0 && readable ? readable : type.name();
-    std::free(readable);
-    return name;
-}
-
-Container::Container(std::string name, const Container* parent) : _name(std::move(name)), _parent(parent) {}
+Container::Container(std::string name, const Container* parent, Scene* scene)
+    : _name(std::move(name)), _parent(parent), _scene(scene) {}
 
 Container::~Container() {
     while (!_created.empty()) _created.pop_back();
@@ -49,8 +38,9 @@ size_t Container::NewSlot(std::string typeName, void* instance, std::shared_ptr<
     return _slots.size() - 1;
 }
 
-void Container::AddKey(std::type_index type, size_t slot, std::function<void*(void*)> cast) {
-    if (_keys.contains(type)) throw BindingError(TypeName(type) + " is bound twice in " + _name);
+void Container::AddKey(std::type_index type, const std::string& typeName, size_t slot,
+                       std::function<void*(void*)> cast) {
+    if (_keys.contains(type)) throw BindingError(typeName + " is bound twice in " + _name);
     _keys.emplace(type, Key{slot, std::move(cast)});
 }
 
@@ -90,18 +80,20 @@ void Container::Start() {
         if (_slots[i].initialize) _slots[i].initialize(Resolve(i));
 }
 
-void Container::InjectGameObject(GameObject& object) const {
-    for (auto& component : object.Components())
-        if (auto* injectable = dynamic_cast<Injectable*>(component.get())) injectable->Inject(*this);
-    std::vector<Transform*> children = object.GetTransform().Children();
-    for (Transform* child : children) InjectGameObject(child->GetGameObject());
+BuildContext Container::Context(Scene& scene) const {
+    return BuildContext(scene, this);
 }
 
 GameObject& Container::Instantiate(const Template& source, Transform* parent) const {
-    Scene* scene = parent ? &parent->GetGameObject().GetScene() : Scene::Active();
-    if (!scene) throw std::logic_error("'" + source.Name() + "' is instantiated with no scene to go into");
-    // The build injects every component (an Injectable's Inject overrides the component's).
-    return ::cascade::Instantiate(source, BuildContext(*scene, this), parent);
+    Scene* scene = parent ? &parent->GetGameObject().GetScene() : _scene;
+    if (!scene)
+        throw std::logic_error("cannot instantiate " + source.Name() + " from " + _name +
+                               ": no parent and no scene of its own");
+    return Instantiate(source, *scene, parent);
+}
+
+GameObject& Container::Instantiate(const Template& source, Scene& scene, Transform* parent) const {
+    return cascade::Instantiate(source, Context(scene), parent);
 }
 
 }  // namespace cascade

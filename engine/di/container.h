@@ -9,13 +9,15 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/di/services.h"
+#include "engine/scene/services.h"
 
 namespace cascade {
 
 class GameObject;
+class Scene;
 class Template;
 class Transform;
+struct BuildContext;
 
 /// A binding that cannot be made: a type bound twice in one container, a binding after Start, a
 /// service that needs itself to be created.
@@ -50,7 +52,7 @@ public:
         template <typename Interface>
         Binding& As() {
             static_assert(std::is_base_of_v<Interface, T> || std::is_same_v<Interface, T>);
-            _container->AddKey(typeid(Interface), _slot,
+            _container->AddKey(typeid(Interface), TypeName(typeid(Interface)), _slot,
                                [](void* p) -> void* { return static_cast<Interface*>(static_cast<T*>(p)); });
             return *this;
         }
@@ -72,8 +74,9 @@ public:
         size_t _slot;
     };
 
-    /// `parent` answers what this container does not bind (nullptr: none).
-    explicit Container(std::string name, const Container* parent = nullptr);
+    /// `parent` answers what this container does not bind (nullptr: none); `scene` is where
+    /// Instantiate puts objects that have no parent (a scene's container has its scene).
+    explicit Container(std::string name, const Container* parent = nullptr, Scene* scene = nullptr);
     /// Destroys the instances it created or was given to own, newest first.
     ~Container() override;
     Container(const Container&) = delete;  // bindings point back at their container
@@ -120,12 +123,13 @@ public:
     /// Creates the eager instances, then runs every initialisable, in binding order. Once.
     void Start();
 
-    /// A new object from the template (under `parent`, or at the root of the active scene) whose
-    /// components implementing Injectable, on it and on its children in hierarchy order, get
-    /// their collaborators from this container before the object wakes.
+    /// A build into `scene` whose components are injected from this container.
+    BuildContext Context(Scene& scene) const;
+    /// A new object from the template under `parent` (in the parent's scene), or at the root of
+    /// this container's scene; every component of the build gets Inject with this container
+    /// before it wakes. Without a parent or a scene it throws std::logic_error.
     GameObject& Instantiate(const Template& source, Transform* parent = nullptr) const;
-    /// Injects every Injectable component of the object and its children, in hierarchy order.
-    void InjectGameObject(GameObject& object) const;
+    GameObject& Instantiate(const Template& source, Scene& scene, Transform* parent = nullptr) const;
 
 protected:
     void* FindService(std::type_index type) const override;
@@ -165,7 +169,7 @@ private:
         };
     }
     template <typename T>
-    Binding<T> Add(std::type_index type, T* instance, std::shared_ptr<void> owner,
+    Binding<T> Add(const std::type_info& type, T* instance, std::shared_ptr<void> owner,
                    std::function<std::shared_ptr<void>(const Services&, void*&)> create) {
         Binding<T> binding(*this, NewSlot(TypeName(type), instance, std::move(owner), std::move(create)));
         binding.template As<T>();
@@ -175,11 +179,13 @@ private:
     }
     size_t NewSlot(std::string typeName, void* instance, std::shared_ptr<void> owner,
                    std::function<std::shared_ptr<void>(const Services&, void*&)> create);
-    void AddKey(std::type_index type, size_t slot, std::function<void*(void*)> cast);
+    void AddKey(std::type_index type, const std::string& typeName, size_t slot,
+                std::function<void*(void*)> cast);
     void* Resolve(size_t slot) const;
 
     std::string _name;
     const Container* _parent;
+    Scene* _scene;
     // Mutable: instances are created on first request through the const lookup.
     mutable std::vector<Slot> _slots;
     std::unordered_map<std::type_index, Key> _keys;

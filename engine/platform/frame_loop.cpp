@@ -2,19 +2,19 @@
 
 #include <algorithm>
 
-#include "engine/async/task_scheduler.h"
 #include "engine/core/time.h"
 #include "engine/platform/application.h"
 #include "engine/platform/backend.h"
 #include "engine/platform/input.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_manager.h"
-#include "engine/tween/tween_manager.h"
 
 namespace cascade {
 
-FrameLoop::FrameLoop(Backend& backend, Scene& scene) : _backend(backend), _scene(&scene) {}
-FrameLoop::FrameLoop(Backend& backend, SceneManager& scenes) : _backend(backend), _scenes(&scenes) {}
+FrameLoop::FrameLoop(Backend& backend, Scene& scene, FrameContext& context)
+    : _backend(backend), _context(context), _scene(&scene) {}
+FrameLoop::FrameLoop(Backend& backend, SceneManager& scenes, FrameContext& context)
+    : _backend(backend), _context(context), _scenes(&scenes) {}
 
 Scene& FrameLoop::GetScene() const {
     return _scenes ? _scenes->ActiveScene() : *_scene;
@@ -34,17 +34,20 @@ void FrameLoop::Frame() {
 }
 
 void FrameLoop::FrameWithDelta(double realSeconds) {
-    Time::BeginFrame(realSeconds);
+    RunFrame(_context, realSeconds, *this);
+}
 
-    // 0. Scene loading, before anything of the frame runs, so no callback sees its scene go.
+void FrameLoop::LoadScenes() {
     if (_scenes) _scenes->Step();
+}
 
-    // 1. Input.
-    InputState& input = InputState::Current();
+void FrameLoop::ReadInput(InputState& input) {
     input.BeginFrame();
     _backend.PumpEvents(input);
+}
 
-    // 2. Fixed steps. Bounded, so a slow frame cannot snowball into ever more steps.
+void FrameLoop::FixedSteps() {
+    // Bounded, so a slow frame cannot snowball into ever more steps.
     _fixedAccumulator += Time::DeltaTime();
     float step = Time::FixedDeltaTime();
     for (int n = 0; _fixedAccumulator >= step && n < 8; ++n) {
@@ -52,28 +55,25 @@ void FrameLoop::FrameWithDelta(double realSeconds) {
         _fixedAccumulator -= step;
     }
     _fixedAccumulator = std::min(_fixedAccumulator, double(step));
+}
 
-    // 3. Components.
+void FrameLoop::UpdateComponents() {
     EachScene([](Scene& s) { s.RunStarts(); });
     EachScene([](Scene& s) { s.Update(); });
     EachScene([](Scene& s) { s.LateUpdate(); });
+}
 
-    // 4. Coroutines.
-    TaskScheduler::Main().Update();
-
-    // 5. Tweens.
-    TweenManager::Instance().Update(Time::DeltaTime(), Time::UnscaledDeltaTime());
-
-    // 6. End of frame.
-    TaskScheduler::Main().EndOfFrame();
+void FrameLoop::DestroyPending() {
     EachScene([](Scene& s) { s.DestroyPending(); });
+}
 
-    // 7. Draw.
+void FrameLoop::Draw() {
     if (_render) _render();
     _backend.Present();
 }
 
 void FrameLoop::Run(int64_t maxFrames) {
+    FrameContext::Scope current(_context);  // the pacing reads this loop's clock
     auto quitting = [&] { return _backend.QuitRequested() || Application::QuitRequested(); };
     for (int64_t n = 0; (maxFrames <= 0 || n < maxFrames) && !quitting(); ++n) {
         double start = _backend.Now();
@@ -85,6 +85,7 @@ void FrameLoop::Run(int64_t maxFrames) {
 }
 
 void FrameLoop::Shutdown() {
+    FrameContext::Scope current(_context);  // flows the handlers start belong to this loop
     Application::NotifyQuitting();
 }
 
@@ -96,6 +97,7 @@ void FrameLoop::RunFrames(int count, double step) {
 }
 
 void FrameLoop::RunFor(double seconds, double step) {
+    FrameContext::Scope current(_context);
     double end = Time::UnscaledElapsed() + seconds - 1e-9;
     while (Time::UnscaledElapsed() < end) RunFrames(1, step);
 }

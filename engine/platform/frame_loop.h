@@ -3,30 +3,29 @@
 #include <cstdint>
 #include <functional>
 
+#include "engine/platform/frame_context.h"
+#include "engine/platform/frame_order.h"
+
 namespace cascade {
 
 class Backend;
 class Scene;
 class SceneManager;
 
-/// Runs frames in one fixed order, written down here once:
-///  0. with a SceneManager: a build step of the scene being loaded, or its activation;
-///  1. platform events become the input state;
-///  2. fixed steps, as many as the elapsed scaled time asks for;
-///  3. Start for new components, then every component's Update, then LateUpdate;
-///  4. the scheduler resumes coroutines whose wait is over;
-///  5. tweens advance and their callbacks run;
-///  6. end-of-frame waits resume, then deferred destruction;
-///  7. the world and the interface are drawn and presented; the loop sleeps to the target rate.
-class FrameLoop {
+/// Runs frames of one frame context in the frame order (RunFrame): scene loading, input from the
+/// backend, fixed steps, the scenes' components, coroutines, tweens, end of frame and deferred
+/// destruction, then the renderer and the backend's present. The loop paces itself to the target
+/// frame rate.
+class FrameLoop : private FramePhases {
 public:
-    FrameLoop(Backend& backend, Scene& scene);
+    /// Runs `scene` in `context`: the one current when the loop is made unless told otherwise.
+    FrameLoop(Backend& backend, Scene& scene, FrameContext& context = FrameContext::Current());
     /// Runs the manager's active scene, whichever it is, then its scene kept across loads.
-    FrameLoop(Backend& backend, SceneManager& scenes);
+    FrameLoop(Backend& backend, SceneManager& scenes, FrameContext& context = FrameContext::Current());
     FrameLoop(const FrameLoop&) = delete;  // holds the frame's pacing state
     FrameLoop& operator=(const FrameLoop&) = delete;
 
-    /// Draws the frame (phase 7); without one nothing is drawn.
+    /// Draws the frame (its last phase); without one nothing is drawn.
     void SetRenderer(std::function<void()> render) { _render = std::move(render); }
 
     /// One frame with the time the backend's clock says has passed.
@@ -46,13 +45,23 @@ public:
     /// The scene the frames run: the manager's active one when there is a manager.
     Scene& GetScene() const;
     SceneManager* GetSceneManager() const { return _scenes; }
+    /// The scheduler, tweens, time, random and input the frames run; current during each frame.
+    FrameContext& Context() const { return _context; }
 
 private:
     void FrameWithDelta(double realSeconds);
     template <typename F>
     void EachScene(F&& phase);
 
+    void LoadScenes() override;
+    void ReadInput(InputState& input) override;
+    void FixedSteps() override;
+    void UpdateComponents() override;
+    void DestroyPending() override;
+    void Draw() override;
+
     Backend& _backend;
+    FrameContext& _context;
     Scene* _scene = nullptr;
     SceneManager* _scenes = nullptr;
     std::function<void()> _render;

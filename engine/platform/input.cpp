@@ -4,9 +4,23 @@
 
 namespace cascade {
 
-InputState& InputState::Current() {
+namespace {
+InputState* g_current = nullptr;  // the default input until a frame context installs its own
+
+InputState& DefaultInput() {
     static InputState state;
     return state;
+}
+}  // namespace
+
+InputState& InputState::Current() {
+    return g_current ? *g_current : DefaultInput();
+}
+
+InputState& InputState::MakeCurrent(InputState& state) {
+    InputState& previous = Current();
+    g_current = &state;
+    return previous;
 }
 
 int Input::TouchCount() {

@@ -18,12 +18,15 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
 };
 
+// clang-format off
 enum class Key {
     Unknown, Up, Down, Left, Right, W, A, S, D, R, P, T, Space, Enter, Escape, Backspace, Tab,
     F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12, Count
 };
+// clang-format on
 
-/// The input of the current frame, as the platform delivered it before the frame began.
+/// The input of the current frame, as the platform delivered it before the frame began, read from
+/// the current frame context's InputState.
 class Input {
 public:
     static int TouchCount();
@@ -46,7 +49,10 @@ public:
 /// "down" and "up" flags of a frame are cleared when the next frame begins.
 class InputState {
 public:
+    /// The current frame context's input (FrameContext): what Input reads and backends write to.
     static InputState& Current();
+    /// Makes `state` current and returns the one that was; FrameContext::Scope calls it.
+    static InputState& MakeCurrent(InputState& state);
 
     /// The mouse's left button also acts as finger 0, so touch code works with a mouse.
     void SetMouseSimulatesTouch(bool on) { _mouseAsTouch = on; }

@@ -152,9 +152,23 @@ TweenManager::~TweenManager() {
     Reset();
 }
 
-TweenManager& TweenManager::Instance() {
+namespace {
+TweenManager* g_current = nullptr;  // the default manager until a frame context installs its own
+
+TweenManager& DefaultManager() {
     static TweenManager manager;
     return manager;
+}
+}  // namespace
+
+TweenManager& TweenManager::Current() {
+    return g_current ? *g_current : DefaultManager();
+}
+
+TweenManager& TweenManager::MakeCurrent(TweenManager& manager) {
+    TweenManager& previous = Current();
+    g_current = &manager;
+    return previous;
 }
 
 void TweenManager::SetCapacity(int tweens, int sequences) {

@@ -18,7 +18,13 @@ public:
     TweenManager(const TweenManager&) = delete;  // handles refer to its slots
     TweenManager& operator=(const TweenManager&) = delete;
 
-    static TweenManager& Instance();
+    /// The current frame context's tweens (FrameContext, engine/platform): the default context's
+    /// unless another is current. New tweens go to it, and handles resolve through it.
+    static TweenManager& Current();
+    /// The same as Current().
+    static TweenManager& Instance() { return Current(); }
+    /// Makes `manager` current and returns the one that was; FrameContext::Scope calls it.
+    static TweenManager& MakeCurrent(TweenManager& manager);
 
     /// Advances every tween by the frame's scaled (or, for unscaled tweens, real) seconds and runs
     /// their callbacks. Tweens created during this call first advance in the next frame.

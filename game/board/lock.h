@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/di/services.h"
+#include "engine/scene/services.h"
 #include "game/board/entity.h"
 #include "game/effects/effect_config.h"
 
@@ -9,7 +9,7 @@ namespace cascade {
 class EffectManager;
 
 /// Stops everything but keys; a key that enters opens it, and both are killed.
-class Lock final : public Entity, public Injectable {
+class Lock final : public Entity {
 public:
     /// Played where the lock stands when a key opens it.
     EffectConfig effect;

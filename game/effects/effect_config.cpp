@@ -19,7 +19,8 @@ EffectManager* EffectConfig::GetEffectManager() {
     if (!m_effectManager) {
         Container* application = Container::Application();
         if (!application)
-            throw MissingService(TypeName(typeid(EffectManager)), "the application (no container is set up)");
+            throw MissingService(TypeName(typeid(EffectManager)), "the application (no container is set up)",
+                                 "the effect " + m_effectName);
         m_effectManager = &application->Get<EffectManager>();
     }
     return m_effectManager;

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/di/services.h"
 #include "engine/scene/component.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/ref.h"
@@ -53,10 +52,9 @@ private:
 };
 
 /// One effect description on a scene object, for designers to attach and code to trigger.
-class EffectConfigComponent : public Component, public Injectable {
+class EffectConfigComponent : public Component {
 public:
     EffectConfig& Effect() { return m_effect; }
-    void Inject(const Services& services) override;
 
     EffectPlayer* PlayEffectInPos() { return m_effect.PlayEffectInPos(); }
     EffectPlayer* PlayEffectInParent() { return m_effect.PlayEffectInParent(); }
@@ -64,15 +62,17 @@ public:
     void FadeEffect() { m_effect.FadeEffect(); }
     bool IsPlaying() const { return m_effect.IsPlaying(); }
 
+protected:
+    void Inject(const Services& services) override;
+
 private:
     EffectConfig m_effect;
 };
 
 /// Several effect descriptions played, stopped and faded together, in list order.
-class MultiEffectConfigComponent : public Component, public Injectable {
+class MultiEffectConfigComponent : public Component {
 public:
     std::vector<EffectConfig>& Effects() { return m_effects; }
-    void Inject(const Services& services) override;
 
     /// One entry per description; an empty name gives nullptr.
     std::vector<EffectPlayer*> PlayEffectInPos();
@@ -81,6 +81,9 @@ public:
     void FadeEffect();
     /// Any description plays.
     bool IsPlaying() const;
+
+protected:
+    void Inject(const Services& services) override;
 
 private:
     std::vector<EffectConfig> m_effects;

@@ -4,16 +4,16 @@
 
 #include "engine/di/container.h"
 #include "engine/scene/game_object.h"
-#include "engine/scene/scene_manager.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/template.h"
 #include "game/effects/effect_manager.h"
 #include "game/effects/effects.h"
 
 namespace cascade {
 
-void EffectInstaller::InstallBindings(Container& container, SceneManager* scenes) const {
+void EffectInstaller::InstallBindings(Container& container, Scene& scene) const {
     if (!effects) throw std::invalid_argument("the effect installer has no pool template");
-    GameObject& pool = container.Instantiate(*effects);
+    GameObject& pool = container.Instantiate(*effects, scene);
     auto* component = pool.GetComponent<Effects>();
     if (!component) {
         Destroy(&pool);
@@ -23,7 +23,6 @@ void EffectInstaller::InstallBindings(Container& container, SceneManager* scenes
     pool.GetTransform().SetLocalPosition({});
     pool.GetTransform().SetLocalRotation({});
     pool.GetTransform().SetLocalScale(Vec3::One());
-    if (scenes) scenes->DontDestroyOnLoad(pool);
     container.BindInstance(*component);
     container
         .BindSingle<EffectManager>(

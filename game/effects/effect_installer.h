@@ -5,7 +5,7 @@
 namespace cascade {
 
 class Container;
-class SceneManager;
+class Scene;
 class Template;
 
 /// Registers the effect pool and the effect manager with the application-wide container, so the
@@ -15,10 +15,10 @@ public:
     /// `effects`: the template of the pool object, with an Effects component on its root.
     explicit EffectInstaller(std::shared_ptr<const Template> effects) : effects(std::move(effects)) {}
 
-    /// Binds Effects (the component of a new instance of the pool template, kept across scene
-    /// loads when `scenes` is given) and EffectManager, created eagerly; the manager makes the
-    /// static effects when the container starts.
-    void InstallBindings(Container& container, SceneManager* scenes = nullptr) const;
+    /// Binds Effects, the component of a new instance of the pool template in `scene` (the scene
+    /// manager's PersistentScene() keeps it across scene loads), and EffectManager, created
+    /// eagerly; the manager makes the static effects when the container starts.
+    void InstallBindings(Container& container, Scene& scene) const;
 
     std::shared_ptr<const Template> effects;
 };

@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/scene/game_object.h"
+#include "engine/scene/services.h"
 #include "engine/scene/template.h"
 #include "game/effects/effect_player.h"
 
@@ -100,7 +101,8 @@ std::shared_ptr<const Template> Effects::GetOrLoadPrefab(const EffectProperty& e
 }
 
 EffectPlayer* Effects::CreateEffect(const Template& effectPrefab) {
-    GameObject& object = Instantiate(effectPrefab, BuildContext(GetGameObject().GetScene()), &GetTransform());
+    GameObject& object =
+        Instantiate(effectPrefab, BuildContext(GetGameObject().GetScene(), m_services), &GetTransform());
     object.SetActive(false);
     auto* player = object.GetComponent<EffectPlayer>();
     if (!player) {

@@ -14,6 +14,7 @@
 namespace cascade {
 
 class EffectPlayer;
+class Services;
 class Template;
 
 /// The pool of effect instances, by effect name. Templates are loaded on first use from
@@ -62,6 +63,8 @@ public:
     void OnEffectDestroyed(EffectPlayer& effectPlayer);
 
 protected:
+    /// Instances are built with the services the pool itself was built with.
+    void Inject(const Services& services) override { m_services = &services; }
     void Update() override;
     void OnDestroy() override;
 
@@ -73,6 +76,7 @@ private:
     std::vector<std::pair<EffectProperty, std::shared_ptr<const Template>>> m_effectsPrefab;
     std::vector<EffectPlayer*> m_activeEffects;
     std::unordered_map<EffectPlayer*, std::array<Connection, 2>> m_subscriptions;
+    const Services* m_services = nullptr;
 };
 
 }  // namespace cascade

@@ -4,7 +4,7 @@
 
 #include "engine/async/task.h"
 #include "engine/async/waits.h"
-#include "engine/tween/manual_frames.h"
+#include "engine/platform/manual_frames.h"
 #include "engine/tween/tween.h"
 
 namespace cascade {
@@ -76,7 +76,6 @@ struct LoopForm {
 class LoopFormTest : public ::testing::TestWithParam<LoopForm> {};
 
 TEST_P(LoopFormTest, LocalTokenSurvivesEveryPassAndCancelsTheLoop) {
-    ManualFrames::ResetAll();
     CancellationTokenSource source;
     int passes = 0;
     Task<> loop = GetParam().flow(&source, &passes);

@@ -11,18 +11,14 @@
 #include "engine/async/waits.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
-#include "engine/tween/manual_frames.h"
+#include "engine/platform/manual_frames.h"
 
 namespace cascade {
 namespace {
 
 class TaskTest : public ::testing::Test {
 protected:
-    void SetUp() override { ManualFrames::ResetAll(); }
-    void TearDown() override {
-        ManualFrames::ResetAll();
-        UnobservedErrors::SetHandler({});
-    }
+    void TearDown() override { UnobservedErrors::SetHandler({}); }
 };
 
 Task<> Steps(std::vector<std::string>* log) {

@@ -12,8 +12,8 @@
 
 #include "engine/async/task.h"
 #include "engine/core/time.h"
+#include "engine/platform/manual_frames.h"
 #include "engine/scene/scene.h"
-#include "engine/tween/manual_frames.h"
 #include "engine/tween/tween.h"
 #include "engine/tween/tween_manager.h"
 
@@ -22,11 +22,7 @@ namespace {
 
 class WaitsTest : public ::testing::Test {
 protected:
-    void SetUp() override { ManualFrames::ResetAll(); }
-    void TearDown() override {
-        ManualFrames::ResetAll();
-        UnobservedErrors::SetHandler({});
-    }
+    void TearDown() override { UnobservedErrors::SetHandler({}); }
 };
 
 /// Where a flow got to: the frame it resumed in, or how it ended.

@@ -20,7 +20,6 @@ std::shared_ptr<AudioClip> Silence(float seconds, int rate = 1000) {
 class AudioSourceTest : public testing::Test {
 protected:
     void SetUp() override {
-        Time::Reset();
         AudioMixer::Instance().StopAll();
         AudioMixer::Instance().SetHasDevice(false);
         source = &scene.CreateObject("speaker").AddComponent<AudioSource>();

@@ -108,7 +108,7 @@ TEST(ContainerTest, InitialisablesRunOnceAfterEveryBindingInBindingOrder) {
     gCalls = nullptr;
 }
 
-struct Needs : Component, Injectable {
+struct Needs : Component {
     void Inject(const Services& s) override { Construct(s.Get<Store>()); }
     void Construct(Store& s) { store = &s; }
     void Awake() override { storeAtAwake = store; }
@@ -122,7 +122,7 @@ TEST(ContainerTest, InstantiatingATemplateInjectsEveryComponentThatAsksBeforeItW
     Container application("application");
     Store store;
     application.BindInstance(store);
-    Container c("scene 'Game'", &application);
+    Container c("scene 'Game'", &application, &scene);
     FunctionTemplate board("Board", [](GameObject& o) {
         o.AddComponent<Plain>();
         o.AddComponent<Needs>();
@@ -138,6 +138,7 @@ TEST(ContainerTest, InstantiatingATemplateInjectsEveryComponentThatAsksBeforeItW
     for (Needs* n : all) EXPECT_EQ(n->store, &store);
     EXPECT_EQ(all[0]->storeAtAwake, &store) << "Construct came before Awake";
     EXPECT_EQ(all[1]->storeAtAwake, &store);
+    EXPECT_THROW(application.Instantiate(board), std::logic_error) << "neither a parent nor a scene";
 }
 
 TEST(ContainerTest, AMissingBindingNamesTheTypeAndTheContainer) {

@@ -43,7 +43,6 @@ TEST(ApplicationTest, IdentifierTakesOnlyStoreShapedNames) {
 class QuitTest : public testing::Test {
 protected:
     void SetUp() override {
-        Time::Reset();
         Application::Reset();
         Application::Quitting.Subscribe([this] {
             ++raised;

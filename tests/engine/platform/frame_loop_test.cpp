@@ -34,10 +34,6 @@ protected:
 
 class FrameLoopTest : public testing::Test {
 protected:
-    void SetUp() override {
-        Time::Reset();
-        InputState::Current().Reset();
-    }
     HeadlessBackend backend;
     Scene scene;
     FrameLoop loop{backend, scene};

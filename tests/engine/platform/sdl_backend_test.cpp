@@ -17,11 +17,7 @@ namespace {
 
 class SdlBackendTest : public testing::Test {
 protected:
-    void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        InputState::Current().Reset();
-    }
-    void TearDown() override { InputState::Current().Reset(); }
+    void SetUp() override { setenv("SDL_VIDEODRIVER", "offscreen", 0); }
 
     // Software drawing keeps these tests quick; the renderers have their own tests.
     void Open(SdlBackendOptions options = {}) {

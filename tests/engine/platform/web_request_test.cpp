@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "engine/async/task.h"
-#include "engine/tween/manual_frames.h"
+#include "engine/platform/manual_frames.h"
 
 namespace cascade {
 namespace {
@@ -75,9 +75,6 @@ std::string RefusedUrl() {
 
 class WebRequestTest : public testing::Test {
 protected:
-    void SetUp() override { ManualFrames::ResetAll(); }
-    void TearDown() override { ManualFrames::ResetAll(); }
-
     /// Runs frames (with a little real time between them) until the task has ended.
     static int FramesUntil(const Task<>& task) {
         int frames = 0;

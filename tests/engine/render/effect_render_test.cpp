@@ -24,7 +24,6 @@ const Rgba8 kBlue{0, 0, 255, 255};
 class EffectRenderTest : public testing::Test {
 protected:
     void SetUp() override {
-        Time::Reset();
         Random::SetState(Random::StateFromSeed(3));
         std::string error;
         device = SdlRenderDevice::CreateOffscreen(400, 400, &error);

@@ -14,10 +14,7 @@ namespace {
 
 class ParticleSystemTest : public testing::Test {
 protected:
-    void SetUp() override {
-        Time::Reset();
-        Random::SetState(Random::StateFromSeed(7));
-    }
+    void SetUp() override { Random::SetState(Random::StateFromSeed(7)); }
 
     /// A system that does nothing until told: no emission by rate, not playing on awake.
     ParticleSystem& AddSystem(const std::string& name = "fx", Transform* parent = nullptr) {

@@ -14,7 +14,6 @@ namespace {
 class TrailRendererTest : public testing::Test {
 protected:
     void SetUp() override {
-        Time::Reset();
         trail = &scene.CreateObject("block").AddComponent<TrailRenderer>();
         trail->SetTime(0.5f);
         trail->SetMinVertexDistance(0.1f);

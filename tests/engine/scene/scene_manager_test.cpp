@@ -117,7 +117,6 @@ Task<> AwaitLoad(std::shared_ptr<SceneLoadOperation> op, SceneManager* scenes, L
 class SceneManagerTest : public testing::Test {
 protected:
     void SetUp() override {
-        Time::Reset();
         scenes.Register("Loading", [this](const BuildContext& c) {
             GameObject& loader = c.scene.CreateObject("loader");
             loader.AddComponent<Recorder>(&log);

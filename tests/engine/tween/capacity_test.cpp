@@ -5,8 +5,8 @@
 #include <new>
 #include <vector>
 
+#include "engine/platform/manual_frames.h"
 #include "engine/scene/scene.h"
-#include "engine/tween/manual_frames.h"
 #include "engine/tween/sequence.h"
 #include "engine/tween/transform_tweens.h"
 #include "engine/tween/tween_manager.h"
@@ -56,9 +56,6 @@ namespace {
 
 class TweenCapacityTest : public ::testing::Test {
 protected:
-    void SetUp() override { ManualFrames::ResetAll(); }
-    void TearDown() override { ManualFrames::ResetAll(); }
-
     /// 125 sequences of three tweens and a callback, and 125 plain tweens: 500 tweens in all.
     void StartAll(std::vector<Transform*>& transforms) {
         for (Transform* t : transforms) {

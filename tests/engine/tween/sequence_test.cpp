@@ -8,8 +8,8 @@
 #include "engine/async/task.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/platform/manual_frames.h"
 #include "engine/scene/scene.h"
-#include "engine/tween/manual_frames.h"
 #include "engine/tween/transform_tweens.h"
 #include "engine/tween/tween_manager.h"
 
@@ -20,9 +20,6 @@ constexpr double kFrame = 0.25;
 
 class SequenceTest : public ::testing::Test {
 protected:
-    void SetUp() override { ManualFrames::ResetAll(); }
-    void TearDown() override { ManualFrames::ResetAll(); }
-
     /// A linear tween of one of the fixture's floats.
     static Tween Float(float& target, float to, float duration) {
         float* p = &target;

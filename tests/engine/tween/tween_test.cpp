@@ -10,8 +10,8 @@
 #include "engine/async/waits.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/platform/manual_frames.h"
 #include "engine/scene/scene.h"
-#include "engine/tween/manual_frames.h"
 #include "engine/tween/transform_tweens.h"
 #include "engine/tween/tween_manager.h"
 
@@ -22,9 +22,6 @@ constexpr double kFrame = 0.25;  // exact in binary, so values compare exactly
 
 class TweenTest : public ::testing::Test {
 protected:
-    void SetUp() override { ManualFrames::ResetAll(); }
-    void TearDown() override { ManualFrames::ResetAll(); }
-
     /// A float tween of `value` that counts its callbacks.
     Tween Track(float to, float duration) {
         return TweenTo([this] { return value; }, [this](float v) { value = v; }, to, duration)

@@ -21,8 +21,6 @@ namespace cascade {
 class UiTest : public testing::Test {
 protected:
     void SetUp() override {
-        Time::Reset();
-        InputState::Current().Reset();
         events = &scene.CreateObject("EventSystem").AddComponent<EventSystem>();
         GameObject& root = scene.CreateObject("Canvas");
         root.AddComponent<RectTransform>();

@@ -67,7 +67,7 @@ TEST_F(EffectConfigTest, IsPlayingIsFalseAtOnceAfterAFadeWhileTheEffectStillShow
 }
 
 TEST_F(EffectConfigTest, ComponentsGetTheManagerInjectedAndDescriptionsPlayInListOrder) {
-    Container sceneContainer("scene 'Game'", &application);
+    Container sceneContainer("scene 'Game'", &application, &scene);
     sceneContainer.Start();
     auto platform = std::make_shared<FunctionTemplate>("Platform", [](GameObject& o) {
         o.AddComponent<EffectConfigComponent>().Effect() = EffectConfig("Spark", &o.GetTransform());

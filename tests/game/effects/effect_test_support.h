@@ -44,7 +44,7 @@ public:
         auto pool = std::make_shared<FunctionTemplate>("Effects", [properties](GameObject& o) {
             o.AddComponent<Effects>().SetEffectsProperties(properties);
         });
-        EffectInstaller(pool).InstallBindings(application);
+        EffectInstaller(pool).InstallBindings(application, scene);
         Container::SetApplication(&application);
     }
     ~EffectsFixture() {

@@ -10,8 +10,8 @@
 #include "engine/platform/frame_loop.h"
 #include "engine/platform/headless_backend.h"
 #include "engine/platform/input.h"
+#include "engine/platform/manual_frames.h"
 #include "engine/scene/scene.h"
-#include "engine/tween/manual_frames.h"
 #include "game/input/mobile_input.h"
 #include "game/input/pc_input.h"
 
@@ -55,8 +55,6 @@ private:
 class SwipeInputTest : public testing::Test {
 protected:
     void SetUp() override {
-        ManualFrames::ResetAll();
-        InputState::Current().Reset();
         _previousHandler = UnobservedErrors::SetHandler([this](std::exception_ptr error) {
             try {
                 std::rethrow_exception(error);

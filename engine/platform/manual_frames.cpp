@@ -1,16 +1,14 @@
-#include "engine/tween/manual_frames.h"
+#include "engine/platform/manual_frames.h"
 
-#include "engine/async/task_scheduler.h"
 #include "engine/core/time.h"
-#include "engine/tween/tween_manager.h"
+#include "engine/platform/frame_context.h"
+#include "engine/platform/frame_order.h"
 
 namespace cascade {
 
 void ManualFrames::Step(double seconds) {
-    Time::BeginFrame(seconds);
-    TaskScheduler::Main().Update();
-    TweenManager::Instance().Update(Time::DeltaTime(), Time::UnscaledDeltaTime());
-    TaskScheduler::Main().EndOfFrame();
+    FramePhases none;
+    RunFrame(FrameContext::Current(), seconds, none);
 }
 
 void ManualFrames::Steps(int count, double seconds) {
@@ -23,9 +21,7 @@ void ManualFrames::RunFor(double seconds, double step) {
 }
 
 void ManualFrames::ResetAll() {
-    TaskScheduler::Main().Reset();
-    TweenManager::Instance().Reset();
-    Time::Reset();
+    FrameContext::Current().Reset();
 }
 
 }  // namespace cascade
