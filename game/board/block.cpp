@@ -92,7 +92,8 @@ void Block::Merge(int32_t value) {
 }
 
 void Block::PlayEffectInPos() {
-    if (_effectManager) _effectManager->PlayEffect(currentEffect, nullptr, _transform->Position(), kNoRotation);
+    if (_effectManager)
+        _effectManager->PlayEffect(currentEffect, nullptr, _transform->Position(), kNoRotation);
 }
 
 void Block::PlayBossEffect() {

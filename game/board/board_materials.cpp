@@ -1,6 +1,5 @@
 #include "game/board/board_materials.h"
 
-#include <cstring>
 #include <map>
 #include <tuple>
 
@@ -9,7 +8,9 @@ namespace {
 struct Key {
     const Material* look;
     float r, g, b, a;
-    bool operator<(const Key& o) const { return std::tie(look, r, g, b, a) < std::tie(o.look, o.r, o.g, o.b, o.a); }
+    bool operator<(const Key& o) const {
+        return std::tie(look, r, g, b, a) < std::tie(o.look, o.r, o.g, o.b, o.a);
+    }
 };
 
 // The tinted materials remember the look they were made from, so tinting one again keeps the look.

@@ -16,7 +16,8 @@ namespace cascade {
 namespace {
 template <typename T>
 bool EraseFirst(std::vector<T*>& list, const Entity* entity) {
-    auto it = std::find_if(list.begin(), list.end(), [entity](T* e) { return static_cast<Entity*>(e) == entity; });
+    auto it =
+        std::find_if(list.begin(), list.end(), [entity](T* e) { return static_cast<Entity*>(e) == entity; });
     if (it == list.end()) return false;
     list.erase(it);
     return true;
@@ -33,7 +34,8 @@ bool IsSwipeDirection(Int2 d) {
 
 // ---- EntitiesManager ----
 
-EntitiesManager::EntitiesManager(IInput& input, IHaptics& vibrator, const EntitiesConfig& config, Settings& settings)
+EntitiesManager::EntitiesManager(IInput& input, IHaptics& vibrator, const EntitiesConfig& config,
+                                 Settings& settings)
     : _config(config), _vibrator(vibrator) {
     BuiltLevel empty;
     _entities = empty.Entities;
@@ -42,7 +44,8 @@ EntitiesManager::EntitiesManager(IInput& input, IHaptics& vibrator, const Entiti
     _subscriptions.push_back(input.Swiped.Connect([this](Int2 direction) {
         if (_swipeHandler) _swipeHandler->OnSwipe(direction);
     }));
-    _subscriptions.push_back(settings.GameModeChanged.Connect([this](GameMode mode) { OnGameModeChanged(mode); }));
+    _subscriptions.push_back(
+        settings.GameModeChanged.Connect([this](GameMode mode) { OnGameModeChanged(mode); }));
     // First listener of our own event, so the board is ready before the others hear of the move.
     _subscriptions.push_back(MovementCompleted.Connect([this] { ReadyToMove.Raise(); }));
 }
@@ -93,7 +96,8 @@ EntitiesManager::SwipeHandler::SwipingContext::~SwipingContext() {
     if (_watch.Alive()) _handler->_isSwiping = false;
 }
 
-EntitiesManager::SwipeHandler::SwipeHandler(cascade::EntitiesManager& entitiesManager, const EntitiesConfig& config)
+EntitiesManager::SwipeHandler::SwipeHandler(cascade::EntitiesManager& entitiesManager,
+                                            const EntitiesConfig& config)
     : _entitiesManager(entitiesManager), _config(config) {}
 
 EntitiesManager::SwipeHandler::~SwipeHandler() = default;
@@ -125,8 +129,9 @@ Task<> EntitiesManager::SwipeHandler::ResolveSwipe(Int2 direction) {
         SwipingContext context(*this);
         std::vector<Entity*> entities = manager.Entities();
         const int n = direction.x != 0 ? Grid().Width() : Grid().Height();
-        const float t = _config.TimePerCell() * float(n) > _config.MaxMoveTime() ? _config.MaxMoveTime() / float(n)
-                                                                               : _config.TimePerCell();
+        const float t = _config.TimePerCell() * float(n) > _config.MaxMoveTime()
+                            ? _config.MaxMoveTime() / float(n)
+                            : _config.TimePerCell();
         _swipeToken = TaskScheduler::Main().LifetimeToken(_lifetime.Watch());
         bool moved = co_await ProcessMovement(direction, std::move(entities), t);
         if (!moved) {
@@ -155,7 +160,8 @@ Task<bool> EntitiesManager::SwipeHandler::ProcessMovement(Int2 direction, std::v
         if (e->IsFrozen()) movingEntities.push_back(e);
     }
     auto anyMovable = [&movingEntities] {
-        return std::any_of(movingEntities.begin(), movingEntities.end(), [](Entity* e) { return e->IsMovable(); });
+        return std::any_of(movingEntities.begin(), movingEntities.end(),
+                           [](Entity* e) { return e->IsMovable(); });
     };
     while (anyMovable()) {
         int32_t merges = HandlePenetration(movingEntities, obstacles, entities);
@@ -207,7 +213,8 @@ int32_t EntitiesManager::SwipeHandler::HandlePenetration(std::vector<Entity*>& m
 }
 
 bool EntitiesManager::SwipeHandler::KillEntity(Entity* entity, std::vector<Entity*>& movingEntities,
-                                               std::vector<Entity*>& obstacles, std::vector<Entity*>& entities) {
+                                               std::vector<Entity*>& obstacles,
+                                               std::vector<Entity*>& entities) {
     entity->Kill();
     EraseFirst(Blocks(), entity);
     EraseFirst(Entities(), entity);
@@ -232,8 +239,9 @@ void EntitiesManager::SwipeHandler::HandleCollisions(Int2 direction, std::vector
     for (size_t i = 0; i < obstacles.size(); ++i) {
         Entity* obstacle = obstacles[i];
         const Int2 blockingPosition = obstacle->PositionInGrid() - direction;
-        auto it = std::find_if(movingEntities.begin(), movingEntities.end(),
-                               [blockingPosition](Entity* e) { return e->PositionInGrid() == blockingPosition; });
+        auto it = std::find_if(movingEntities.begin(), movingEntities.end(), [blockingPosition](Entity* e) {
+            return e->PositionInGrid() == blockingPosition;
+        });
         if (it == movingEntities.end()) continue;
         Entity* mover = *it;
         if (obstacle->OnBlocking(mover) != CollisionStrategy::Stop) continue;
@@ -262,8 +270,8 @@ Vec3 EntitiesManager::SwipeHandler::GetNextPosition(Int2 from, Int2 dir) const {
     const Int2 c = ClampPosition(from + dir);
     if (!Grid().Contains(c))
         throw std::out_of_range("The board of " + std::to_string(Grid().Width()) + " x " +
-                                std::to_string(Grid().Height()) + " cells has no cell (" + std::to_string(c.x) +
-                                ", " + std::to_string(c.y) + ")");
+                                std::to_string(Grid().Height()) + " cells has no cell (" +
+                                std::to_string(c.x) + ", " + std::to_string(c.y) + ")");
     return Grid()[c].Position;
 }
 

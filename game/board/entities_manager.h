@@ -118,8 +118,8 @@ public:
     int32_t HandlePenetration(std::vector<Entity*>& movingEntities, std::vector<Entity*>& obstacles,
                               std::vector<Entity*>& entities);
     /// Stops entities at the board's edge and behind obstacles that stop them.
-    void HandleCollisions(Int2 direction, std::vector<Entity*>& obstacles, std::vector<Entity*>& movingEntities,
-                          std::vector<Entity*>& entities);
+    void HandleCollisions(Int2 direction, std::vector<Entity*>& obstacles,
+                          std::vector<Entity*>& movingEntities, std::vector<Entity*>& entities);
     /// Steps every entity of the list one cell; completes `time` seconds later. Entities that do
     /// not move (frozen ones in the first step) leave the list after their step.
     Task<> MoveMany(Int2 direction, std::vector<Entity*>& entities, float time);

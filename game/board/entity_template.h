@@ -4,10 +4,8 @@
 #include <string>
 #include <utility>
 
-#include <stdexcept>
-
 #include "engine/scene/game_object.h"
-#include "engine/scene/scene.h"
+#include "engine/scene/services.h"
 #include "engine/scene/template.h"
 
 namespace cascade {
@@ -39,10 +37,9 @@ private:
 
 /// Makes a copy of an entity template and returns its entity.
 template <typename T>
-T& InstantiateEntity(const EntityTemplate<T>& source, Transform* parent = nullptr) {
-    Scene* scene = parent ? &parent->GetGameObject().GetScene() : Scene::Active();
-    if (!scene) throw std::logic_error("'" + source.Name() + "' is instantiated with no scene to go into");
-    GameObject& object = Instantiate(source, BuildContext(*scene), parent);
+T& InstantiateEntity(const EntityTemplate<T>& source, const BuildContext& context,
+                     Transform* parent = nullptr) {
+    GameObject& object = Instantiate(source, context, parent);
     return *object.GetComponent<T>();
 }
 

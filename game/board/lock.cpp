@@ -1,5 +1,6 @@
 #include "game/board/lock.h"
 
+#include "engine/scene/services.h"
 #include "engine/tween/transform_tweens.h"
 #include "game/board/key.h"
 #include "game/effects/effect_manager.h"
@@ -7,7 +8,7 @@
 namespace cascade {
 
 void Lock::Inject(const Services& services) {
-    Construct(services.Get<EffectManager>());
+    if (EffectManager* manager = services.Find<EffectManager>()) Construct(*manager);
 }
 
 CollisionStrategy Lock::OnBlocking(Entity* entity) {
@@ -21,7 +22,9 @@ PenetrationStrategy Lock::OnPenetrated(Entity* entity) {
 }
 
 void Lock::Kill() {
-    TweenScale(GetTransform(), Vec3::Zero(), 0.2f).SetEase(Ease::OutBack).OnComplete([this] { Entity::Kill(); });
+    TweenScale(GetTransform(), Vec3::Zero(), 0.2f).SetEase(Ease::OutBack).OnComplete([this] {
+        Entity::Kill();
+    });
 }
 
 }  // namespace cascade

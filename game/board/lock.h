@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/scene/services.h"
 #include "game/board/entity.h"
 #include "game/effects/effect_config.h"
 
@@ -15,6 +14,8 @@ public:
     EffectConfig effect;
 
     void Construct(EffectManager& effectManager) { effect.Construct(effectManager); }
+    /// Takes the effect service when the build offers one; otherwise the effect finds it itself
+    /// on first use.
     void Inject(const Services& services) override;
 
     CollisionStrategy OnBlocking(Entity* entity) override;

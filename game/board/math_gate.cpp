@@ -21,7 +21,9 @@ PenetrationStrategy MathGate::OnPenetrated(Entity* entity) {
 }
 
 void MathGate::Kill() {
-    TweenScale(GetTransform(), Vec3::Zero(), 0.2f).SetEase(Ease::OutBack).OnComplete([this] { Entity::Kill(); });
+    TweenScale(GetTransform(), Vec3::Zero(), 0.2f).SetEase(Ease::OutBack).OnComplete([this] {
+        Entity::Kill();
+    });
 }
 
 }  // namespace cascade

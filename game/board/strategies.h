@@ -7,11 +7,11 @@ namespace cascade {
 /// What an entity answers when another entity has moved into its cell; flags that combine.
 enum class PenetrationStrategy : int32_t {
     None = 0,
-    Stop = 1,            ///< the penetrator stops where it is
-    Merge = 2,           ///< the penetrator (a block) grows by one
-    Freeze = 4,          ///< the penetrator becomes a frozen obstacle
-    KillPenetrator = 8,  ///< the entity that moved in is killed
-    KillPenetrated = 16, ///< the entity that was entered is killed
+    Stop = 1,             ///< the penetrator stops where it is
+    Merge = 2,            ///< the penetrator (a block) grows by one
+    Freeze = 4,           ///< the penetrator becomes a frozen obstacle
+    KillPenetrator = 8,   ///< the entity that moved in is killed
+    KillPenetrated = 16,  ///< the entity that was entered is killed
 };
 
 constexpr PenetrationStrategy operator|(PenetrationStrategy a, PenetrationStrategy b) {

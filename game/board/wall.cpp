@@ -12,7 +12,8 @@ void Wall::Awake() {
 
 void Wall::SetColor(Color material) {
     if (!wallRenderer) wallRenderer = GetGameObject().GetComponentInChildren<Renderer>(true);
-    if (wallRenderer) wallRenderer->SetSharedMaterial(TintedMaterial(wallRenderer->SharedMaterial(), material));
+    if (wallRenderer)
+        wallRenderer->SetSharedMaterial(TintedMaterial(wallRenderer->SharedMaterial(), material));
 }
 
 }  // namespace cascade

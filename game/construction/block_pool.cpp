@@ -2,22 +2,25 @@
 
 namespace cascade {
 
-BlockPool::BlockPool(const EntitiesConfig& config, Settings& settings, EffectManager* effectManager)
-    : ScenePool(LoadEntityTemplate<Block>(config.BlockPrefab(), "block"), "BlockPool"),
-      _effectManager(effectManager), _gameMode(settings.GameMode()) {
+BlockPool::BlockPool(const BuildContext& context, const EntitiesConfig& config, Settings& settings,
+                     EffectManager* effectManager)
+    : ScenePool(context, LoadEntityTemplate<Block>(config.BlockPrefab(), "block"), "BlockPool"),
+      _effectManager(effectManager),
+      _gameMode(settings.GameMode()) {
     Block::TemplateData& data = Original->GetData();
     data.currentEffect = settings.CurrentDeathEffect();
     if (const auto& colors = settings.BlockColors()) data.materials = colors->Materials();
-    _subscriptions.push_back(
-        settings.BlockColorsChanged.Connect([this](const BlockColors& colors) { OnBlockColorsChanged(colors); }));
+    _subscriptions.push_back(settings.BlockColorsChanged.Connect(
+        [this](const BlockColors& colors) { OnBlockColorsChanged(colors); }));
     _subscriptions.push_back(
         settings.EffectChanged.Connect([this](const std::string& effect) { OnBlockEffectChanged(effect); }));
-    _subscriptions.push_back(settings.GameModeChanged.Connect([this](GameMode mode) { OnGameModeChanged(mode); }));
+    _subscriptions.push_back(
+        settings.GameModeChanged.Connect([this](GameMode mode) { OnGameModeChanged(mode); }));
 }
 
 void BlockPool::Add(int i) {
     for (int k = 0; k < i; ++k) {
-        Block& block = InstantiateEntity(*Original, _poolTransform);
+        Block& block = InstantiateEntity(*Original, Context(), _poolTransform);
         block.ChangeGameMode(_gameMode);
         block.SetEffectManager(_effectManager);
         block.GetGameObject().SetActive(false);

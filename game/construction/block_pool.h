@@ -17,7 +17,8 @@ class EffectManager;
 /// block it makes and into the idle ones; blocks on the board keep theirs until they come back.
 class BlockPool final : public ScenePool<Block> {
 public:
-    BlockPool(const EntitiesConfig& config, Settings& settings, EffectManager* effectManager);
+    BlockPool(const BuildContext& context, const EntitiesConfig& config, Settings& settings,
+              EffectManager* effectManager);
 
     void Return(Block* toReturn) override;
     void Add(int i) override;

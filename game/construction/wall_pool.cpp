@@ -3,19 +3,19 @@
 namespace cascade {
 
 // "WallPoll" is the holder's name as the game has always called it.
-WallPool::WallPool(const EntitiesConfig& config, Settings& settings)
-    : ScenePool(LoadEntityTemplate<Wall>(config.WallPrefab(), "wall"), "WallPoll") {
+WallPool::WallPool(const BuildContext& context, const EntitiesConfig& config, Settings& settings)
+    : ScenePool(context, LoadEntityTemplate<Wall>(config.WallPrefab(), "wall"), "WallPoll") {
     if (const auto& colors = settings.EnvironmentColors()) {
         _templateColor = colors->PlatformColor();
         _hasTemplateColor = true;
     }
-    _subscriptions.push_back(
-        settings.EnvironmentChanged.Connect([this](const EnvironmentColors& colors) { OnEnvironmentChanged(colors); }));
+    _subscriptions.push_back(settings.EnvironmentChanged.Connect(
+        [this](const EnvironmentColors& colors) { OnEnvironmentChanged(colors); }));
 }
 
 void WallPool::Add(int i) {
     for (int k = 0; k < i; ++k) {
-        Wall& wall = InstantiateEntity(*Original, _poolTransform);
+        Wall& wall = InstantiateEntity(*Original, Context(), _poolTransform);
         if (_hasTemplateColor) wall.SetColor(_templateColor);
         wall.GetGameObject().SetActive(false);
         _subscriptions.push_back(wall.ReturnToPool.Connect([this](Wall& w) { Return(&w); }));

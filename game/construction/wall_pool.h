@@ -14,7 +14,7 @@ namespace cascade {
 /// the idle ones.
 class WallPool final : public ScenePool<Wall> {
 public:
-    WallPool(const EntitiesConfig& config, Settings& settings);
+    WallPool(const BuildContext& context, const EntitiesConfig& config, Settings& settings);
 
     void Add(int i) override;
     void OnEnvironmentChanged(const EnvironmentColors& colors);
