@@ -41,13 +41,13 @@ EntitiesManager::EntitiesManager(IInput& input, IHaptics& vibrator, const Entiti
     _entities = empty.Entities;
     _blocks = empty.Blocks;
     _grid = empty.Grid;
-    _subscriptions.push_back(input.Swiped.Connect([this](Int2 direction) {
+    _subscriptions.push_back(input.Swiped.Subscribe([this](Int2 direction) {
         if (_swipeHandler) _swipeHandler->OnSwipe(direction);
     }));
     _subscriptions.push_back(
-        settings.GameModeChanged.Connect([this](GameMode mode) { OnGameModeChanged(mode); }));
+        settings.GameModeChanged.Subscribe([this](GameMode mode) { OnGameModeChanged(mode); }));
     // First listener of our own event, so the board is ready before the others hear of the move.
-    _subscriptions.push_back(MovementCompleted.Connect([this] { ReadyToMove.Raise(); }));
+    _subscriptions.push_back(MovementCompleted.Subscribe([this] { ReadyToMove.Raise(); }));
 }
 
 EntitiesManager::~EntitiesManager() = default;
@@ -100,7 +100,9 @@ EntitiesManager::SwipeHandler::SwipeHandler(cascade::EntitiesManager& entitiesMa
                                             const EntitiesConfig& config)
     : _entitiesManager(entitiesManager), _config(config) {}
 
-EntitiesManager::SwipeHandler::~SwipeHandler() = default;
+EntitiesManager::SwipeHandler::~SwipeHandler() {
+    _destroyed.Cancel();
+}
 
 void EntitiesManager::SwipeHandler::BeginLevel() {
     _isSwiping = false;
@@ -118,7 +120,7 @@ void EntitiesManager::SwipeHandler::OnSwipe(Int2 direction) {
         Log::Warning("A swipe of (", direction.x, ", ", direction.y, ") is no direction; dropped");
         return;
     }
-    ResolveSwipe(direction).Forget();
+    ResolveSwipe(direction).Forget(_destroyed.Token());
 }
 
 Task<> EntitiesManager::SwipeHandler::ResolveSwipe(Int2 direction) {
@@ -132,7 +134,6 @@ Task<> EntitiesManager::SwipeHandler::ResolveSwipe(Int2 direction) {
         const float t = _config.TimePerCell() * float(n) > _config.MaxMoveTime()
                             ? _config.MaxMoveTime() / float(n)
                             : _config.TimePerCell();
-        _swipeToken = TaskScheduler::Main().LifetimeToken(_lifetime.Watch());
         bool moved = co_await ProcessMovement(direction, std::move(entities), t);
         if (!moved) {
             manager.ReadyToMove.Raise();
@@ -263,7 +264,7 @@ Task<> EntitiesManager::SwipeHandler::MoveMany(Int2 direction, std::vector<Entit
             --i;
         }
     }
-    co_await Delay(time, _swipeToken);
+    co_await Delay(time);
 }
 
 Vec3 EntitiesManager::SwipeHandler::GetNextPosition(Int2 from, Int2 dir) const {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/async/cancellation.h"
 #include "engine/async/task.h"
 #include "engine/core/color.h"
 #include "engine/core/event.h"
@@ -147,7 +148,7 @@ private:
     Int2 _levelSize;
     int _stepWaits = 0;
     Lifetime _lifetime;
-    CancellationToken _swipeToken;  // ends the step waits of a swipe whose handler is gone
+    CancellationTokenSource _destroyed;  // ends a swipe still running when the handler goes
 };
 
 }  // namespace cascade

@@ -10,12 +10,12 @@ BlockPool::BlockPool(const BuildContext& context, const EntitiesConfig& config, 
     Block::TemplateData& data = Original->GetData();
     data.currentEffect = settings.CurrentDeathEffect();
     if (const auto& colors = settings.BlockColors()) data.materials = colors->Materials();
-    _subscriptions.push_back(settings.BlockColorsChanged.Connect(
+    _subscriptions.push_back(settings.BlockColorsChanged.Subscribe(
         [this](const BlockColors& colors) { OnBlockColorsChanged(colors); }));
     _subscriptions.push_back(
-        settings.EffectChanged.Connect([this](const std::string& effect) { OnBlockEffectChanged(effect); }));
+        settings.EffectChanged.Subscribe([this](const std::string& effect) { OnBlockEffectChanged(effect); }));
     _subscriptions.push_back(
-        settings.GameModeChanged.Connect([this](GameMode mode) { OnGameModeChanged(mode); }));
+        settings.GameModeChanged.Subscribe([this](GameMode mode) { OnGameModeChanged(mode); }));
 }
 
 void BlockPool::Add(int i) {
@@ -24,7 +24,7 @@ void BlockPool::Add(int i) {
         block.ChangeGameMode(_gameMode);
         block.SetEffectManager(_effectManager);
         block.GetGameObject().SetActive(false);
-        _subscriptions.push_back(block.ReturnToPool.Connect([this](Block& b) { Return(&b); }));
+        _subscriptions.push_back(block.ReturnToPool.Subscribe([this](Block& b) { Return(&b); }));
         ObjectPool.push_back(&block);
     }
 }

@@ -9,7 +9,7 @@ WallPool::WallPool(const BuildContext& context, const EntitiesConfig& config, Se
         _templateColor = colors->PlatformColor();
         _hasTemplateColor = true;
     }
-    _subscriptions.push_back(settings.EnvironmentChanged.Connect(
+    _subscriptions.push_back(settings.EnvironmentChanged.Subscribe(
         [this](const EnvironmentColors& colors) { OnEnvironmentChanged(colors); }));
 }
 
@@ -18,7 +18,7 @@ void WallPool::Add(int i) {
         Wall& wall = InstantiateEntity(*Original, Context(), _poolTransform);
         if (_hasTemplateColor) wall.SetColor(_templateColor);
         wall.GetGameObject().SetActive(false);
-        _subscriptions.push_back(wall.ReturnToPool.Connect([this](Wall& w) { Return(&w); }));
+        _subscriptions.push_back(wall.ReturnToPool.Subscribe([this](Wall& w) { Return(&w); }));
         ObjectPool.push_back(&wall);
     }
 }

@@ -138,7 +138,7 @@ TEST_F(Answers, KilledLocksAndGatesShrinkThenGoInactiveAndKeysGoAtOnce) {
 TEST_F(Answers, WallsIgnoreHideAndShowAndGoBackToTheirPoolOnKillAndDestroy) {
     auto& wall = static_cast<Wall&>(Standing("wall"));
     int returned = 0;
-    auto c = wall.ReturnToPool.Connect([&](Wall&) { ++returned; });
+    auto c = wall.ReturnToPool.Subscribe([&](Wall&) { ++returned; });
     wall.Hide(0.2f, Ease::Linear, 0);
     wall.Show(0.2f, Ease::Linear, 0);
     Frame(0.5);
@@ -199,7 +199,7 @@ TEST_F(Blocks, ColoursWrapRoundThePaletteAndReachModelAndTrail) {
 TEST_F(Blocks, AKilledBlockStopsItsTrailShrinksAndReturnsOnce) {
     Block& block = MakeBlock(2, {1, 1});
     int returned = 0;
-    auto c = block.ReturnToPool.Connect([&](Block& b) {
+    auto c = block.ReturnToPool.Subscribe([&](Block& b) {
         ++returned;
         b.GetGameObject().SetActive(false);  // as the pool does
     });

@@ -110,10 +110,10 @@ class SwipeEvents : public BoardFixture {
 protected:
     void Listen() {
         connections.push_back(
-            manager.LevelCompleted.Connect([this](Color) { log.push_back("LevelCompleted"); }));
+            manager.LevelCompleted.Subscribe([this](Color) { log.push_back("LevelCompleted"); }));
         connections.push_back(
-            manager.MovementCompleted.Connect([this] { log.push_back("MovementCompleted"); }));
-        connections.push_back(manager.ReadyToMove.Connect(
+            manager.MovementCompleted.Subscribe([this] { log.push_back("MovementCompleted"); }));
+        connections.push_back(manager.ReadyToMove.Subscribe(
             [this] { log.push_back(handler.IsSwiping() ? "ReadyToMove(swiping)" : "ReadyToMove"); }));
     }
     std::vector<std::string> log;
@@ -152,7 +152,7 @@ TEST_F(SwipeEvents, ACompletingSwipeRaisesLevelCompletedFirstAndEndsTheLevel) {
     StartRow("1 1 . .", Int2::Right());
     Listen();
     Color finished;
-    auto c = manager.LevelCompleted.Connect([&](Color color) { finished = color; });
+    auto c = manager.LevelCompleted.Subscribe([&](Color color) { finished = color; });
     Swipe(Int2::Right());
     Settle();
     EXPECT_EQ(log, (std::vector<std::string>{"LevelCompleted", "ReadyToMove(swiping)", "MovementCompleted"}));
@@ -286,7 +286,7 @@ TEST_P(StepTime, CrossingTheBoardNeverTakesLongerThanTheMaximum) {
     Place(probe, {0, 0});
     manager.StartLevel(level, handler);
     bool ready = false;
-    auto connection = manager.ReadyToMove.Connect([&] { ready = true; });
+    auto connection = manager.ReadyToMove.Subscribe([&] { ready = true; });
     Swipe(c.direction);
     double start = Time::Elapsed();
     for (int i = 0; i < 1000 && !ready; ++i) Frame(0.005);
