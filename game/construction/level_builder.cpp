@@ -48,7 +48,7 @@ LevelBuilder::LevelBuilder(IPool<Block>& blockPool, IPool<Wall>& wallPool,
       _entitiesConfig(entitiesConfig),
       _camera(camera),
       _services(services) {
-    _environmentChanged = settings.EnvironmentChanged.Connect(
+    _environmentChanged = settings.EnvironmentChanged.Subscribe(
         [this](const EnvironmentColors& colors) { OnEnvironmentChanged(colors); });
 }
 

@@ -28,7 +28,7 @@ protected:
     /// Raises the swipe and runs frames until its events are over.
     void Swipe(Int2 direction) {
         bool ready = false;
-        Connection c = manager.ReadyToMove.Connect([&] { ready = true; });
+        Connection c = manager.ReadyToMove.Subscribe([&] { ready = true; });
         input.Swiped.Raise(direction);
         for (int i = 0; i < 600 && !ready; ++i) Frame();
     }
@@ -60,8 +60,8 @@ TEST_F(Handlers, TheProviderGivesBossLevelsTheMergeTargetHandlerWithTheBossTarge
 TEST_F(Handlers, AnOrdinaryLevelEndsWithTheLastBlockBeforeMovementCompleted) {
     Start(MakeLevel({"1 1 ."}));
     Color won;
-    Connection a = manager.LevelCompleted.Connect([&](Color c) { won = c, log.push_back("LevelCompleted"); });
-    Connection b = manager.MovementCompleted.Connect([&] { log.push_back("MovementCompleted"); });
+    Connection a = manager.LevelCompleted.Subscribe([&](Color c) { won = c, log.push_back("LevelCompleted"); });
+    Connection b = manager.MovementCompleted.Subscribe([&] { log.push_back("MovementCompleted"); });
     Swipe(Int2::Right());
     EXPECT_EQ(log, (std::vector<std::string>{"LevelCompleted", "MovementCompleted"}));
     EXPECT_EQ(won, Blocks().front()->BlockColor());
@@ -71,7 +71,7 @@ TEST_F(Handlers, AnOrdinaryLevelEndsWithTheLastBlockBeforeMovementCompleted) {
 TEST_F(Handlers, AnOrdinaryBoardWithoutBlocksIsWonByItsFirstMovementInWhite) {
     Start(MakeLevel({"K . L"}));
     std::vector<Color> won;
-    Connection a = manager.LevelCompleted.Connect([&](Color c) { won.push_back(c); });
+    Connection a = manager.LevelCompleted.Subscribe([&](Color c) { won.push_back(c); });
     Swipe(Int2::Right());
     EXPECT_EQ(won, std::vector<Color>{Color::White()});
 }
@@ -79,7 +79,7 @@ TEST_F(Handlers, AnOrdinaryBoardWithoutBlocksIsWonByItsFirstMovementInWhite) {
 TEST_F(Handlers, ASwipeThatMovesNothingNeverCompletesALevel) {
     Start(MakeLevel({". 1"}));
     int completed = 0;
-    Connection a = manager.LevelCompleted.Connect([&](Color) { ++completed; });
+    Connection a = manager.LevelCompleted.Subscribe([&](Color) { ++completed; });
     Swipe(Int2::Right());
     EXPECT_EQ(completed, 0);
     Swipe(Int2::Left());
@@ -147,7 +147,7 @@ TEST_F(Handlers, ABossBoardWithOneFreeCellGetsNoNewBlock) {
 TEST_F(Handlers, AValuePastTheTargetDoesNotComplete) {
     Start(MakeLevel({"3 3 . ."}, 2));
     int completed = 0;
-    Connection a = manager.LevelCompleted.Connect([&](Color) { ++completed; });
+    Connection a = manager.LevelCompleted.Subscribe([&](Color) { ++completed; });
     Swipe(Int2::Right());
     EXPECT_EQ(completed, 0);
 }
@@ -158,13 +158,13 @@ TEST_F(Handlers, TheBossCompletionPlaysItsSequenceBeforeTheEvents) {
     MergeTargetSwipeHandler& h = provider().MergeTarget();
     int frame = 0, readyFrame = -1, completedFrame = -1, swipingAtCompletion = -1;
     Color won;
-    Connection a = manager.LevelCompleted.Connect([&](Color c) {
+    Connection a = manager.LevelCompleted.Subscribe([&](Color c) {
         won = c;
         completedFrame = frame;
         log.push_back("LevelCompleted");
     });
-    Connection b = manager.MovementCompleted.Connect([&] { log.push_back("MovementCompleted"); });
-    Connection r = manager.ReadyToMove.Connect([&] {
+    Connection b = manager.MovementCompleted.Subscribe([&] { log.push_back("MovementCompleted"); });
+    Connection r = manager.ReadyToMove.Subscribe([&] {
         readyFrame = frame;
         log.push_back("ReadyToMove");
     });
