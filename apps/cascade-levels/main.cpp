@@ -76,8 +76,8 @@ int Usage(const std::string& message) {
     return 2;
 }
 
-void PrintProblems(const std::vector<DataProblem>& problems) {
-    for (const DataProblem& p : problems) std::cout << p.ToString() << '\n';
+void PrintProblems(const std::vector<DataProblem>& problems, std::ostream& out = std::cout) {
+    for (const DataProblem& p : problems) out << p.ToString() << '\n';
 }
 
 fs::path DefaultAssets() {
@@ -320,7 +320,7 @@ int Simulate(const std::vector<std::string>& args) {
     std::vector<DataProblem> problems;
     LevelPtr level = LoadLevelFile(*levelFile, problems);
     if (!level) {
-        PrintProblems(problems);
+        PrintProblems(problems, std::cerr);
         return Refuse(levelFile->string() + " is not a level that loads");
     }
     fs::path assets = DefaultAssets();
@@ -329,7 +329,7 @@ int Simulate(const std::vector<std::string>& args) {
     std::optional<Json> json = reader.ParseFile(entitiesFile);
     std::optional<EntitiesConfig> entitiesConfig = json ? ReadEntitiesConfig(*json, reader) : std::nullopt;
     if (!entitiesConfig || !problems.empty()) {
-        PrintProblems(problems);
+        PrintProblems(problems, std::cerr);
         return Refuse(entitiesFile.string() + " does not load");
     }
 
