@@ -1,4 +1,3 @@
-// Kept apart from the simulator: the board's Key and the platform's keyboard Key share a name.
 #include "game/tools/board_json.h"
 
 #include <optional>
