@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     speaker.SetClip(GameSounds::Click());
     speaker.SetVolume(0.8f);
     int clicks = 0;
-    button.Clicked.Subscribe([&] {
+    Connection clicked = button.Clicked.Subscribe([&] {
         ++clicks;
         speaker.Play();
         std::printf("click at %.3f s: playing %s (%.0f ms, peak %.2f)\n", Time::UnscaledElapsed(),

@@ -173,9 +173,10 @@ int main(int argc, char** argv) {
 
     int plays = 0, closes = 0;
     std::vector<bool> vibration;
-    panel.play->Clicked.Subscribe([&] { ++plays; });
-    panel.close->Clicked.Subscribe([&] { ++closes; });
-    panel.vibration->ValueChanged.Subscribe([&](bool on) { vibration.push_back(on); });
+    Connection played = panel.play->Clicked.Subscribe([&] { ++plays; });
+    Connection closed = panel.close->Clicked.Subscribe([&] { ++closes; });
+    Connection vibrationSet =
+        panel.vibration->ValueChanged.Subscribe([&](bool on) { vibration.push_back(on); });
 
     // The fills run up over half a second, as the game would tween them.
     for (int frame = 1; frame <= 30; ++frame) {

@@ -33,7 +33,7 @@ DemoBoard::~DemoBoard() = default;
 void DemoBoard::Start() {
     // The game's own swipes: a drag (the mouse acts as a finger), the arrow keys or WASD.
     _input = std::make_unique<MobileInput>(nullptr, CancellationToken{});
-    _input->Swiped.Subscribe([this](Int2 direction) {
+    _input->Swiped.SubscribeForever([this](Int2 direction) {  // the input goes with the board
         _idle = 0;
         Swipe(direction);
     });

@@ -64,8 +64,31 @@ CancellationRegistration CancellationToken::Register(std::function<void()> callb
 }
 
 void CancellationTokenSource::Cancel() {
-    // Held locally: a callback may destroy this source.
-    std::shared_ptr<detail::CancellationState> state = _state;
+    detail::Cancel(_state);  // a copy: a callback may destroy this source
+}
+
+CancellationToken LazyCancellationSource::Token() const {
+    if (!_state) {
+        if (_canceled) {
+            static const auto canceled = [] {
+                auto state = std::make_shared<detail::CancellationState>();
+                state->canceled = true;
+                return state;
+            }();
+            return CancellationToken(canceled);
+        }
+        _state = std::make_shared<detail::CancellationState>();
+    }
+    return CancellationToken(_state);
+}
+
+void LazyCancellationSource::Cancel() {
+    if (_canceled) return;
+    _canceled = true;
+    if (_state) detail::Cancel(_state);
+}
+
+void detail::Cancel(std::shared_ptr<CancellationState> state) {
     if (!state || state->canceled) return;
     state->canceled = true;
     std::vector<std::pair<uint64_t, uint32_t>> order;

@@ -27,6 +27,8 @@ struct CancellationState {
     std::vector<Entry> entries;
     std::vector<uint32_t> freeSlots;
 };
+/// Cancels `state` once: every registered callback runs, in registration order.
+void Cancel(std::shared_ptr<CancellationState> state);
 }  // namespace detail
 
 /// Keeps a callback registered on a token while it lives. After the destructor (or Unregister)
@@ -74,7 +76,7 @@ public:
 
 private:
     friend class CancellationTokenSource;
-    friend class TaskScheduler;
+    friend class LazyCancellationSource;
     explicit CancellationToken(std::shared_ptr<detail::CancellationState> state) : _state(std::move(state)) {}
 
     std::shared_ptr<detail::CancellationState> _state;
@@ -97,8 +99,26 @@ public:
     void Cancel();
 
 private:
-    friend class TaskScheduler;
     std::shared_ptr<detail::CancellationState> _state;
+};
+
+/// A source for owners that most often hand out no token (scene objects, components): its state
+/// is made when a token is first asked for, and a token asked for after Cancel() shares one
+/// cancelled state, so neither case allocates per owner.
+class LazyCancellationSource {
+public:
+    LazyCancellationSource() = default;
+    LazyCancellationSource(const LazyCancellationSource&) = delete;  // one owner decides to cancel
+    LazyCancellationSource& operator=(const LazyCancellationSource&) = delete;
+
+    CancellationToken Token() const;
+    bool IsCancellationRequested() const { return _canceled; }
+    /// As CancellationTokenSource::Cancel.
+    void Cancel();
+
+private:
+    mutable std::shared_ptr<detail::CancellationState> _state;
+    bool _canceled = false;
 };
 
 }  // namespace cascade

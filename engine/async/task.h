@@ -2,46 +2,36 @@
 
 // Async flows as C++20 coroutines driven by the frame loop.
 //
-//   Task<> ShowBoard(Transform& platform, CancellationToken ct) {
+//   Task<> Board::Show(CancellationToken ct) {                    // a member of a Component
 //       co_await Delay(0.5f, ct);                                 // scaled game time
-//       co_await TweenPosition(platform, Vec3::Zero(), 0.4f);     // a tween's end
-//       co_await WaitUntil(_ready, ct);                           // a bool, tested once per frame
+//       co_await TweenPosition(_platform, Vec3::Zero(), 0.4f);    // a tween's end
+//       co_await WaitUntil(_ready);                               // a bool, tested once per frame
 //   }
-//   ShowBoard(platform, ct).Forget();                             // fire and forget
+//   Show(ct).Forget();                                            // fire and forget
 //
 // A Task starts at once: its body runs inside the call until it first suspends. It owns its
 // coroutine frame (destroying an unfinished Task destroys the flow), is awaited once, and hands
-// its error to the awaiter. Forget() lets it run on its own; an error it ends with goes to
-// UnobservedErrors. Waits resume in TaskScheduler::Main().Update(), the update phase of the
-// frame loop; cancelling a wait's token resumes it at once with OperationCanceled.
+// its error to the awaiter. Waits resume in TaskScheduler::Main().Update(), the update phase of
+// the frame loop; cancelling a wait's token resumes it at once with OperationCanceled.
 //
-// Writing a flow safely (g++ 12 and coroutines in general):
-//  - Take parameters by value. A reference parameter dangles after the first suspension unless
-//    the caller guarantees the object outlives the flow (scene objects: bind the flow to
-//    TaskScheduler::Main().LifetimeToken(object.Watch()) so it ends when the object goes).
-//  - Inside a co_await expression, pass only plain values, strings, tokens, handles, named
-//    locals and lambdas capturing by reference ([&], [this]). A lambda that copies a
-//    non-trivial value ([name], [=] with strings or shared pointers) or a braced aggregate
-//    (`Part{name, 2}`) written inside the co_await is destroyed twice by g++ 12: bind it to a
-//    named local first, then co_await. WaitUntil refuses such a lambda at compile time and takes
-//    a named one by reference; tween callbacks written inside a co_await need the same care.
-//  - A braced list inside a co_await call does not compile: build the vector in a local
-//    (`std::vector<Task<>> parts; ...; co_await WhenAll(std::move(parts));`) or use the
-//    variadic WhenAll(a, b, c).
-//  - Do not write a coroutine lambda that captures and is called at once
-//    (`[x]() -> Task<> { ... }()`): the closure dies at the end of the statement while the flow
-//    still uses its captures. Use a function or a member function with by-value parameters.
-//  - Awaiting a task that has already finished does not suspend, so a loop over many finished
-//    tasks cannot grow the stack.
-//  - A flow holding `this` must end before the object does: bind it to the object's token, or
-//    keep the Task as a member (destroying the member destroys the flow). A flow must not
-//    destroy or reassign the Task that holds it while it runs.
-//  - The waits take their token by reference, so a token local to the flow can be passed to a
-//    wait on every pass of a loop. g++ 12 is built with -fno-tree-dse (CMakeLists.txt): with
-//    that pass it corrupts such a local when it is copied into a sub-flow inside a loop.
-//  - Other modules can add waits by deriving from ScheduledWait (task_scheduler.h).
+// How a flow ends besides running out:
+//  - Bound to its owner. A coroutine whose first parameter has a DestroyToken() (the object of a
+//    member coroutine of a Component or GameObject, or a free function's first argument) is bound
+//    to it: when the owner is destroyed, inside that Destroy() call, the wait the flow is
+//    suspended on resumes with OperationCanceled, and so does every later wait of the flow.
+//    That reaches down through the tasks it awaits, so a helper it awaits ends with it. A token
+//    passed to a wait still works beside the owner: whichever is cancelled first ends the wait.
+//    Binding costs one registration on the owner's token, made when the flow starts.
+//  - Forget() without an owner binds to the scope the scene layer installs, the active scene:
+//    the flow ends when that scene unloads. Forget(token) binds to that token instead.
+//  - Unbind() is the named way out: the flow outlives its owner and, forgotten, every scene
+//    load. Only for flows that touch nothing of the owner once it may be gone.
+//  - A flow that stays suspended on something else than a frame wait or a Task (an awaiter of
+//    another kind) is not woken by its owner; its next wait throws.
+//
+// Compiler traps of g++ 12 and the rules that avoid them: docs/coroutines.md.
 
-#include <cassert>
+#include <concepts>
 #include <coroutine>
 #include <exception>
 #include <functional>
@@ -52,7 +42,9 @@
 #include <vector>
 
 #include "engine/async/cancellation.h"
+#include "engine/async/scheduler_detail.h"
 #include "engine/async/task_scheduler.h"
+#include "engine/core/assert.h"
 
 namespace cascade {
 
@@ -82,16 +74,34 @@ class TaskAwaitLink {
 protected:
     friend class TaskPromiseBase;
     TaskPromiseBase* _awaited = nullptr;
+    FlowLink* _caller = nullptr;  // the awaiting flow, when it is a Task
 };
 
-class TaskPromiseBase {
+/// What a flow can be bound to: anything that hands out a token cancelled when it is destroyed.
+template <typename Owner>
+concept HasDestroyToken = requires(const Owner& owner) {
+    { owner.DestroyToken() } -> std::same_as<CancellationToken>;
+};
+
+class TaskPromiseBase : public FlowLink {
 public:
     TaskPromiseBase() = default;
+    /// The coroutine's parameters: the first one, when it has a destroy token, owns the flow.
+    template <typename Owner, typename... Rest>
+    requires HasDestroyToken<Owner>
+    explicit TaskPromiseBase(Owner& owner, Rest&...) {
+        _owned = true;
+        BindTo(owner.DestroyToken(), _owner);
+    }
     TaskPromiseBase(const TaskPromiseBase&) = delete;  // lives in its frame
     TaskPromiseBase& operator=(const TaskPromiseBase&) = delete;
     ~TaskPromiseBase() {
         // Destroyed while someone waits: that flow stays suspended until its owner ends it.
-        if (_awaiter) _awaiter->_awaited = nullptr;
+        if (_awaiter) {
+            if (FlowLink* caller = _awaiter->_caller; caller && caller->_awaitedFlow == this)
+                caller->_awaitedFlow = nullptr;
+            _awaiter->_awaited = nullptr;
+        }
     }
 
     struct FinalAwaiter {
@@ -120,11 +130,13 @@ public:
     ForgottenTaskNode _forgotten;
     bool _observed = false;
     bool _detached = false;
+    bool _owned = false;  // bound to the destroy token of its first parameter
 };
 
 template <typename T>
 class TaskPromise : public TaskPromiseBase {
 public:
+    using TaskPromiseBase::TaskPromiseBase;
     Task<T> get_return_object() noexcept;
     void return_value(T value) { _value.emplace(std::move(value)); }
     std::optional<T> _value;
@@ -133,6 +145,7 @@ public:
 template <>
 class TaskPromise<void> : public TaskPromiseBase {
 public:
+    using TaskPromiseBase::TaskPromiseBase;
     Task<void> get_return_object() noexcept;
     void return_void() const noexcept {}
 };
@@ -176,27 +189,31 @@ public:
 
     /// The result of a finished task; rethrows its error. The task must be completed.
     decltype(auto) Result() {
-        assert(IsCompleted() && "Result() of a task that is still running");
+        CASCADE_ASSERT(IsCompleted(), "Result() of a task that is still running");
         return Awaiter<false>(_handle).await_resume();
     }
 
     /// Lets the flow run on its own; it destroys its frame when it ends. An error it ends with
-    /// goes to UnobservedErrors.
-    void Forget() && {
-        if (!_handle) return;
-        Handle handle = std::exchange(_handle, {});
-        promise_type& promise = handle.promise();
-        assert(!promise._continuation && "a task being awaited cannot be forgotten");
-        if (handle.done()) {
-            std::exception_ptr error = promise._observed ? nullptr : promise._error;
-            handle.destroy();
-            if (error) UnobservedErrors::Report(error);
-            return;
+    /// goes to UnobservedErrors. A flow with no owner (and not unbound) is bound to the active
+    /// scene: it ends when that scene unloads.
+    void Forget() && { Detach(nullptr); }
+    /// Lets the flow run on its own, bound to `scope` as well as to its owner (a component's
+    /// DestroyToken(), a level's token) instead of to the active scene.
+    void Forget(const CancellationToken& scope) && { Detach(&scope); }
+
+    /// Ends the flow's binding to its owner and keeps Forget() from binding it to a scene: the
+    /// flow runs on after both are gone. Flows it starts on the same owner stay bound to it, and
+    /// a flow already ended by its owner stays ended.
+    Task& Unbind() & {
+        if (_handle) {
+            promise_type& promise = _handle.promise();
+            promise._owner.Unregister();
+            promise._scope.Unregister();
+            promise._unbound = true;
         }
-        promise._detached = true;
-        promise._forgotten.handle = handle;
-        TaskScheduler::Main().TrackForgotten(promise._forgotten);
+        return *this;
     }
+    Task&& Unbind() && { return std::move(Unbind()); }
 
     template <bool MoveResult>
     class Awaiter : public detail::TaskAwaitLink {
@@ -207,13 +224,22 @@ public:
         // A flow destroyed while it waits must not be resumed by the task finishing later.
         ~Awaiter() { Unlink(); }
 
-        bool await_ready() const noexcept { return !_handle || _handle.done(); }
-        void await_suspend(std::coroutine_handle<> caller) noexcept {
+        bool await_ready() const noexcept { return !_handle; }
+        // A finished task does not suspend its awaiter (returning false), so a loop over many
+        // finished tasks does not grow the stack.
+        template <typename Promise>
+        bool await_suspend(std::coroutine_handle<Promise> caller) noexcept {
             promise_type& promise = _handle.promise();
-            assert(!promise._continuation && "a task is awaited once");
+            _caller = detail::FlowOf(caller);
+            // An awaiter already ended by its owner ends what it awaits too.
+            if (_caller && _caller->Interrupted() && !_handle.done()) promise.Interrupt();
+            if (_handle.done()) return false;
+            CASCADE_ASSERT(!promise._continuation, "a task is awaited once");
             promise._continuation = caller;
             promise._awaiter = this;
             _awaited = &promise;
+            if (_caller) _caller->_awaitedFlow = &promise;
+            return true;
         }
         decltype(auto) await_resume() {
             Unlink();
@@ -226,6 +252,7 @@ public:
                 promise_type& promise = _handle.promise();
                 promise._observed = true;
                 if (promise._error) std::rethrow_exception(promise._error);
+                if (_caller && _caller->Interrupted()) throw OperationCanceled();
                 if constexpr (std::is_void_v<T>)
                     return;
                 else if constexpr (MoveResult)
@@ -238,6 +265,7 @@ public:
     private:
         void Unlink() noexcept {
             if (!_awaited) return;
+            if (_caller && _caller->_awaitedFlow == _awaited) _caller->_awaitedFlow = nullptr;
             if (_awaited->_awaiter == this) {
                 _awaited->_awaiter = nullptr;
                 _awaited->_continuation = nullptr;
@@ -254,6 +282,27 @@ public:
 private:
     friend class detail::TaskPromise<T>;
     explicit Task(Handle handle) : _handle(handle) {}
+
+    void Detach(const CancellationToken* scope) {
+        if (!_handle) return;
+        Handle handle = std::exchange(_handle, {});
+        promise_type& promise = handle.promise();
+        CASCADE_ASSERT(!promise._continuation, "a task being awaited cannot be forgotten");
+        if (handle.done()) {
+            std::exception_ptr error = promise._observed ? nullptr : promise._error;
+            handle.destroy();
+            if (error) UnobservedErrors::Report(error);
+            return;
+        }
+        promise._detached = true;
+        promise._forgotten.handle = handle;
+        detail::SchedulerAccess::TrackForgotten(TaskScheduler::Main(), promise._forgotten);
+        // Last: a scope already cancelled ends the flow now, and its frame with it.
+        if (scope)
+            promise.BindTo(*scope, promise._scope);
+        else if (!promise._owned && !promise._unbound)
+            promise.BindTo(TaskScheduler::CurrentForgetScope(), promise._scope);
+    }
 
     void Release() {
         if (!_handle) return;

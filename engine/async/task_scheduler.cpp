@@ -1,36 +1,72 @@
 #include "engine/async/task_scheduler.h"
 
-#include <algorithm>
-
+#include "engine/async/scheduler_detail.h"
+#include "engine/core/assert.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 
 namespace cascade {
+namespace {
+TaskScheduler::ForgetScope gForgetScope = nullptr;
+}  // namespace
+
+void detail::FlowLink::Interrupt() noexcept {
+    _interrupted = true;
+    if (ScheduledWait* wait = _wait)
+        wait->OnCanceled();  // resumes the flow, which may end and take this link with it
+    else if (FlowLink* awaited = _awaitedFlow)
+        awaited->Interrupt();
+}
+
+void detail::FlowLink::BindTo(const CancellationToken& token, CancellationRegistration& slot) {
+    if (token.IsCancellationRequested()) {
+        Interrupt();  // nothing may touch this link afterwards
+        return;
+    }
+    if (token.CanBeCanceled()) slot = token.Register([this] { Interrupt(); });
+}
+
 bool ScheduledWait::await_ready() {
     if (_token.IsCancellationRequested()) {
         _canceled = true;
         return true;
     }
-    return ReadyNow();
+    return false;  // readiness is decided in Suspend, once the flow is known
 }
 
-void ScheduledWait::await_suspend(std::coroutine_handle<> handle) {
+bool ScheduledWait::Suspend(std::coroutine_handle<> handle, detail::FlowLink* flow) {
+    if (flow && flow->Interrupted()) {
+        _canceled = true;
+        return false;
+    }
+    if (ReadyNow()) return false;
     _handle = handle;
     _frame = Time::FrameCount();
+    if (flow) {
+        _flow = flow;
+        flow->_wait = this;
+    }
     OnSuspend();
     Enqueue(TaskScheduler::Main());
     if (_token.CanBeCanceled()) _registration = _token.Register([this] { OnCanceled(); });
+    return true;
+}
+
+void ScheduledWait::UnlinkFlow() {
+    if (_flow && _flow->_wait == this) _flow->_wait = nullptr;
+    _flow = nullptr;
 }
 
 void ScheduledWait::await_resume() {
     Unlink();
+    UnlinkFlow();
     _registration.Unregister();
     if (_canceled) throw OperationCanceled();
     if (_error) std::rethrow_exception(_error);
 }
 
 void ScheduledWait::Enqueue(TaskScheduler& scheduler) {
-    scheduler.WaitForUpdate(*this);
+    detail::SchedulerAccess::WaitForUpdate(scheduler, *this);
 }
 
 void ScheduledWait::Resume() {
@@ -68,12 +104,12 @@ TaskScheduler& TaskScheduler::MakeCurrent(TaskScheduler& scheduler) {
 }
 
 void TaskScheduler::Update() {
+    CASCADE_ASSERT(!_inUpdate, "TaskScheduler::Update called from inside itself");
     if (_inUpdate) {
         Log::Warning("TaskScheduler::Update called from inside itself; ignored");
         return;
     }
     _inUpdate = true;
-    CancelGoneLifetimes();
     const int64_t frame = Time::FrameCount();
     _update.Walk([frame](WaitNode& node) {
         auto& wait = static_cast<ScheduledWait&>(node);
@@ -91,6 +127,7 @@ void TaskScheduler::Update() {
 }
 
 void TaskScheduler::EndOfFrame() {
+    CASCADE_ASSERT(!_inEndOfFrame, "TaskScheduler::EndOfFrame called from inside itself");
     if (_inEndOfFrame) {
         Log::Warning("TaskScheduler::EndOfFrame called from inside itself; ignored");
         return;
@@ -100,50 +137,30 @@ void TaskScheduler::EndOfFrame() {
     _inEndOfFrame = false;
 }
 
-CancellationToken TaskScheduler::LifetimeToken(const LifetimeWatch& watch) {
-    auto state = std::make_shared<detail::CancellationState>();
-    if (!watch.Alive()) {
-        state->canceled = true;
-        return CancellationToken(std::move(state));
-    }
-    // Forget entries whose tokens are all gone, so a stream of short flows does not pile up.
-    std::erase_if(_lifetimes, [](const LifetimeEntry& e) { return e.state.expired(); });
-    _lifetimes.push_back({watch, state});
-    return CancellationToken(std::move(state));
-}
-
-void TaskScheduler::CancelGoneLifetimes() {
-    std::vector<std::shared_ptr<detail::CancellationState>> gone;
-    std::erase_if(_lifetimes, [&gone](const LifetimeEntry& e) {
-        auto state = e.state.lock();
-        if (!state) return true;
-        if (e.watch.Alive()) return false;
-        gone.push_back(std::move(state));
-        return true;
-    });
-    // Cancelled after the list is settled: the flows that end here may ask for new tokens.
-    for (auto& state : gone) {
-        CancellationTokenSource source;
-        source._state = std::move(state);
-        try {
-            source.Cancel();
-        } catch (const std::exception& e) {
-            Log::Error("Error in a cancellation callback: ", e.what());
-        } catch (...) {
-            Log::Error("Error in a cancellation callback");
-        }
-    }
-}
-
 size_t TaskScheduler::PendingWaits() const {
     return _update.Size() + _endOfFrame.Size();
 }
 
 void TaskScheduler::Reset() {
+    // The walk in progress holds its place in the very lists this clears, and the flow asking
+    // may be one of the forgotten frames it would destroy.
+    CASCADE_ASSERT(!_inUpdate && !_inEndOfFrame,
+                   "TaskScheduler::Reset called from a flow the scheduler resumed");
+    if (_inUpdate || _inEndOfFrame) {
+        Log::Error("TaskScheduler::Reset called from a flow the scheduler resumed; refused");
+        return;
+    }
     while (WaitNode* node = _forgotten.PopFront()) static_cast<ForgottenTaskNode*>(node)->handle.destroy();
     _update.Clear();
     _endOfFrame.Clear();
-    _lifetimes.clear();
+}
+
+void TaskScheduler::SetForgetScope(ForgetScope scope) {
+    gForgetScope = scope;
+}
+
+CancellationToken TaskScheduler::CurrentForgetScope() {
+    return gForgetScope ? gForgetScope() : CancellationToken();
 }
 
 }  // namespace cascade

@@ -3,30 +3,70 @@
 #include <coroutine>
 #include <cstdint>
 #include <exception>
-#include <memory>
-#include <vector>
+#include <type_traits>
 
 #include "engine/async/cancellation.h"
 #include "engine/async/wait_list.h"
-#include "engine/core/lifetime.h"
 
 namespace cascade {
 
 class TaskScheduler;
+class ScheduledWait;
+
+namespace detail {
+struct SchedulerAccess;
+
+/// The part of a flow's promise that its owner's cancellation reaches: what the flow is
+/// suspended on right now, so that Interrupt() can end that wait with OperationCanceled.
+class FlowLink {
+public:
+    FlowLink() = default;
+    FlowLink(const FlowLink&) = delete;  // waits point at it while the flow is suspended
+    FlowLink& operator=(const FlowLink&) = delete;
+
+    /// Ends the flow: the frame wait it is suspended on (or the one the task it awaits is
+    /// suspended on, and so on down) resumes at once with OperationCanceled, and every later
+    /// wait of the flow throws OperationCanceled without suspending. May destroy this flow.
+    void Interrupt() noexcept;
+    bool Interrupted() const { return _interrupted; }
+    /// Interrupts the flow when `token` is cancelled (now, if it already is). May destroy this
+    /// flow when it is suspended.
+    void BindTo(const CancellationToken& token, CancellationRegistration& slot);
+
+    ScheduledWait* _wait = nullptr;    // the frame wait it is suspended on
+    FlowLink* _awaitedFlow = nullptr;  // the task it is suspended on
+    CancellationRegistration _owner;   // the owner's destroy token
+    CancellationRegistration _scope;   // the scope a forgotten flow belongs to
+    bool _interrupted = false;
+    bool _unbound = false;  // Unbind() was called: no owner, no scope
+};
+
+template <typename Promise>
+FlowLink* FlowOf(std::coroutine_handle<Promise> handle) {
+    if constexpr (std::is_base_of_v<FlowLink, Promise>)
+        return &handle.promise();
+    else
+        return nullptr;
+}
+}  // namespace detail
 
 /// The common part of every frame wait (next frame, delay, condition, end of frame, tween):
 /// an awaiter that links itself into a wait list while its coroutine is suspended. Cancelling
-/// its token resumes the coroutine at once with OperationCanceled; destroying the suspended
-/// coroutine unlinks it, so nothing is resumed into a destroyed frame.
+/// its token, or the owner of the flow it is in, resumes the coroutine at once with
+/// OperationCanceled; destroying the suspended coroutine unlinks it, so nothing is resumed into
+/// a destroyed frame. Other modules add waits by deriving from it.
 class ScheduledWait : public WaitNode {
 public:
     explicit ScheduledWait(const CancellationToken& token) : _token(token) {}
     ScheduledWait(const ScheduledWait&) = delete;  // linked by address while suspended
     ScheduledWait& operator=(const ScheduledWait&) = delete;
-    virtual ~ScheduledWait() = default;
+    virtual ~ScheduledWait() { UnlinkFlow(); }
 
     bool await_ready();
-    void await_suspend(std::coroutine_handle<> handle);
+    template <typename Promise>
+    bool await_suspend(std::coroutine_handle<Promise> handle) {
+        return Suspend(handle, detail::FlowOf(handle));
+    }
     void await_resume();
 
 protected:
@@ -41,6 +81,9 @@ protected:
 
 private:
     friend class TaskScheduler;
+    friend class detail::FlowLink;
+    bool Suspend(std::coroutine_handle<> handle, detail::FlowLink* flow);
+    void UnlinkFlow();
     void Resume();
     void OnCanceled();
 
@@ -48,6 +91,7 @@ private:
     CancellationRegistration _registration;
     std::coroutine_handle<> _handle;
     std::exception_ptr _error;
+    detail::FlowLink* _flow = nullptr;
     int64_t _frame = 0;
     bool _canceled = false;
 };
@@ -74,16 +118,11 @@ public:
     static TaskScheduler& MakeCurrent(TaskScheduler& scheduler);
 
     /// Resumes every continuation whose wait is over (next frame, delay, condition, a finished
-    /// tween). A wait is first tested in a frame after the one it began in. Before anything
-    /// resumes, tokens of objects that are gone are cancelled.
+    /// tween). A wait is first tested in a frame after the one it began in. Calling it from
+    /// inside itself is a programming error (release builds ignore the call with a warning).
     void Update();
-    /// Resumes the waits for the end of the frame.
+    /// Resumes the waits for the end of the frame; not from inside itself either.
     void EndOfFrame();
-
-    /// A token that is cancelled in the first update phase after the watched object is gone
-    /// (already cancelled if it is gone now). Flows bound to it end before they could resume
-    /// into the object.
-    CancellationToken LifetimeToken(const LifetimeWatch& watch);
 
     /// Waits currently suspended in the update and end-of-frame phases.
     size_t PendingWaits() const;
@@ -91,28 +130,23 @@ public:
     size_t ForgottenTasks() const { return _forgotten.Size(); }
 
     /// Destroys every fire-and-forget task still running and drops every other wait (its task
-    /// then never resumes). For tests and the end of a run.
+    /// then never resumes). For tests and the end of a run, between frames: calling it from a
+    /// flow that Update or EndOfFrame resumed is a programming error (release builds refuse it
+    /// with an error line and carry on).
     void Reset();
 
-    // Used by waits and tasks.
-    void WaitForUpdate(ScheduledWait& wait) { _update.PushBack(wait); }
-    void WaitForEndOfFrame(ScheduledWait& wait) { _endOfFrame.PushBack(wait); }
-    /// Makes a signalled wait (a finished tween) resume in the next update phase.
-    void Wake(ScheduledWait& wait) { _update.PushBack(wait); }
-    void TrackForgotten(ForgottenTaskNode& node) { _forgotten.PushBack(node); }
+    /// The token a forgotten flow without an owner is bound to: the scene layer installs one
+    /// that reads its active scene's UnloadToken. Without one, such flows are bound to nothing.
+    using ForgetScope = CancellationToken (*)();
+    static void SetForgetScope(ForgetScope scope);
+    static CancellationToken CurrentForgetScope();
 
 private:
-    void CancelGoneLifetimes();
-
-    struct LifetimeEntry {
-        LifetimeWatch watch;
-        std::weak_ptr<detail::CancellationState> state;
-    };
+    friend struct detail::SchedulerAccess;
 
     WaitList _update;
     WaitList _endOfFrame;
     WaitList _forgotten;
-    std::vector<LifetimeEntry> _lifetimes;
     bool _inUpdate = false;
     bool _inEndOfFrame = false;
 };

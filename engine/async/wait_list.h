@@ -1,7 +1,8 @@
 #pragma once
 
-#include <cassert>
 #include <cstddef>
+
+#include "engine/core/assert.h"
 
 namespace cascade {
 
@@ -68,7 +69,7 @@ public:
     /// does not visit. Walks of one list do not nest.
     template <typename Visit>
     void Walk(Visit&& visit) {
-        assert(!_walking && "a wait list is walked by one walk at a time");
+        CASCADE_ASSERT(!_walking, "a wait list is walked by one walk at a time");
         _walking = true;
         WaitNode marker;
         PushBack(marker);

@@ -1,5 +1,6 @@
 #include "engine/async/waits.h"
 
+#include "engine/async/scheduler_detail.h"
 #include "engine/core/time.h"
 
 namespace cascade {
@@ -19,6 +20,10 @@ void DelayWait::OnSuspend() {
 
 bool DelayWait::Poll() {
     return Now() - _start >= double(_seconds) - kDelaySlack;
+}
+
+void EndOfFrameWait::Enqueue(TaskScheduler& scheduler) {
+    detail::SchedulerAccess::WaitForEndOfFrame(scheduler, *this);
 }
 
 }  // namespace cascade

@@ -13,8 +13,9 @@ namespace cascade {
 // Frame waits. Each is a plain object to co_await at once (`co_await Delay(0.5f, ct);`), or to
 // keep in a named local and co_await later. Each takes an optional cancellation token: a token
 // already cancelled throws OperationCanceled without suspending, and cancelling it during the
-// wait resumes the flow at once with OperationCanceled. A wait never ends in the frame in which
-// it began; the update phase of a later frame resumes it.
+// wait resumes the flow at once with OperationCanceled. The owner a Task is bound to (task.h)
+// ends its waits the same way, whatever token they were given. A wait never ends in the frame
+// in which it began; the update phase of a later frame resumes it.
 
 /// Resumes in the update phase of the next frame.
 class NextFrameWait final : public ScheduledWait {
@@ -76,7 +77,7 @@ public:
     explicit EndOfFrameWait(const CancellationToken& token) : ScheduledWait(token) {}
 
 protected:
-    void Enqueue(TaskScheduler& scheduler) override { scheduler.WaitForEndOfFrame(*this); }
+    void Enqueue(TaskScheduler& scheduler) override;
 };
 
 [[nodiscard]] inline NextFrameWait NextFrame(const CancellationToken& token = {}) {

@@ -9,6 +9,12 @@ Transform& Component::GetTransform() const {
     return _gameObject->GetTransform();
 }
 
+CancellationToken Component::DestroyToken() const {
+    // Added to an object that is already going: it goes with it.
+    if (_gameObject && _gameObject->Destroyed()) _destroy.Cancel();
+    return _destroy.Token();
+}
+
 void Component::SetEnabled(bool enabled) {
     if (_enabled == enabled) return;
     _enabled = enabled;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/async/cancellation.h"
 #include "engine/core/lifetime.h"
 
 namespace cascade {
@@ -8,6 +9,7 @@ class GameObject;
 class Transform;
 class Scene;
 class Component;
+void Destroy(GameObject* object);
 class Services;
 void Destroy(Component* component);
 
@@ -42,6 +44,10 @@ public:
     bool IsActiveAndEnabled() const { return _enableCalled; }
     /// Watches this component's life: ends when it is destroyed (or its object is).
     LifetimeWatch Watch() const { return _lifetime.Watch(); }
+    /// Cancelled inside Destroy() of this component or of its object or a parent, before the
+    /// removal at the end of the frame: the flows bound to it (its member coroutines, see
+    /// engine/async/task.h) end in that call. Already cancelled once it is destroyed.
+    CancellationToken DestroyToken() const;
     bool Destroyed() const { return _destroyed; }
 
 protected:
@@ -60,6 +66,7 @@ protected:
 private:
     friend class GameObject;
     friend class Scene;
+    friend void Destroy(GameObject*);  // cancels the destroy tokens of the subtree
     friend class Construction;
     friend void Destroy(Component*);
     /// Brings the enable state in line with the object and the flag, calling the callbacks.
@@ -67,6 +74,7 @@ private:
 
     GameObject* _gameObject = nullptr;
     Lifetime _lifetime;
+    mutable LazyCancellationSource _destroy;
     bool _enabled = true;
     bool _awoken = false;
     bool _started = false;

@@ -1,11 +1,26 @@
 #include "engine/scene/game_object.h"
 
+#include <exception>
 #include <stdexcept>
 
 #include "engine/core/assert.h"
+#include "engine/core/log.h"
 #include "engine/scene/scene.h"
 
 namespace cascade {
+namespace {
+// The flows bound to a destroy token end inside Cancel; an error thrown by any other callback
+// on it must not stop the destruction.
+void CancelDestroyToken(LazyCancellationSource& token) {
+    try {
+        token.Cancel();
+    } catch (const std::exception& e) {
+        Log::Error("a callback failed when its owner was destroyed: ", e.what());
+    } catch (...) {
+        Log::Error("a callback failed when its owner was destroyed");
+    }
+}
+}  // namespace
 
 GameObject::GameObject(Scene& scene, std::string name)
     : _scene(&scene), _name(std::move(name)), _transform(*this) {}
@@ -67,12 +82,20 @@ void Destroy(GameObject* object) {
     });
     for (GameObject* o : subtree) o->_destroyed = true;
     object->_scene->_pendingObjects.push_back(object);
+    // Marked first, so what the ending flows do sees the whole subtree as going. Snapshots: they
+    // may add components.
+    std::vector<Component*> components;
+    for (GameObject* o : subtree)
+        for (auto& c : o->_components) components.push_back(c.get());
+    for (Component* c : components) CancelDestroyToken(c->_destroy);
+    for (GameObject* o : subtree) CancelDestroyToken(o->_destroy);
 }
 
 void Destroy(Component* component) {
     if (!component || component->_destroyed) return;
     component->_destroyed = true;
     component->_gameObject->_scene->_pendingComponents.push_back(component);
+    CancelDestroyToken(component->_destroy);
 }
 
 }  // namespace cascade

@@ -42,6 +42,9 @@ public:
     void SetActive(bool active);
 
     LifetimeWatch Watch() const { return _lifetime.Watch(); }
+    /// Cancelled inside Destroy() of this object or a parent, before the removal at the end of
+    /// the frame; see Component::DestroyToken.
+    CancellationToken DestroyToken() const { return _destroy.Token(); }
     /// Destroy() was called on it or on a parent; it goes at the end of the frame.
     bool Destroyed() const { return _destroyed; }
     /// A build (Instantiate, a scene build step) is still making it: its components wait.
@@ -125,15 +128,17 @@ private:
     Transform _transform;
     std::vector<std::unique_ptr<Component>> _components;
     Lifetime _lifetime;
+    LazyCancellationSource _destroy;
     bool _activeSelf = true;
     bool _building = false;
     bool _destroyed = false;
 };
 
-/// Marks an object (with its children) or a component for destruction at the end of the frame.
-/// Does nothing for nullptr or for something already marked. What is in the object's subtree
-/// when it is called goes at the frame's end even if it is moved out meanwhile; what is created
-/// or moved under a doomed object before then goes with it.
+/// Marks an object (with its children) or a component for destruction at the end of the frame,
+/// and cancels their destroy tokens at once, so the flows bound to them have ended when it
+/// returns. Does nothing for nullptr or for something already marked. What is in the object's
+/// subtree when it is called goes at the frame's end even if it is moved out meanwhile; what is
+/// created or moved under a doomed object before then goes with it.
 void Destroy(GameObject* object);
 void Destroy(Component* component);
 

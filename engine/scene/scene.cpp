@@ -4,6 +4,7 @@
 #include <exception>
 #include <unordered_set>
 
+#include "engine/async/task_scheduler.h"
 #include "engine/core/assert.h"
 #include "engine/core/log.h"
 
@@ -15,9 +16,14 @@ std::vector<Scene*>& LiveScenes() {
     static std::vector<Scene*> scenes;
     return scenes;
 }
+// A flow forgotten without an owner belongs to the scene active when it was forgotten.
+CancellationToken ActiveSceneUnloadToken() {
+    return gActive ? gActive->UnloadToken() : CancellationToken();
+}
 }  // namespace
 
 Scene::Scene() {
+    TaskScheduler::SetForgetScope(&ActiveSceneUnloadToken);
     LiveScenes().push_back(this);
     gActive = this;
 }

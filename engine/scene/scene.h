@@ -39,7 +39,8 @@ public:
     /// The first root-level or nested object with this name, depth first from the roots.
     GameObject* Find(std::string_view name) const;
     size_t ObjectCount() const { return _objects.size(); }
-    /// Cancelled when the scene goes, before any of its objects is disabled or destroyed.
+    /// Cancelled when the scene goes, before any of its objects is disabled or destroyed. A flow
+    /// forgotten without an owner while this scene is active is bound to it.
     CancellationToken UnloadToken() const { return _unload.Token(); }
     /// Still being built by a SceneManager: its components wait, without Awake or OnEnable,
     /// until it activates.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/async/scheduler_detail.h"
 #include "engine/core/log.h"
 #include "engine/tween/sequence.h"
 #include "engine/tween/tween_manager.h"
@@ -237,7 +238,7 @@ void TweenWait::Enqueue(TaskScheduler& scheduler) {
     if (TweenCore* core = Find(_id))
         core->awaiters.PushBack(*this);
     else
-        scheduler.Wake(*this);
+        detail::SchedulerAccess::Wake(scheduler, *this);
 }
 
 TweenWait WaitForCompletion(const Tween& tween, const CancellationToken& token) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <exception>
 
+#include "engine/async/scheduler_detail.h"
 #include "engine/async/task_scheduler.h"
 #include "engine/core/log.h"
 #include "engine/core/quat.h"
@@ -366,7 +367,8 @@ void TweenManager::Reset() {
 
 void TweenManager::WakeAwaiters(TweenCore& core) {
     TaskScheduler& scheduler = TaskScheduler::Main();
-    while (WaitNode* node = core.awaiters.Front()) scheduler.Wake(static_cast<ScheduledWait&>(*node));
+    while (WaitNode* node = core.awaiters.Front())
+        detail::SchedulerAccess::Wake(scheduler, static_cast<ScheduledWait&>(*node));
 }
 
 void TweenManager::Release(TweenCore& core) {

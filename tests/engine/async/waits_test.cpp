@@ -8,9 +8,11 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/async/task.h"
+#include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/platform/manual_frames.h"
 #include "engine/scene/scene.h"
@@ -301,32 +303,19 @@ Task<> TouchAfterDelay(std::shared_ptr<int> counter, CancellationToken ct) {
     ++*counter;
 }
 
-TEST_F(WaitsTest, FlowBoundToALifetimeTokenEndsWhenItsObjectIsDestroyed) {
+TEST_F(WaitsTest, AnObjectsDestroyTokenEndsItsFlowsInsideDestroy) {
     Scene scene;
     GameObject& object = scene.CreateObject("board");
-    CancellationToken token = TaskScheduler::Main().LifetimeToken(object.Watch());
     auto counter = std::make_shared<int>(0);
-    Task<> flow = TouchAfterDelay(counter, token);
+    Task<> flow = TouchAfterDelay(counter, object.DestroyToken());
+    Task<> unbound = TouchAfterDelay(counter, {});
     ManualFrames::Steps(2, 0.1);
     Destroy(&object);
-    scene.DestroyPending();
+    EXPECT_TRUE(flow.IsCanceled()) << "in the Destroy call, before the end of the frame";
+    EXPECT_TRUE(object.DestroyToken().IsCancellationRequested());
     ManualFrames::Steps(10, 0.1);
-    EXPECT_TRUE(flow.IsCanceled());
-    EXPECT_EQ(*counter, 0);
-
-    // An object that is already gone gives a cancelled token.
-    EXPECT_TRUE(TaskScheduler::Main().LifetimeToken(LifetimeWatch{}).IsCancellationRequested());
-}
-
-TEST_F(WaitsTest, FlowBoundToALiveObjectRunsToItsEnd) {
-    Scene scene;
-    GameObject& object = scene.CreateObject("board");
-    auto counter = std::make_shared<int>(0);
-    Task<> flow = TouchAfterDelay(counter, TaskScheduler::Main().LifetimeToken(object.Watch()));
-    ManualFrames::Steps(10, 0.1);
-    EXPECT_TRUE(flow.IsCompleted());
-    EXPECT_FALSE(flow.IsFaulted());
-    EXPECT_EQ(*counter, 1);
+    EXPECT_EQ(*counter, 1) << "only the flow with no token ran on";
+    EXPECT_TRUE(unbound.IsCompleted() && !unbound.IsFaulted());
 }
 
 TEST_F(WaitsTest, ResetDestroysForgottenFlows) {
@@ -337,6 +326,80 @@ TEST_F(WaitsTest, ResetDestroysForgottenFlows) {
     EXPECT_EQ(counter.use_count(), 1);  // the frame and its copy are gone
     ManualFrames::Steps(60);
     EXPECT_EQ(*counter, 0);
+}
+
+}  // namespace
+}  // namespace cascade
+
+namespace cascade {
+namespace {
+
+enum class Misuse { ResetFromUpdate, ResetFromEndOfFrame, UpdateFromUpdate, EndOfFrameFromEndOfFrame };
+
+Task<> Misbehave(Misuse misuse, std::shared_ptr<int> after) {
+    if (misuse == Misuse::ResetFromEndOfFrame || misuse == Misuse::EndOfFrameFromEndOfFrame)
+        co_await WaitForEndOfFrame();
+    else
+        co_await NextFrame();
+    switch (misuse) {
+        case Misuse::ResetFromUpdate:
+        case Misuse::ResetFromEndOfFrame:
+            TaskScheduler::Main().Reset();
+            break;
+        case Misuse::UpdateFromUpdate:
+            TaskScheduler::Main().Update();
+            break;
+        case Misuse::EndOfFrameFromEndOfFrame:
+            TaskScheduler::Main().EndOfFrame();
+            break;
+    }
+    ++*after;
+}
+
+// Debug and sanitizer builds stop at the call; release builds refuse it with a line in the log
+// and leave every other wait where it was.
+TEST_F(WaitsTest, SchedulerMisuseFromAFlowItResumedIsLoud) {
+    struct Case {
+        const char* name;
+        Misuse misuse;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Reset in the update phase", Misuse::ResetFromUpdate,
+         "Reset called from a flow the scheduler resumed"},
+        {"Reset at the end of the frame", Misuse::ResetFromEndOfFrame,
+         "Reset called from a flow the scheduler resumed"},
+        {"Update inside Update", Misuse::UpdateFromUpdate, "Update called from inside itself"},
+        {"EndOfFrame inside EndOfFrame", Misuse::EndOfFrameFromEndOfFrame,
+         "EndOfFrame called from inside itself"},
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto after = std::make_shared<int>(0);
+        auto bystander = std::make_shared<int>(0);
+        auto misuse = [&] {
+            Task<> flow = Misbehave(c.misuse, after);
+            Task<> other = TouchAfterDelay(bystander, {});
+            ManualFrames::Step();
+            return std::pair(std::move(flow), std::move(other));
+        };
+#ifdef NDEBUG
+        LogCapture log;
+        auto [flow, other] = misuse();
+        int lines = 0;
+        for (const auto& [level, text] : log.Lines()) lines += text.find(c.message) != std::string::npos;
+        EXPECT_EQ(lines, 1);
+        EXPECT_TRUE(flow.IsCompleted());
+        EXPECT_EQ(*after, 1);
+        ManualFrames::Steps(40);
+        EXPECT_TRUE(other.IsCompleted()) << "the other waits were left in place";
+        EXPECT_EQ(*bystander, 1);
+#else
+        EXPECT_DEATH(misuse(), c.message);
+#endif
+        ManualFrames::ResetAll();
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,61 +12,91 @@ namespace {
 TEST(Event, RaisesInSubscriptionOrder) {
     Event<int> e;
     std::vector<std::string> calls;
-    e.Subscribe([&](int v) { calls.push_back(std::string("a").append(std::to_string(v))); });
-    e.Subscribe([&](int v) { calls.push_back(std::string("b").append(std::to_string(v))); });
+    Connection a = e.Subscribe([&](int v) { calls.push_back(std::string("a").append(std::to_string(v))); });
+    e.SubscribeForever([&](int v) { calls.push_back(std::string("b").append(std::to_string(v))); });
     e.Raise(1);
     e(2);
     EXPECT_EQ(calls, (std::vector<std::string>{"a1", "b1", "a2", "b2"}));
 }
 
-TEST(Event, HandlersMayUnsubscribeThemselvesAndOthersWhileRaised) {
+TEST(Event, HandlersMayDisconnectThemselvesAndOthersWhileRaised) {
     Event<> e;
     std::vector<char> calls;
-    Event<>::Id a = 0, b = 0, c = 0;
+    Connection a, b, c, d, n;
     a = e.Subscribe([&] {
         calls.push_back('a');
-        e.Unsubscribe(a);  // itself
+        a.Disconnect();  // itself
     });
     b = e.Subscribe([&] {
         calls.push_back('b');
-        e.Unsubscribe(c);  // one that has not run yet this time
+        c.Disconnect();  // one that has not run yet this time
     });
     c = e.Subscribe([&] { calls.push_back('c'); });
-    e.Subscribe([&] {
+    d = e.Subscribe([&] {
         calls.push_back('d');
-        e.Subscribe([&] { calls.push_back('n'); });  // first called by the next raise
+        if (!n.Connected()) n = e.Subscribe([&] { calls.push_back('n'); });  // first called by the next raise
     });
     e.Raise();
     EXPECT_EQ(calls, (std::vector<char>{'a', 'b', 'd'}));
     calls.clear();
-    e.Unsubscribe(b);
+    b.Disconnect();
     e.Raise();
     EXPECT_EQ(calls, (std::vector<char>{'d', 'n'}));
+    EXPECT_FALSE(a.Connected());
+    EXPECT_TRUE(d.Connected());
 }
 
 TEST(Event, OnceHandlersAndConnectionsEndThemselves) {
     Event<int> e;
-    int once = 0, scoped = 0;
-    e.SubscribeOnce([&](int) { ++once; });
+    int once = 0, scoped = 0, droppedOnce = 0, nested = 0;
+    Connection first = e.SubscribeOnce([&](int v) {
+        ++once;
+        if (v == 0) e.Raise(1);  // raised again from inside: the one-shot is gone already
+    });
+    Connection nestedLink = e.Subscribe([&](int) { ++nested; });
     {
-        Connection link = e.Connect([&](int) { ++scoped; });
+        Connection link = e.Subscribe([&](int) { ++scoped; });
+        Connection never = e.SubscribeOnce([&](int) { ++droppedOnce; });
+        never.Disconnect();
         e.Raise(0);
         e.Raise(0);
     }
+    EXPECT_FALSE(first.Connected());
+    nestedLink.Disconnect();
     e.Raise(0);
     EXPECT_EQ(once, 1);
-    EXPECT_EQ(scoped, 2);
+    EXPECT_EQ(droppedOnce, 0);
+    EXPECT_EQ(scoped, 3);  // the nested raise counts
+    EXPECT_EQ(nested, 3);
     EXPECT_EQ(e.Count(), 0u);
 }
 
-TEST(Event, ConnectionOutlivingItsEventIsHarmless) {
-    Connection link;
+TEST(Event, ConnectionsEndWithTheirOwnerAndOutliveTheirEventHarmlessly) {
+    struct Listener {
+        explicit Listener(Event<int>& e, std::shared_ptr<int> seen)
+            : seen(std::move(seen)), link(e.Subscribe([this](int v) { *this->seen += v; })) {}
+        std::shared_ptr<int> seen;
+        Connection link;
+    };
+    Event<int> e;
+    auto seen = std::make_shared<int>(0);
+    auto listener = std::make_unique<Listener>(e, seen);
+    e.Raise(2);
+    Connection moved = std::move(listener->link);  // the link follows its new owner
+    EXPECT_FALSE(listener->link.Connected());
+    listener.reset();
+    moved.Disconnect();
+    e.Raise(5);  // under ASan: nothing reaches the freed listener
+    EXPECT_EQ(*seen, 2);
+
+    Connection outliving;
     {
-        Event<> e;
-        link = e.Connect([] {});
+        Event<> gone;
+        outliving = gone.Subscribe([] {});
+        EXPECT_TRUE(outliving.Connected());
     }
-    link.Disconnect();
-    EXPECT_FALSE(link.Connected());
+    EXPECT_FALSE(outliving.Connected());
+    outliving.Disconnect();
 }
 
 }  // namespace

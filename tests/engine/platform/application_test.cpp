@@ -44,7 +44,7 @@ class QuitTest : public testing::Test {
 protected:
     void SetUp() override {
         Application::Reset();
-        Application::Quitting.Subscribe([this] {
+        quitting = Application::Quitting.Subscribe([this] {
             ++raised;
             framesAtQuit = Time::FrameCount();
         });
@@ -56,6 +56,7 @@ protected:
     FrameLoop loop{backend, scene};
     int raised = 0;
     int64_t framesAtQuit = -1;
+    Connection quitting;
 };
 
 class QuitOnFrame : public Component {
@@ -92,7 +93,7 @@ TEST_F(QuitTest, TheWindowClosingQuitsAndAFrameLimitLeavesItToShutdown) {
     EXPECT_EQ(raised, 1);
 
     Application::Reset();
-    Application::Quitting.Subscribe([this] { ++raised; });
+    quitting = Application::Quitting.Subscribe([this] { ++raised; });
     backend.RequestQuit();
     loop.Run();
     EXPECT_EQ(raised, 2);

@@ -158,7 +158,7 @@ TEST_F(ParticleSystemTest, StopActionDisableDeactivatesTheObjectWhenAllAreGone) 
     Burst(other, 1, 0.1f);
     other.Main().stopAction = ParticleSystem::StopAction::Callback;
     int stopped = 0;
-    other.Stopped.Subscribe([&](ParticleSystem&) { ++stopped; });
+    Connection stoppedLink = other.Stopped.Subscribe([&](ParticleSystem&) { ++stopped; });
     other.Play();
     loop.RunFor(0.7);
     EXPECT_EQ(stopped, 1);

@@ -48,15 +48,15 @@ Task<> Tick(int* ticks, Log* log, std::string name, CancellationToken ct) {
     }
 }
 
-// Starts two flows: one bound to its component's life, one to its scene's unload.
+// Starts two flows: one bound to its component (a member coroutine), one to its scene's unload.
 class Flows : public Component {
 public:
     Flows(Log* log, int* ticks) : _log(log), _ticks(ticks) {}
 
 protected:
+    Task<> OwnTicks() { co_await Tick(_ticks, _log, "own flow", CancellationToken()); }
     void Start() override {
-        CancellationToken own = TaskScheduler::Main().LifetimeToken(Watch());
-        Tick(_ticks, _log, "own flow", own).Forget();
+        OwnTicks().Forget();
         Tick(_ticks, _log, "scene flow", GetGameObject().GetScene().UnloadToken()).Forget();
     }
     void OnDisable() override { _log->push_back("flows:OnDisable"); }
@@ -183,11 +183,12 @@ TEST_F(SceneManagerTest, HeldLoadBuildsOverFramesAndActivatesOnlyWhenAllowed) {
     EXPECT_EQ(scenes.ActiveSceneBuildIndex(), 1);
     EXPECT_EQ(Scene::Active(), &scenes.ActiveScene());
     EXPECT_EQ(scenes.ActiveScene().ObjectCount(), 3u);
-    // Scene flows end first, then the old objects go, then the new ones wake and start.
-    EXPECT_EQ(log, (Log{"scene flow canceled", "loader:OnDisable", "loader:OnDestroy", "flows:OnDisable",
-                        "bar:OnDisable", "bar:OnDestroy", "board:Awake", "board:OnEnable", "cell:Awake",
-                        "cell:OnEnable", "hud:Awake", "hud:OnEnable", "board:Start", "cell:Start",
-                        "hud:Start", "own flow canceled"}));
+    // Scene flows end first, the flows of the old objects as they are destroyed, then the old
+    // objects go, then the new ones wake and start.
+    EXPECT_EQ(log, (Log{"scene flow canceled", "own flow canceled", "loader:OnDisable", "loader:OnDestroy",
+                        "flows:OnDisable", "bar:OnDisable", "bar:OnDestroy", "board:Awake", "board:OnEnable",
+                        "cell:Awake", "cell:OnEnable", "hud:Awake", "hud:OnEnable", "board:Start",
+                        "cell:Start", "hud:Start"}));
 }
 
 TEST_F(SceneManagerTest, OldFlowsStopAndTimeSinceLoadRestartsAtActivation) {

@@ -27,7 +27,7 @@ protected:
                       Transform* parent = nullptr) {
         Image& image = AddImage(name, min, size, parent);
         Button& button = image.GetGameObject().AddComponent<Button>();
-        button.Clicked.Subscribe([&clicks] { ++clicks; });
+        button.Clicked.SubscribeForever([&clicks] { ++clicks; });  // goes with the button
         return button;
     }
 };
@@ -224,7 +224,7 @@ TEST_F(EventSystemTest, TogglesFlipOnClick) {
     Image& check = AddImage("check", {0, 0}, {50, 50}, &toggle.GetTransform());
     toggle.SetGraphic(&check);
     std::vector<bool> changes;
-    toggle.ValueChanged.Subscribe([&](bool on) { changes.push_back(on); });
+    Connection changed = toggle.ValueChanged.Subscribe([&](bool on) { changes.push_back(on); });
     toggle.SetIsOnWithoutNotify(false);
     EXPECT_TRUE(changes.empty());
     EXPECT_EQ(check.Tint().a, 0) << "the check mark hides at once";
@@ -246,7 +246,7 @@ TEST_F(EventSystemTest, SlidersFollowTheFinger) {
     slider.SetMinValue(10);
     slider.SetMaxValue(20);
     std::vector<float> values;
-    slider.ValueChanged.Subscribe([&](float v) { values.push_back(v); });
+    Connection changed = slider.ValueChanged.Subscribe([&](float v) { values.push_back(v); });
     // The handle area is inset by half a handle on each side: 200 - 36 = 164 units of travel.
     float travelStart = 100 + 18, travel = 164;
     backend.TouchDown({travelStart + travel * 0.25f, 400});

@@ -75,7 +75,7 @@ protected:
     template <typename T>
     void Create() {
         input = std::make_unique<T>(nullptr, source.Token());
-        input->Swiped.Subscribe([this](Int2 swipe) {
+        input->Swiped.SubscribeForever([this](Int2 swipe) {
             swipes.push_back({swipe, Time::FrameCount() - _gestureStart});
         });
         loop.RunFrames(1);

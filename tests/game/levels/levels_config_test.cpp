@@ -189,7 +189,7 @@ TEST(RemoteSettingsTest, ModeFeatureAndSkipAreTakenAsTheGameTakesThem) {
     for (const Case& c : cases) {
         Settings settings;
         int modeEvents = 0;
-        settings.GameModeChanged.Subscribe([&](GameMode) { ++modeEvents; });
+        settings.GameModeChanged.SubscribeForever([&](GameMode) { ++modeEvents; });
         ApplyRemoteSettings(c.remote, settings);
         EXPECT_EQ(settings.GameMode(), c.mode);
         EXPECT_EQ(int32_t(settings.Feature()), c.feature) << "copied unchecked; the provider refuses it";

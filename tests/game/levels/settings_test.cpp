@@ -38,13 +38,13 @@ protected:
         asset = MakePalette("Default", Environment("Env", {1, 0, 0, 1}),
                             Blocks("Blocks", {{0, 1, 0, 1}, {0, 0, 1, 1}}));
         settings = std::make_unique<Settings>(asset, effects, GameMode::Default, Features::Full, true);
-        settings->EnvironmentChanged.Subscribe(
+        settings->EnvironmentChanged.SubscribeForever(
             [this](const EnvironmentColors& c) { events.push_back("environment " + c.name); });
-        settings->BlockColorsChanged.Subscribe(
+        settings->BlockColorsChanged.SubscribeForever(
             [this](const BlockColors& c) { events.push_back("blocks " + c.name); });
-        settings->EffectChanged.Subscribe(
+        settings->EffectChanged.SubscribeForever(
             [this](const std::string& name) { events.push_back("effect " + name); });
-        settings->GameModeChanged.Subscribe(
+        settings->GameModeChanged.SubscribeForever(
             [this](GameMode mode) { events.push_back("mode " + std::to_string(int(mode))); });
     }
     std::shared_ptr<Palette> asset;
