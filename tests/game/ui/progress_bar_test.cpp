@@ -109,7 +109,9 @@ TEST_F(ProgressBarTest, AFirstRunStartsAtColumnZeroRowOneAndLeadsTheMarkerToTheB
     EXPECT_EQ(bar.Points().size(), nodes.size() + 1);
     float width = float(Screen::Width());
     EXPECT_GE(nodes.back()->GetRectTransform().Position().x, width);
-    if (nodes.size() > 4) EXPECT_LT(nodes[nodes.size() - 2]->GetRectTransform().Position().x, width);
+    if (nodes.size() > 4) {
+        EXPECT_LT(nodes[nodes.size() - 2]->GetRectTransform().Position().x, width);
+    }
     ProgressBarSpecialIcon& badge = *bar.icon;
     EXPECT_EQ(badge.GetTransform().LocalPosition(), bar.PointToCoord(3));
     w.loop.RunFor(0.6);
@@ -262,7 +264,9 @@ TEST_F(ProgressBarTest, TheBadgeShowsEachSpecialTypesSymbolAndTheBossWithItsValu
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(LevelTypeName(c.type)));
         EXPECT_EQ(icons.GetSprite(c.type), c.sprite);
-        if (c.type != LevelType::Boss && c.sprite) EXPECT_NE(c.sprite, nullptr);
+        if (c.type != LevelType::Boss && c.type != LevelType::Default) {
+            EXPECT_NE(c.sprite, nullptr);  // the template draws every special type's symbol
+        }
     }
 
     bar.SetTarget(*MakeLevel("Super", 7, LevelType::Super), 2);
@@ -363,7 +367,7 @@ TEST_F(ProgressBarTest, HideRaisesClosedAndRemovesTheBar) {
     UiWorld w;
     ProgressBar& bar = StartBar(w);
     int closed = 0;
-    Connection heard = bar.Closed.Connect([&] { ++closed; });
+    Connection heard = bar.Closed.Subscribe([&] { ++closed; });
     LifetimeWatch life = bar.Watch();
     bar.Hide();
     EXPECT_EQ(closed, 1);
