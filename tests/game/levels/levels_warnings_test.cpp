@@ -58,10 +58,12 @@ TEST_F(LevelsWarningsTest, ARemoteTextTheGameAppliesGetsAWarningForEachTrap) {
     const Case cases[] = {
         {"{" + kAllowances + "," + kTimings + R"(,"specialLevelIn":{"x":1,"y":2}})", {}},
         {"{" + kAllowances + "," + kTimings + "}",
-         {{"/specialLevelIn", "reads as (0, 0): with special levels on, every level from then on is a special"}}},
+         {{"/specialLevelIn",
+           "reads as (0, 0): with special levels on, every level from then on is a special"}}},
         {"{" + kAllowances + R"(,"specialLevelIn":{"x":1,"y":2},"buildTime":0.2})",
          {{"", "read as 0 (the text replaces every tuning value): disappearTime, animateDelay"}}},
-        {"{" + kAllowances + "," + kTimings + R"(,"specialLevelIn":{"x":1,"y":2},"specialLevelin":{"x":1,"y":1}})",
+        {"{" + kAllowances + "," + kTimings +
+             R"(,"specialLevelIn":{"x":1,"y":2},"specialLevelin":{"x":1,"y":1}})",
          {{"/specialLevelin", "not a member the game reads; ignored (did you mean \"specialLevelIn\"?)"}}},
         {"{" + kAllowances + "," + kTimings +
              R"(,"specialLevelIn":{"x":1,"y":2},"specialLevels":"{\"list\":[{\"hashCodes\":[9,77]}]}"})",
@@ -116,7 +118,9 @@ TEST_F(LevelsWarningsTest, ARefusedRemoteTextIsReportedAsRefusedWithItsPointers)
         const char* message;  // part of the first
     };
     const Case cases[] = {
-        {"{" + kAllowances + R"(,"specialLevelIn":{"x":4,"y":2}})", {"/specialLevelIn"}, "the bounds are reversed"},
+        {"{" + kAllowances + R"(,"specialLevelIn":{"x":4,"y":2}})",
+         {"/specialLevelIn"},
+         "the bounds are reversed"},
         {R"({"specialLevelIn":{"x":1,"y":2},"easySwipesTillReward":3})",
          {"/mediumSwipesTillReward", "/hardSwipesTillReward", "/satisfySwipesTillReward"},
          "got 0 (left out, so it reads as 0)"},
@@ -130,7 +134,8 @@ TEST_F(LevelsWarningsTest, ARefusedRemoteTextIsReportedAsRefusedWithItsPointers)
         EXPECT_TRUE(findings.warnings.empty());
         ASSERT_EQ(findings.refused.size(), c.pointers.size());
         for (size_t i = 0; i < c.pointers.size(); ++i) EXPECT_EQ(findings.refused[i].pointer, c.pointers[i]);
-        EXPECT_NE(findings.refused[0].message.find(c.message), std::string::npos) << findings.refused[0].message;
+        EXPECT_NE(findings.refused[0].message.find(c.message), std::string::npos)
+            << findings.refused[0].message;
         LogCapture log(LogLevel::Warning);
         EXPECT_FALSE(ApplyRemoteLevelsConfig(c.text, assets, all)) << "the game refuses it as well";
     }
