@@ -42,6 +42,8 @@ public:
     const std::string& SetAsidePath() const { return _setAside; }
     /// The file could only be opened for reading; every write answers false.
     bool IsReadOnly() const;
+    /// Writes every value this store holds into `target` (a store kept in memory instead).
+    void CopyInto(KeyValueStore& target) const;
     /// The longest key, value or row in bytes the store takes (SQLite's limit unless lowered);
     /// answers the limit in force.
     int SetLengthLimit(int bytes);
@@ -65,5 +67,11 @@ private:
     sqlite3_stmt* _upsert = nullptr;
     sqlite3_stmt* _delete = nullptr;
 };
+
+/// The store the game keeps its progress in: the SQLite file at `path`, or, when that cannot be
+/// written (a folder or file without permission, a read-only file, a device that fails), a store
+/// in memory holding whatever the file could still give, with one warning (also in `note`).
+/// A damaged file is set aside by SqliteStore and a new one used.
+std::unique_ptr<KeyValueStore> OpenDeviceStore(const std::string& path, std::string* note = nullptr);
 
 }  // namespace cascade
