@@ -64,6 +64,9 @@ check "no file outside the game's own and the system's is opened" test -z "$outs
 [[ -z $outside ]] || echo "$outside"
 check "the secret folder is never touched" bash -c "! grep -qF '$secret' <<<\"\$1\"" _ "$opened"
 check "nothing ran the baited command" test ! -e "$secret/ran"
+imports=$(nm -D --undefined-only "$game" 2>/dev/null | awk '{print $NF}' | sed 's/@.*//' |
+  grep -xE 'system|popen|fork|vfork|execl|execlp|execle|execv|execvp|execvpe|execve|posix_spawnp?' || true)
+check "the game imports no way to start a program" test -z "$imports"
 check "no program is started" test "$(grep -cE '^[0-9]+ +execve' "$tmp/trace")" -eq 1
 inet=$(grep -E '^[0-9]+ +socket\(AF_INET' "$tmp/trace" || true)
 check "no network socket is opened for a configuration read from a file" test -z "$inet"
