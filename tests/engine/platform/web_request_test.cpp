@@ -83,7 +83,8 @@ TEST_F(WebRequestTest, OnlyWebAddressesAreFetched) {
 
 TEST_F(WebRequestTest, ARedirectToAnythingButTheWebIsNotFollowed) {
     // An answer from outside must not point the game at a local file or another protocol.
-    for (const char* target : {"file:///etc/passwd", "ftp://127.0.0.1/", "gopher://127.0.0.1/", "dict://127.0.0.1/"}) {
+    for (const char* target :
+         {"file:///etc/passwd", "ftp://127.0.0.1/", "gopher://127.0.0.1/", "dict://127.0.0.1/"}) {
         SCOPED_TRACE(target);
         OneShotServer server("HTTP/1.1 302 Found\r\nLocation: " + std::string(target) +
                              "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
