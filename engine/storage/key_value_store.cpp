@@ -19,4 +19,10 @@ bool KeyValueStore::StorableFloat(const std::string& key, float value) {
     return false;
 }
 
+void KeyValueStore::WrongKind(const std::string& key, const char* stored, const char* wanted) const {
+    if (!_wrongKinds.insert(key).second) return;
+    Log::Warning("stored value \"", KeyForLog(key), "\" is ", stored, " where ", wanted,
+                 " is read: read as absent");
+}
+
 }  // namespace cascade

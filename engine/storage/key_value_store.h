@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -47,6 +48,12 @@ public:
 protected:
     /// False, with the warning, for a float no store keeps (NaN).
     static bool StorableFloat(const std::string& key, float value);
+    /// A key read as one kind holds another (a store edited by hand): it reads as absent, with
+    /// one warning per key for the life of the store. Kinds are "an integer", "a float", "a text".
+    void WrongKind(const std::string& key, const char* stored, const char* wanted) const;
+
+private:
+    mutable std::set<std::string> _wrongKinds;
 };
 
 }  // namespace cascade

@@ -289,7 +289,15 @@ bool SqliteStore::Fetch(const std::string& key, Kind kind, int64_t* i, double* f
         return false;  // longer than any key the store could hold
     }
     int rc = sqlite3_step(_select);
-    if (rc == SQLITE_ROW && sqlite3_column_int(_select, 0) == int(kind)) {
+    if (rc == SQLITE_ROW && sqlite3_column_int(_select, 0) != int(kind)) {
+        auto name = [](int k) {
+            return k == int(Kind::Int)      ? "an integer"
+                   : k == int(Kind::Float)  ? "a float"
+                   : k == int(Kind::String) ? "a text"
+                                            : "an unknown kind";
+        };
+        WrongKind(key, name(sqlite3_column_int(_select, 0)), name(int(kind)));
+    } else if (rc == SQLITE_ROW) {
         found = true;
         if (i) *i = sqlite3_column_int64(_select, 1);
         if (f) *f = sqlite3_column_double(_select, 1);

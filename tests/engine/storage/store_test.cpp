@@ -76,6 +76,24 @@ TYPED_TEST(StoreContract, RoundTripsEveryTypeAndDeletes) {
     EXPECT_FALSE(store->HasKey("Palette"));
 }
 
+TYPED_TEST(StoreContract, AKeyReadAsAnotherKindReadsAsAbsentWithOneWarningPerKey) {
+    auto store = this->Make();
+    store->SetString("LevelsPlayed", "seventy");
+    store->SetInt("CompletedLevels", 17);
+    store->SetFloat("Vibration", 1.0f);
+    LogCapture log;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(store->GetInt("LevelsPlayed", 1), 1);
+        EXPECT_EQ(store->GetString("CompletedLevels", "none"), "none");
+        EXPECT_EQ(store->GetInt("Vibration", 1), 1);
+    }
+    EXPECT_EQ(log.Count(LogLevel::Warning, "\"LevelsPlayed\" is a text where an integer is read"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "\"CompletedLevels\" is an integer where a text is read"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "\"Vibration\" is a float where an integer is read"), 1);
+    EXPECT_EQ(log.Lines().size(), 3u);
+    EXPECT_EQ(store->GetString("LevelsPlayed"), "seventy") << "the value itself is left alone";
+}
+
 TYPED_TEST(StoreContract, FloatsReadBackAsWrittenAndNaNIsRefused) {
     constexpr float kInf = std::numeric_limits<float>::infinity();
     struct Case {
