@@ -1,0 +1,35 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "game/solver/board_model.h"
+#include "game/tools/model_check.h"
+
+namespace cascade {
+namespace {
+
+std::string RandomSwipes(std::mt19937& random, int count) {
+    static const char kLetters[] = "URDL";
+    std::string out;
+    for (int i = 0; i < count; ++i) out += kLetters[std::uniform_int_distribution<int>(0, 3)(random)];
+    return out;
+}
+
+// Every board of the comparison, after every swipe, as the real engine leaves it.
+TEST(BoardModel, AgreesWithTheEngineOnRandomBoards) {
+    std::mt19937 random(20261224);
+    int compared = 0;
+    for (int i = 0; i < 1500; ++i) {
+        const bool boss = i % 5 == 4;
+        Level level = RandomModelCheckLevel(random, boss);
+        const std::string swipes = RandomSwipes(random, boss ? 16 : 10);
+        std::optional<std::string> difference = FindModelDifference(level, swipes, i);
+        ASSERT_FALSE(difference) << "board " << i << ", " << level.Size().x << " x " << level.Size().y << ": "
+                                 << *difference;
+        ++compared;
+    }
+    EXPECT_EQ(compared, 1500);
+}
+
+}  // namespace
+}  // namespace cascade
