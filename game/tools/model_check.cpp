@@ -132,6 +132,16 @@ std::optional<std::string> FindModelDifference(const Level& level, const std::st
     return std::nullopt;
 }
 
+bool EngineWins(const Level& level, const std::string& swipes) {
+    LevelSimulator engine(level, CheckEntitiesConfig(), LevelsConfig{}, 1);
+    for (size_t k = 0; k < swipes.size(); ++k) {
+        const std::optional<Int2> direction = SwipeFromLetter(swipes[k]);
+        if (!direction) return false;
+        if (engine.Play(*direction).completed) return k + 1 == swipes.size();
+    }
+    return false;
+}
+
 Level RandomModelCheckLevel(std::mt19937& random, bool boss) {
     auto pick = [&random](int low, int high) {
         return std::uniform_int_distribution<int>(low, high)(random);

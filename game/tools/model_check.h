@@ -16,6 +16,9 @@ namespace cascade {
 /// are due and that their cells were free. The first difference, or nullopt when they agree.
 std::optional<std::string> FindModelDifference(const Level& level, const std::string& swipes, int32_t seed);
 
+/// True when the real engine wins `level` with the last of `swipes` and not before.
+bool EngineWins(const Level& level, const std::string& swipes);
+
 /// A random board for the comparison: 1 to 6 cells a side, every kind of entity, one per cell;
 /// a boss level with its target when `boss` is set.
 Level RandomModelCheckLevel(std::mt19937& random, bool boss);
