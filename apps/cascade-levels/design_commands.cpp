@@ -31,7 +31,8 @@ int Refuse(const std::string& command, const std::string& message, int status = 
 bool ParseInt(const std::string& text, int low, int high, int& out) {
     int value = 0;
     auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || failure != std::errc() || end != text.data() + text.size() || value < low || value > high)
+    if (text.empty() || failure != std::errc() || end != text.data() + text.size() || value < low ||
+        value > high)
         return false;
     out = value;
     return true;
@@ -42,7 +43,8 @@ struct Flags {
     std::map<std::string, std::string> values;
     std::vector<std::string> positional;
 
-    static std::optional<std::string> Parse(const std::vector<std::string>& args, const std::vector<std::string>& valued,
+    static std::optional<std::string> Parse(const std::vector<std::string>& args,
+                                            const std::vector<std::string>& valued,
                                             const std::vector<std::string>& switches, Flags& out) {
         for (size_t i = 0; i < args.size(); ++i) {
             std::string flag = args[i];
@@ -83,7 +85,8 @@ std::string HumanLine(const SolveResult& r, bool confirmed) {
     if (!r.par)
         out += "no win within the limit";
     else
-        out += "par " + std::to_string(*r.par) + " " + r.solution + (confirmed ? " (confirmed by the engine)" : "");
+        out += "par " + std::to_string(*r.par) + " " + r.solution +
+               (confirmed ? " (confirmed by the engine)" : "");
     out += ", " + std::to_string(r.states) + " states" + (r.complete ? "" : " (capped)") + ", dead ends " +
            Percent(r.deadEnds);
     return out;
@@ -97,7 +100,8 @@ std::vector<std::pair<std::string, bool>> ConfiguredOrder(const fs::path& config
     std::vector<std::pair<std::string, bool>> names;
     for (const char* list : {"defaultLevels", "specialLevels"})
         for (const Json& group : json.at(list))
-            for (const Json& name : group.at("levels")) names.push_back({name.get<std::string>(), list[0] == 's'});
+            for (const Json& name : group.at("levels"))
+                names.push_back({name.get<std::string>(), list[0] == 's'});
     return names;
 }
 
@@ -127,23 +131,25 @@ std::string Report(const fs::path& assets, bool& allSolvable) {
         const std::string size = std::to_string(level.Size().x) + "x" + std::to_string(level.Size().y);
         char row[256];
         if (r.playouts)
-            std::snprintf(row, sizeof row, "| %s | %s | %s | wins %s, median %d | | |\n", name.c_str(), type.c_str(),
-                          size.c_str(), Percent(r.wins).c_str(), r.medianSwipes);
+            std::snprintf(row, sizeof row, "| %s | %s | %s | wins %s, median %d | | |\n", name.c_str(),
+                          type.c_str(), size.c_str(), Percent(r.wins).c_str(), r.medianSwipes);
         else
             std::snprintf(row, sizeof row, "| %s | %s | %s | %s | %s | %s |\n", name.c_str(), type.c_str(),
-                          size.c_str(), r.par ? std::to_string(*r.par).c_str() : "none", Percent(r.deadEnds).c_str(),
-                          r.solution.c_str());
+                          size.c_str(), r.par ? std::to_string(*r.par).c_str() : "none",
+                          Percent(r.deadEnds).c_str(), r.solution.c_str());
         table << row;
         char line[160];
         const int height = r.playouts ? r.medianSwipes : r.par.value_or(0);
-        std::snprintf(line, sizeof line, "%-15s %2d %s%s\n", name.c_str(), height, Bar(height).c_str(),
-                      r.playouts ? " (median of playouts)" : std::string(size_t(r.deadEnds * 4 + 0.5), '*').c_str());
+        std::snprintf(
+            line, sizeof line, "%-15s %2d %s%s\n", name.c_str(), height, Bar(height).c_str(),
+            r.playouts ? " (median of playouts)" : std::string(size_t(r.deadEnds * 4 + 0.5), '*').c_str());
         chart << line;
     }
     std::ostringstream out;
     out << "# Levels report\n\n"
         << "Written by `cascade-levels report`; do not edit by hand. Every configured level in play order "
-           "within its list: ordinary levels, then special ones. `par` is the fewest swipes that win, found by "
+           "within its list: ordinary levels, then special ones. `par` is the fewest swipes that win, found "
+           "by "
            "a search over every reachable board; `dead ends` is the share of the four first swipes after "
            "which the level can no longer be won. Boss levels, whose blocks appear at random, are judged by "
            "100 seeded playouts of a simple greedy player.\n\n"
@@ -206,20 +212,24 @@ int SolveCommand(const std::vector<std::string>& args) {
 
 int GenerateCommand(const std::vector<std::string>& args) {
     Flags flags;
-    if (auto error =
-            Flags::Parse(args, {"--type", "--size", "--seed", "--par", "--count", "--out", "--hash-from"}, {}, flags))
+    if (auto error = Flags::Parse(
+            args, {"--type", "--size", "--seed", "--par", "--count", "--out", "--hash-from"}, {}, flags))
         return Refuse("generate", *error);
     if (!flags.positional.empty()) return Refuse("generate", "unexpected argument " + flags.positional[0]);
     GenerateOptions options;
-    const std::map<std::string, LevelType> types = {
-        {"default", LevelType::Default}, {"magnet", LevelType::Magnet}, {"moving-wall", LevelType::MovingWall},
-        {"lock", LevelType::Lock},       {"math-gate", LevelType::MathGate}, {"boss", LevelType::Boss},
-        {"super", LevelType::Super}};
+    const std::map<std::string, LevelType> types = {{"default", LevelType::Default},
+                                                    {"magnet", LevelType::Magnet},
+                                                    {"moving-wall", LevelType::MovingWall},
+                                                    {"lock", LevelType::Lock},
+                                                    {"math-gate", LevelType::MathGate},
+                                                    {"boss", LevelType::Boss},
+                                                    {"super", LevelType::Super}};
     if (!flags.Has("--type")) return Refuse("generate", "--type is needed");
     auto type = types.find(flags.values["--type"]);
     if (type == types.end())
-        return Refuse("generate", "--type takes default, magnet, moving-wall, lock, math-gate, boss or super, got \"" +
-                                      flags.values["--type"] + "\"");
+        return Refuse("generate",
+                      "--type takes default, magnet, moving-wall, lock, math-gate, boss or super, got \"" +
+                          flags.values["--type"] + "\"");
     options.type = type->second;
     if (!flags.Has("--size")) return Refuse("generate", "--size is needed");
     {
@@ -232,7 +242,8 @@ int GenerateCommand(const std::vector<std::string>& args) {
     if (!flags.Has("--seed")) return Refuse("generate", "--seed is needed");
     int seed = 0;
     if (!ParseInt(flags.values["--seed"], 0, 2147483647, seed))
-        return Refuse("generate", "--seed needs a whole number from 0 to 2147483647, got \"" + flags.values["--seed"] + "\"");
+        return Refuse("generate", "--seed needs a whole number from 0 to 2147483647, got \"" +
+                                      flags.values["--seed"] + "\"");
     options.seed = uint32_t(seed);
     if (flags.Has("--par")) {
         const std::string& s = flags.values["--par"];
@@ -242,14 +253,16 @@ int GenerateCommand(const std::vector<std::string>& args) {
             return Refuse("generate", "--par needs MIN-MAX with 1 <= MIN <= MAX <= 60, got \"" + s + "\"");
     }
     if (flags.Has("--count") && !ParseInt(flags.values["--count"], 1, 1000, options.count))
-        return Refuse("generate", "--count needs a whole number from 1 to 1000, got \"" + flags.values["--count"] + "\"");
+        return Refuse("generate",
+                      "--count needs a whole number from 1 to 1000, got \"" + flags.values["--count"] + "\"");
     int hashFrom = 5000;
     if (flags.Has("--hash-from") && !ParseInt(flags.values["--hash-from"], 1, 2000000000, hashFrom))
-        return Refuse("generate", "--hash-from needs a whole number from 1, got \"" + flags.values["--hash-from"] + "\"");
+        return Refuse("generate",
+                      "--hash-from needs a whole number from 1, got \"" + flags.values["--hash-from"] + "\"");
     options.firstHashCode = hashFrom;
     options.attempts = 2000 * options.count;
-    options.namePrefix = std::string(LevelTypeName(options.type)) + "_" + std::to_string(options.size.x) + "x" +
-                         std::to_string(options.size.y) + "_s" + std::to_string(seed);
+    options.namePrefix = std::string(LevelTypeName(options.type)) + "_" + std::to_string(options.size.x) +
+                         "x" + std::to_string(options.size.y) + "_s" + std::to_string(seed);
 
     // Levels already in the output folder count as the set a new one must differ from.
     std::vector<Level> existing;
@@ -257,9 +270,16 @@ int GenerateCommand(const std::vector<std::string>& args) {
     if (flags.Has("--out")) {
         out = flags.values["--out"];
         std::error_code error;
-        if (!fs::is_directory(*out, error)) return Refuse("generate", "--out: " + out->string() + " is not a folder");
+        if (!fs::is_directory(*out, error))
+            return Refuse("generate", "--out: " + out->string() + " is not a folder");
         std::vector<DataProblem> problems;
         for (LevelPtr& level : LoadLevelDirectory(*out, problems)) existing.push_back(*level);
+        // Neither a name nor a hash code of the folder is taken twice.
+        for (const Level& level : existing) {
+            if (!flags.Has("--hash-from"))
+                options.firstHashCode = std::max(options.firstHashCode, level.HashCode() + 1);
+            if (level.name.starts_with(options.namePrefix + "_")) ++options.firstIndex;
+        }
     }
     const std::vector<GeneratedLevel> made = GenerateLevels(options, existing);
     for (const GeneratedLevel& g : made) {
@@ -279,7 +299,8 @@ int ReportCommand(const std::vector<std::string>& args) {
     if (auto error = Flags::Parse(args, {"--out"}, {"--check"}, flags)) return Refuse("report", *error);
     if (flags.positional.size() > 1) return Refuse("report", "name at most one assets folder");
     const fs::path assets = flags.positional.empty() ? FindAssetsDirectory() : fs::path(flags.positional[0]);
-    const fs::path file = flags.Has("--out") ? fs::path(flags.values["--out"]) : assets.parent_path() / "docs" / "levels-report.md";
+    const fs::path file = flags.Has("--out") ? fs::path(flags.values["--out"])
+                                             : assets.parent_path() / "docs" / "levels-report.md";
     bool solvable = true;
     const std::string text = Report(assets, solvable);
     if (flags.Has("--check")) {

@@ -13,14 +13,22 @@ constexpr Int2 kDirections[4] = {Int2::Up(), Int2::Right(), Int2::Down(), Int2::
 Int2 Transform(int t, Int2 c, Int2 size) {
     const int w = size.x, h = size.y;
     switch (t) {
-        case 1: return {c.y, w - 1 - c.x};
-        case 2: return {w - 1 - c.x, h - 1 - c.y};
-        case 3: return {h - 1 - c.y, c.x};
-        case 4: return {w - 1 - c.x, c.y};
-        case 5: return {c.x, h - 1 - c.y};
-        case 6: return {c.y, c.x};
-        case 7: return {h - 1 - c.y, w - 1 - c.x};
-        default: return c;
+        case 1:
+            return {c.y, w - 1 - c.x};
+        case 2:
+            return {w - 1 - c.x, h - 1 - c.y};
+        case 3:
+            return {h - 1 - c.y, c.x};
+        case 4:
+            return {w - 1 - c.x, c.y};
+        case 5:
+            return {c.x, h - 1 - c.y};
+        case 6:
+            return {c.y, c.x};
+        case 7:
+            return {h - 1 - c.y, w - 1 - c.x};
+        default:
+            return c;
     }
 }
 
@@ -103,7 +111,9 @@ public:
     }
 
 private:
-    int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, std::max(low, high))(_random); }
+    int Pick(int low, int high) {
+        return std::uniform_int_distribution<int>(low, std::max(low, high))(_random);
+    }
     void Put(Level& level, EntityTypes type, int value) {
         if (_free.empty()) return;
         level.entities.push_back({type, _free.back(), value});
@@ -118,7 +128,8 @@ private:
                          [](const Level::EntityDescription& a, const Level::EntityDescription& b) {
                              if (a.type == EntityTypes::Boss || b.type == EntityTypes::Boss)
                                  return b.type == EntityTypes::Boss && a.type != EntityTypes::Boss;
-                             return std::tie(b.position.y, a.position.x) < std::tie(a.position.y, b.position.x);
+                             return std::tie(b.position.y, a.position.x) <
+                                    std::tie(a.position.y, b.position.x);
                          });
         int low = 1 << 30, high = 0;
         for (const Level::EntityDescription& d : level.entities)
@@ -139,7 +150,9 @@ private:
 Level::Difficulty DifficultyOf(const SolveResult& r) {
     if (r.playouts) return Level::Difficulty::Medium;
     const int par = r.par.value_or(0);
-    return par <= 4 ? Level::Difficulty::Easy : par <= 9 ? Level::Difficulty::Medium : Level::Difficulty::Hard;
+    return par <= 4   ? Level::Difficulty::Easy
+           : par <= 9 ? Level::Difficulty::Medium
+                      : Level::Difficulty::Hard;
 }
 
 }  // namespace
@@ -166,7 +179,8 @@ std::string CanonicalBoard(const Level& level) {
     return best;
 }
 
-std::vector<GeneratedLevel> GenerateLevels(const GenerateOptions& options, const std::vector<Level>& existing) {
+std::vector<GeneratedLevel> GenerateLevels(const GenerateOptions& options,
+                                           const std::vector<Level>& existing) {
     std::vector<GeneratedLevel> out;
     std::set<std::string> seen;
     for (const Level& level : existing) seen.insert(CanonicalBoard(level));
@@ -184,19 +198,21 @@ std::vector<GeneratedLevel> GenerateLevels(const GenerateOptions& options, const
         if (repeatWins) continue;
         SolveResult result = Solve(level, solveOptions);
         if (result.playouts) {
-            if (result.wins < 0.5 || result.medianSwipes < options.parMin || result.medianSwipes > options.parMax)
+            if (result.wins < 0.5 || result.medianSwipes < options.parMin ||
+                result.medianSwipes > options.parMax)
                 continue;
         } else {
-            if (!result.complete || !result.par || *result.par < options.parMin || *result.par > options.parMax)
+            if (!result.complete || !result.par || *result.par < options.parMin ||
+                *result.par > options.parMax)
                 continue;
         }
         seen.insert(canonical);
-        const int index = int(out.size()) + 1;
-        char name[64];
-        std::snprintf(name, sizeof name, "%s_%03d", options.namePrefix.c_str(), index);
+        const int index = int(out.size());
+        char name[96];
+        std::snprintf(name, sizeof name, "%s_%03d", options.namePrefix.c_str(), options.firstIndex + index);
         level.name = name;
         result.level = name;
-        level.SetHashCode(options.firstHashCode + index - 1);
+        level.SetHashCode(options.firstHashCode + index);
         level.difficulty = DifficultyOf(result);
         out.push_back({std::move(level), std::move(result)});
     }

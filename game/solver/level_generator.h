@@ -18,6 +18,7 @@ struct GenerateOptions {
     int count = 1;
     int attempts = 4000;  ///< candidates tried at most
     int32_t firstHashCode = 5000;
+    int firstIndex = 1;  ///< the number in the first level's name
     std::string namePrefix = "Generated";
 };
 
@@ -31,7 +32,8 @@ struct GeneratedLevel {
 /// them solvable with a par in range (boss levels: won by at least half the playouts, median in
 /// range), not won by repeating one direction, and no rotation or mirror image of a level in
 /// `existing` or of one made before.
-std::vector<GeneratedLevel> GenerateLevels(const GenerateOptions& options, const std::vector<Level>& existing);
+std::vector<GeneratedLevel> GenerateLevels(const GenerateOptions& options,
+                                           const std::vector<Level>& existing);
 
 /// The level's board in a form shared by its rotations and mirror images.
 std::string CanonicalBoard(const Level& level);

@@ -105,7 +105,8 @@ void CheckEncodable(const Level& level) {
     for (const Level::EntityDescription& d : level.entities)
         if (d.type == EntityTypes::Block || d.type == EntityTypes::MathGate) {
             if (d.extraValue < 0)
-                throw std::invalid_argument("the search takes no negative values, got " + std::to_string(d.extraValue));
+                throw std::invalid_argument("the search takes no negative values, got " +
+                                            std::to_string(d.extraValue));
             sum += d.extraValue;
         }
     // Merges and gates never take a block past the sum of all values and the number of merges.
@@ -133,7 +134,8 @@ struct XorShift final : BossRule::IRandom {
 int MaxValue(const BoardModel& board) {
     int best = 0;
     for (int s = 0; s < board.SlotCount(); ++s)
-        if (board.At(s).alive && board.At(s).Type() == EntityTypes::Block) best = std::max(best, board.At(s).value);
+        if (board.At(s).alive && board.At(s).Type() == EntityTypes::Block)
+            best = std::max(best, board.At(s).value);
     return best;
 }
 
@@ -246,7 +248,8 @@ SolveResult Solve(const Level& level, const SolveOptions& options) {
     if (winner >= 0 && depth[size_t(winner)] + 1 <= options.maxSwipes) {
         result.par = depth[size_t(winner)] + 1;
         std::string path(1, kLetters[winningSwipe]);
-        for (int64_t at = winner; parent[size_t(at)] >= 0; at = parent[size_t(at)]) path += kLetters[via[size_t(at)]];
+        for (int64_t at = winner; parent[size_t(at)] >= 0; at = parent[size_t(at)])
+            path += kLetters[via[size_t(at)]];
         std::reverse(path.begin(), path.end());
         result.solution = path;
     }

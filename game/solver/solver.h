@@ -23,8 +23,8 @@ struct SolveResult {
     bool complete = true;    ///< every reachable board was seen (false when the state cap stopped it)
 
     // Playout-judged levels.
-    double wins = 0;        ///< share of the seeds won
-    int medianSwipes = 0;   ///< median swipes of the won games (0 when none was won)
+    double wins = 0;       ///< share of the seeds won
+    int medianSwipes = 0;  ///< median swipes of the won games (0 when none was won)
 
     /// Solved within the limit (searched) or won by at least one seed (playouts).
     bool Solvable() const { return playouts ? wins > 0 : par.has_value(); }

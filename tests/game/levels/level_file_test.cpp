@@ -243,7 +243,7 @@ TEST_F(AssetsTest, TheStarterSetLoadsWhole) {
             ++ordinary;
         }
     }
-    EXPECT_EQ(ordinary, 12);
+    EXPECT_EQ(ordinary, 64);
     EXPECT_EQ(tutorials, 2);
     EXPECT_EQ(special, (std::set<LevelType>{LevelType::Magnet, LevelType::MovingWall, LevelType::Lock,
                                             LevelType::MathGate, LevelType::Boss, LevelType::Super}));
