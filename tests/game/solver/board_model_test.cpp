@@ -16,10 +16,17 @@ std::string RandomSwipes(std::mt19937& random, int count) {
 }
 
 // Every board of the comparison, after every swipe, as the real engine leaves it.
+// Sanitized builds run a fifth of the boards; scripts/fuzz runs the comparison for longer.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kBoards = 400;
+#else
+constexpr int kBoards = 2000;
+#endif
+
 TEST(BoardModel, AgreesWithTheEngineOnRandomBoards) {
     std::mt19937 random(20261224);
     int compared = 0;
-    for (int i = 0; i < 1500; ++i) {
+    for (int i = 0; i < kBoards; ++i) {
         const bool boss = i % 5 == 4;
         Level level = RandomModelCheckLevel(random, boss);
         const std::string swipes = RandomSwipes(random, boss ? 16 : 10);
@@ -28,7 +35,7 @@ TEST(BoardModel, AgreesWithTheEngineOnRandomBoards) {
                                  << *difference;
         ++compared;
     }
-    EXPECT_EQ(compared, 1500);
+    EXPECT_EQ(compared, kBoards);
 }
 
 }  // namespace
