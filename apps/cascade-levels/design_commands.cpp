@@ -153,7 +153,7 @@ std::string Report(const fs::path& assets, bool& allSolvable) {
            "a search over every reachable board; `dead ends` is the share of the four first swipes after "
            "which the level can no longer be won. Boss levels, whose blocks appear at random, are judged by "
            "100 seeded playouts of a simple greedy player.\n\n"
-        << ordinary << " ordinary and " << special << " special levels:";
+        << ordinary << " ordinary levels (the two tutorials included) and " << special << " special levels:";
     for (auto& [type, n] : perType) out << " " << type << " " << n << ";";
     out.seekp(-1, std::ios_base::cur);
     out << ".\n\n| level | type | size | par | dead ends | solution |\n|---|---|---|---|---|---|\n"
