@@ -147,7 +147,7 @@ std::string Report(const fs::path& assets, bool& allSolvable) {
     }
     std::ostringstream out;
     out << "# Levels report\n\n"
-        << "Written by `cascade-levels report`; do not edit by hand. Every configured level in play order "
+        << "Written by `cascade-levels levels-report`; do not edit by hand. Every configured level in play order "
            "within its list: ordinary levels, then special ones. `par` is the fewest swipes that win, found "
            "by "
            "a search over every reachable board; `dead ends` is the share of the four first swipes after "
@@ -294,10 +294,10 @@ int GenerateCommand(const std::vector<std::string>& args) {
     return 0;
 }
 
-int ReportCommand(const std::vector<std::string>& args) {
+int LevelsReportCommand(const std::vector<std::string>& args) {
     Flags flags;
-    if (auto error = Flags::Parse(args, {"--out"}, {"--check"}, flags)) return Refuse("report", *error);
-    if (flags.positional.size() > 1) return Refuse("report", "name at most one assets folder");
+    if (auto error = Flags::Parse(args, {"--out"}, {"--check"}, flags)) return Refuse("levels-report", *error);
+    if (flags.positional.size() > 1) return Refuse("levels-report", "name at most one assets folder");
     const fs::path assets = flags.positional.empty() ? FindAssetsDirectory() : fs::path(flags.positional[0]);
     const fs::path file = flags.Has("--out") ? fs::path(flags.values["--out"])
                                              : assets.parent_path() / "docs" / "levels-report.md";
@@ -308,8 +308,8 @@ int ReportCommand(const std::vector<std::string>& args) {
         std::stringstream current;
         current << in.rdbuf();
         if (current.str() != text) {
-            std::cerr << "cascade-levels: report: " << file.string()
-                      << " is not current; run cascade-levels report to write it\n";
+            std::cerr << "cascade-levels: levels-report: " << file.string()
+                      << " is not current; run cascade-levels levels-report to write it\n";
             return 1;
         }
         std::cout << file.string() << " is current\n";

@@ -30,7 +30,7 @@ while IFS= read -r line; do
     echo "FAIL: $level: par $par, the report says \"$listed\""; failures=$((failures + 1))
   fi
 done <<<"$out"
-"$tool" report "$assets" --check >/dev/null; rc=$?
+"$tool" levels-report "$assets" --check >/dev/null; rc=$?
 check "the report is current" test "$rc" -eq 0
 
 # A level that cannot be won is reported, with status 1.
