@@ -147,7 +147,8 @@ std::string Report(const fs::path& assets, bool& allSolvable) {
     }
     std::ostringstream out;
     out << "# Levels report\n\n"
-        << "Written by `cascade-levels levels-report`; do not edit by hand. Every configured level in play order "
+        << "Written by `cascade-levels levels-report`; do not edit by hand. Every configured level in play "
+           "order "
            "within its list: ordinary levels, then special ones. `par` is the fewest swipes that win, found "
            "by "
            "a search over every reachable board; `dead ends` is the share of the four first swipes after "
@@ -296,7 +297,8 @@ int GenerateCommand(const std::vector<std::string>& args) {
 
 int LevelsReportCommand(const std::vector<std::string>& args) {
     Flags flags;
-    if (auto error = Flags::Parse(args, {"--out"}, {"--check"}, flags)) return Refuse("levels-report", *error);
+    if (auto error = Flags::Parse(args, {"--out"}, {"--check"}, flags))
+        return Refuse("levels-report", *error);
     if (flags.positional.size() > 1) return Refuse("levels-report", "name at most one assets folder");
     const fs::path assets = flags.positional.empty() ? FindAssetsDirectory() : fs::path(flags.positional[0]);
     const fs::path file = flags.Has("--out") ? fs::path(flags.values["--out"])

@@ -157,16 +157,19 @@ ModelSwipe BoardModel::Swipe(Int2 direction) {
     SlotList<kMaxEntities * 4> obstacles;
 
     auto cellOf = [w](const Piece& p) { return p.y * w + p.x; };
+    int movableMoving = 0;  // entries of the moving list that can still move
     auto addMoving = [&](int s) {
         moving.Push(s);
         inMoving[s] = true;
         ++movers[cellOf(_pieces[size_t(s)])];
+        movableMoving += Movable(_pieces[size_t(s)]);
     };
     auto removeMovingAt = [&](int i) {
         const int s = moving.items[i];
         moving.RemoveAt(i);
         inMoving[s] = false;
         --movers[cellOf(_pieces[size_t(s)])];
+        movableMoving -= Movable(_pieces[size_t(s)]);
     };
     auto removeMoving = [&](int s) {
         if (!inMoving[s]) return false;
@@ -197,9 +200,13 @@ ModelSwipe BoardModel::Swipe(Int2 direction) {
         if (!p.alive) continue;
         if (OnGrid(p.x, p.y)) ++occupants[cellOf(p)];
     }
+    // Nothing becomes movable during a swipe: the edge pass needs only these.
+    uint8_t movables[kMaxEntities];
+    int movableCount = 0;
     for (int s = 0; s < _count; ++s) {
         const Piece& p = _pieces[size_t(s)];
         if (!p.alive) continue;
+        if (Movable(p)) movables[movableCount++] = uint8_t(s);
         if (Movable(p))
             addMoving(s);
         else
@@ -208,14 +215,8 @@ ModelSwipe BoardModel::Swipe(Int2 direction) {
         if (p.frozen) addMoving(s);
     }
 
-    auto anyMovable = [&] {
-        for (int i = 0; i < moving.size; ++i)
-            if (Movable(_pieces[moving.items[i]])) return true;
-        return false;
-    };
-
     int iterations = 0;
-    while (anyMovable()) {
+    while (movableMoving > 0) {
         // Penetration: each mover asks the first other entity in its cell.
         int merges = 0;
         for (int i = 0; i < moving.size; ++i) {
@@ -260,6 +261,7 @@ ModelSwipe BoardModel::Swipe(Int2 direction) {
             }
             if (answer & kFreeze) {
                 addObstacle(ps);
+                movableMoving -= Movable(P);
                 P.frozen = true;
             }
             if (answer & kStop)
@@ -272,7 +274,8 @@ ModelSwipe BoardModel::Swipe(Int2 direction) {
         result.merges += merges;
 
         // The edge, for every movable entity, stopped ones included.
-        for (int s = 0; s < _count; ++s) {
+        for (int k = 0; k < movableCount; ++k) {
+            const int s = movables[k];
             const Piece& p = _pieces[size_t(s)];
             if (!p.alive || !Movable(p)) continue;
             if (OnGrid(p.x + dx, p.y + dy)) continue;

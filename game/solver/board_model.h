@@ -20,9 +20,9 @@ struct ModelSwipe {
 };
 
 /// The board as plain arrays, a swipe resolved by the rules of the entities manager without a
-/// scene, tweens or allocation. Entities keep their slot for the whole level and the board's
-/// list is the live slots in slot order: kills only remove, and spawned blocks are appended, so
-/// the engine's list order and the slot order agree.
+/// scene, tweens or allocation. The board's list is the live slots in slot order: kills only
+/// remove and spawned blocks are appended, so the engine's list order and the slot order agree
+/// (a model whose slots are all used packs the living when a block is added).
 class BoardModel {
 public:
     static constexpr int kMaxEntities = 128;
