@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/int2.h"
 
 namespace cascade {
@@ -190,7 +192,7 @@ SolveResult Playouts(const Level& level, const SolveOptions& options) {
 
 std::string SolveResult::ToJson() const {
     char buffer[96];
-    std::string out = "{\"level\":\"" + level + "\"";
+    std::string out = "{\"level\":" + nlohmann::json(level).dump();
     if (playouts) {
         std::snprintf(buffer, sizeof buffer, ",\"wins\":%.2f,\"medianSwipes\":%d}", wins, medianSwipes);
         return out + buffer;
