@@ -111,8 +111,8 @@ EffectPlayer* Effects::CreateEffect(const Template& effectPrefab) {
         return nullptr;
     }
     m_subscriptions[player] = {
-        player->EndEffect.Connect([this](EffectPlayer& p) { OnEffectEnded(p); }),
-        player->DestroyEffect.Connect([this](EffectPlayer& p) { OnEffectDestroyed(p); })};
+        player->EndEffect.Subscribe([this](EffectPlayer& p) { OnEffectEnded(p); }),
+        player->DestroyEffect.Subscribe([this](EffectPlayer& p) { OnEffectDestroyed(p); })};
     return player;
 }
 

@@ -26,7 +26,7 @@ TEST_F(EffectConfigTest, PlayingAgainStopsThePreviousEffectFirst) {
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->GetTransform().Parent(), anchor);
     auto ends = std::make_shared<int>(0);  // the scene's teardown stops the player once more
-    first->EndEffect.Connect([ends](EffectPlayer&) { ++*ends; }).Release();
+    first->EndEffect.SubscribeForever([ends](EffectPlayer&) { ++*ends; });
     EffectPlayer* second = config.PlayEffectInParent();
     EXPECT_EQ(*ends, 1) << "stopped before the second started";
     EXPECT_EQ(second, first) << "stopped, it was the idle instance the pool handed out again";

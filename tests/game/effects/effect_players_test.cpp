@@ -50,7 +50,7 @@ protected:
     }
     /// Notes each EndEffect of the player in `ends`.
     void Record(EffectPlayer& player, std::string name) {
-        player.EndEffect.Connect([this, name](EffectPlayer&) { ends.push_back(name); }).Release();
+        player.EndEffect.SubscribeForever([this, name](EffectPlayer&) { ends.push_back(name); });
     }
 
     std::vector<std::string> ends;  // outlives the scene, whose teardown stops the players

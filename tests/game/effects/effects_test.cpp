@@ -32,7 +32,7 @@ protected:
     /// Counts EndEffect of a player.
     static std::shared_ptr<int> CountEnds(EffectPlayer& player) {
         auto count = std::make_shared<int>(0);
-        player.EndEffect.Connect([count](EffectPlayer&) { ++*count; }).Release();
+        player.EndEffect.SubscribeForever([count](EffectPlayer&) { ++*count; });
         return count;
     }
 };
