@@ -117,7 +117,7 @@ TEST_F(LevelUITest, APanelClosedMidSpinLeavesTheButtonUpright) {
 
 TEST_F(LevelUITest, RestartRaisesItsEventOnlyWhileInteractable) {
     int restarts = 0;
-    Connection heard = hud->RestartClicked.Connect([&] { ++restarts; });
+    Connection heard = hud->RestartClicked.Subscribe([&] { ++restarts; });
     Button& button = *hud->restartButton;
     world.Tap(RectOf(button));
     EXPECT_EQ(restarts, 1);
@@ -132,7 +132,7 @@ TEST_F(LevelUITest, RestartRaisesItsEventOnlyWhileInteractable) {
 
 TEST_F(LevelUITest, HideRaisesClosedAndRemovesTheHud) {
     int closed = 0;
-    Connection heard = hud->Closed.Connect([&] { ++closed; });
+    Connection heard = hud->Closed.Subscribe([&] { ++closed; });
     LifetimeWatch life = hud->Watch();
     hud->Hide();
     EXPECT_EQ(closed, 1);
