@@ -60,8 +60,8 @@ TEST_F(LevelUITest, TheCaptionShowsTheLevelNumberOrTheBossInTheColourOfTheSpecia
         {LevelType::Magnet, 12, 3, " 12", hud->levelTextColor},
         {LevelType::Boss, 5, 0, "BOSS LEVEL", colours[0]},
         {LevelType::Boss, 5, 2, "BOSS LEVEL", colours[2]},
-        {LevelType::Boss, 5, 5, "BOSS LEVEL", colours[1]},  // wraps around the palette's four
-        {LevelType::Boss, 5, -1, "BOSS LEVEL", colours[3]}, // a damaged count wraps, never crashes
+        {LevelType::Boss, 5, 5, "BOSS LEVEL", colours[1]},   // wraps around the palette's four
+        {LevelType::Boss, 5, -1, "BOSS LEVEL", colours[3]},  // a damaged count wraps, never crashes
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " after " + std::to_string(c.specialsPlayed) + " special levels");

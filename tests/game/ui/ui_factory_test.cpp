@@ -57,9 +57,8 @@ protected:
         RegisterPanel<FakeRateUs>(world.uiConfig.rateUs);
         RegisterPanel<FakeRewardButton>(world.uiConfig.rewardButton);
         Resources::Register(world.uiConfig.debugWindow,
-                            std::make_shared<FunctionTemplate>("DebugWindow", [](GameObject& o) {
-                                o.AddComponent<RectTransform>();
-                            }));
+                            std::make_shared<FunctionTemplate>(
+                                "DebugWindow", [](GameObject& o) { o.AddComponent<RectTransform>(); }));
         Resources::Register(world.uiConfig.winParticles,
                             std::make_shared<FunctionTemplate>("WinParticles", [](GameObject& o) {
                                 o.AddComponent<ParticleSystem>();
@@ -201,8 +200,9 @@ TEST_F(UIFactoryTest, AMissingOrWrongTemplateIsAnErrorNamingThePanelAndPathAndLe
         EXPECT_NE(std::string(e.what()).find("RewardButton"), std::string::npos) << e.what();
         EXPECT_NE(std::string(e.what()).find("Test/UI/RewardButton"), std::string::npos) << e.what();
     }
-    Resources::Register(world.uiConfig.rewardButton,
-                        std::make_shared<FunctionTemplate>("Plain", [](GameObject& o) { o.AddComponent<RectTransform>(); }));
+    Resources::Register(
+        world.uiConfig.rewardButton,
+        std::make_shared<FunctionTemplate>("Plain", [](GameObject& o) { o.AddComponent<RectTransform>(); }));
     EXPECT_THROW(factory.GetRewardButton(), UITemplateError);
     world.loop.RunFrames(1);
     EXPECT_EQ(Named("Plain"), 0u);
