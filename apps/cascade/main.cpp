@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
     loop.SetRenderer([&] {
         pipeline.Render(loop.GetScene());
         ++frame;
-        if (Input::GetKeyDown(Key::Escape)) backend->RequestQuit();
+        if (Input::GetKeyDown(KeyCode::Escape)) backend->RequestQuit();
         // The window's frame is gone once presented, so the shot is read before.
         bool last = (o.frames > 0 && frame >= o.frames) || backend->QuitRequested();
         if (last && !o.screenshot.empty()) shot = pipeline.Device().ReadPixels();

@@ -1,0 +1,29 @@
+#include "game/board/math_gate.h"
+
+#include <string>
+
+#include "engine/render/text_mesh.h"
+#include "engine/tween/transform_tweens.h"
+#include "game/board/block.h"
+
+namespace cascade {
+
+void MathGate::SetValue(int32_t value) {
+    _value = value;
+    if (text) text->SetText("+" + std::to_string(value));
+}
+
+PenetrationStrategy MathGate::OnPenetrated(Entity* entity) {
+    auto* block = dynamic_cast<Block*>(entity);
+    if (!block) return PenetrationStrategy::None;
+    block->Merge(_value);
+    return PenetrationStrategy::KillPenetrated;
+}
+
+void MathGate::Kill() {
+    TweenScale(GetTransform(), Vec3::Zero(), 0.2f).SetEase(Ease::OutBack).OnComplete([this] {
+        Entity::Kill();
+    });
+}
+
+}  // namespace cascade
