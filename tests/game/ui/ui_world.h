@@ -43,7 +43,8 @@ public:
     explicit UiWorld(int width = 1366, int height = 2960, Features features = Features::Full)
         : backend(width, height),
           config(MakeConfig(OrdinaryLevels(3), SpecialLevels({LevelType::Magnet, LevelType::Boss}), {2, 2})),
-          settings(std::make_unique<Settings>(FourColourPalette(), nullptr, GameMode::Default, features, true)),
+          settings(
+              std::make_unique<Settings>(FourColourPalette(), nullptr, GameMode::Default, features, true)),
           container("scene 'Game'", nullptr, &scene) {
         uiConfig.root = "Test/UI/Root";
         uiConfig.levelUI = "Test/UI/LevelHud";
