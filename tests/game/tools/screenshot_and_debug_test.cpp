@@ -42,7 +42,7 @@ protected:
     }
     /// Presses the run's key and returns the frame the press is seen in.
     int64_t Press() {
-        backend.KeyPress(Key::F1);
+        backend.KeyPress(KeyCode::F1);
         loop.RunFrames(1);
         return Time::FrameCount();
     }
