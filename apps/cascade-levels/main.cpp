@@ -357,6 +357,9 @@ int Report(const std::vector<std::string>& args) {
         std::cout << report->ToJson().dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
     else
         std::cout << report->ToTable();
+    return 0;
+}
+
 bool ParseSeed(const std::string& text, int32_t& out) {
     auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), out);
     return !text.empty() && failure == std::errc() && end == text.data() + text.size();
