@@ -2,6 +2,8 @@
 //   validate [DIR]   check every level and configuration file under DIR (default: assets/)
 //   order [...]      print the order in which a player meets the levels
 //   simulate LEVEL.json --swipes LETTERS [--seed S]   play swipes on a level headless
+//   remote [--data-dir DIR] FILE|URL   run the publisher SDK's start-up of the remote configuration
+//   report [--data-dir DIR] [--json]   summarise the analytics
 
 #include <charconv>
 #include <cstdio>
