@@ -122,7 +122,7 @@ void CheckRemoteConfigFile(const fs::path& file, const GameAssets& assets, std::
                            std::vector<DataProblem>& warnings) {
     JsonReader reader(file.string(), problems);
     std::optional<Json> json = reader.ParseFile(file);
-    std::optional<VeltoGameConfig> remote = json ? VeltoGameConfig::FromJson(*json, reader) : std::nullopt;
+    std::optional<VeltoGameConfig> remote = json ? ReadVeltoGameConfig(*json, reader) : std::nullopt;
     if (!remote) return;
     if (!IsFeatureLevel(remote->featureLevel))
         reader.Problem("/featureLevel", "expected a feature level: 0 None, 1 NoBoss or 2 Full, got " +
