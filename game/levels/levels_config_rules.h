@@ -44,18 +44,18 @@ inline constexpr std::string_view kTuningMembers[] = {"specialLevelIn",
 }  // namespace LevelsConfigRules
 
 /// Reads the tuning members of a levels configuration object into `record`, a LevelsConfig or a
-/// LevelsConfigJson (the members have the same names), checking each by its rule. With
-/// Need::Required a missing member is a problem; with Need::Optional it keeps the record's value
-/// (0 in the remote record), which must obey the rule as well.
+/// LevelsConfigJson (the members have the same names), checking each member the text names by its
+/// rule. With Need::Required a missing member is a problem; with Need::Optional it keeps the
+/// record's value (0 in the remote record): a remote text replaces every tuning value, so one
+/// that leaves a member out sets it to 0 as it always has, and `validate` warns of it.
 template <typename Record>
 void ReadTuningValues(const Json& json, Record& record, JsonReader::Need need, JsonReader& reader) {
     namespace rules = LevelsConfigRules;
-    const bool optional = need == JsonReader::Need::Optional;
     auto pointer = [](std::string_view name) { return JsonReader::Pointer("", name); };
     auto read = [&](std::string_view name, auto& field, auto check) {
         bool present = json.contains(name);
         if (!reader.Member(json, "", name, field, need)) return;
-        if (present || optional) check(field, pointer(name), !present, reader);
+        if (present) check(field, pointer(name), false, reader);
     };
     read("specialLevelIn", record.specialLevelIn, rules::SpecialLevelIn);
     read("easySwipesTillReward", record.easySwipesTillReward, rules::SwipesTillReward);
