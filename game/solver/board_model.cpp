@@ -1,5 +1,6 @@
 #include "game/solver/board_model.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -140,23 +141,61 @@ std::string BoardModel::Describe() const {
 }
 
 ModelSwipe BoardModel::Swipe(Int2 direction) {
+    // Entities meet only along the swipe: each line (a row for a horizontal swipe, a column for a
+    // vertical one) is resolved on its own, with the engine's lists cut down to it, which keeps
+    // their order within the line. The swipe's steps are the longest line's.
+    const bool horizontal = direction.x != 0;
+    const int lines = horizontal ? _height : _width;
+    uint8_t slots[kMaxSide][kMaxEntities];
+    uint8_t counts[kMaxSide] = {};
+    bool movable[kMaxSide] = {}, frozen[kMaxSide] = {};
+    bool anyMovable = false;
+    for (int s = 0; s < _count; ++s) {
+        const Piece& p = _pieces[size_t(s)];
+        if (!p.alive || !OnGrid(p.x, p.y)) continue;  // the boss meets nobody
+        const int line = horizontal ? p.y : p.x;
+        slots[line][counts[line]++] = uint8_t(s);
+        if (Movable(p)) movable[line] = anyMovable = true;
+        if (p.frozen) frozen[line] = true;
+    }
+    ModelSwipe result;
+    if (!anyMovable) return result;
+    for (int line = 0; line < lines; ++line) {
+        // A line of frozen entities alone still takes the first step with the rest of the board.
+        if (!movable[line] && !frozen[line]) continue;
+        const ModelSwipe r = ResolveLine(direction, slots[line], counts[line]);
+        result.moved = result.moved || r.moved;
+        result.steps = std::max(result.steps, r.steps);
+        result.merges += r.merges;
+    }
+    return result;
+}
+
+ModelSwipe BoardModel::ResolveLine(Int2 direction, const uint8_t* line, int n) {
     ModelSwipe result;
     const int dx = direction.x, dy = direction.y;
     const int w = _width;
-    // Live entities on the grid per cell, and moving entities per cell: most questions of the
-    // engine ("who else stands here", "who moves behind this obstacle") are answered by a count.
+    // Live entities per cell and moving entities per cell: most questions of the engine ("who
+    // else stands here", "who moves behind this obstacle") are answered by a count.
     uint8_t occupants[kCells];
     uint8_t movers[kCells];
-    std::memset(occupants, 0, size_t(w * _height));
-    std::memset(movers, 0, size_t(w * _height));
     uint8_t inObstacles[kMaxEntities];  // occurrences in the obstacles list
     bool inMoving[kMaxEntities];
-    std::memset(inObstacles, 0, size_t(_count));
-    std::memset(inMoving, 0, size_t(_count));
     SlotList<kMaxEntities * 2> moving;
     SlotList<kMaxEntities * 4> obstacles;
 
     auto cellOf = [w](const Piece& p) { return p.y * w + p.x; };
+    {
+        const Piece& p = _pieces[line[0]];
+        const int first = dx != 0 ? p.y * w : p.x, stride = dx != 0 ? 1 : w, length = dx != 0 ? w : _height;
+        for (int c = 0; c < length; ++c) occupants[first + c * stride] = movers[first + c * stride] = 0;
+    }
+    for (int k = 0; k < n; ++k) {
+        inObstacles[line[k]] = 0;
+        inMoving[line[k]] = false;
+    }
+    for (int k = 0; k < n; ++k) ++occupants[cellOf(_pieces[line[k]])];
+
     int movableMoving = 0;  // entries of the moving list that can still move
     auto addMoving = [&](int s) {
         moving.Push(s);
@@ -184,7 +223,7 @@ ModelSwipe BoardModel::Swipe(Int2 direction) {
     auto kill = [&](int s) {
         Piece& p = _pieces[size_t(s)];
         p.alive = false;
-        if (OnGrid(p.x, p.y)) --occupants[cellOf(p)];
+        --occupants[cellOf(p)];
         if (inObstacles[s]) {
             int k = 0;
             for (int i = 0; i < obstacles.size; ++i)
@@ -195,36 +234,36 @@ ModelSwipe BoardModel::Swipe(Int2 direction) {
         return removeMoving(s);
     };
 
-    for (int s = 0; s < _count; ++s) {
-        const Piece& p = _pieces[size_t(s)];
-        if (!p.alive) continue;
-        if (OnGrid(p.x, p.y)) ++occupants[cellOf(p)];
-    }
     // Nothing becomes movable during a swipe: the edge pass needs only these.
     uint8_t movables[kMaxEntities];
     int movableCount = 0;
-    for (int s = 0; s < _count; ++s) {
+    for (int k = 0; k < n; ++k) {
+        const int s = line[k];
         const Piece& p = _pieces[size_t(s)];
-        if (!p.alive) continue;
-        if (Movable(p)) movables[movableCount++] = uint8_t(s);
-        if (Movable(p))
+        if (Movable(p)) {
+            movables[movableCount++] = uint8_t(s);
             addMoving(s);
-        else
+        } else {
             addObstacle(s);
+        }
         // A frozen entity takes the first step too (it is only dropped after its step).
         if (p.frozen) addMoving(s);
     }
 
     int iterations = 0;
-    while (movableMoving > 0) {
+    // A line without movers takes the board's first step only (it was called for its frozen).
+    bool first = true;
+    while (movableMoving > 0 || first) {
+        first = false;
         // Penetration: each mover asks the first other entity in its cell.
         int merges = 0;
         for (int i = 0; i < moving.size; ++i) {
             const int ps = moving.items[i];
             Piece& P = _pieces[size_t(ps)];
-            if (!OnGrid(P.x, P.y) || occupants[cellOf(P)] < 2) continue;
+            if (occupants[cellOf(P)] < 2) continue;
             int qs = -1;
-            for (int s = 0; s < _count; ++s) {
+            for (int k = 0; k < n; ++k) {
+                const int s = line[k];
                 const Piece& q = _pieces[size_t(s)];
                 if (s != ps && q.alive && q.x == P.x && q.y == P.y) {
                     qs = s;

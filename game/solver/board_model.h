@@ -72,6 +72,8 @@ public:
 private:
     bool OnGrid(int x, int y) const { return x >= 0 && y >= 0 && x < _width && y < _height; }
     static bool Movable(const Piece& p);
+    /// The swipe on the live entities of one line, given in list order.
+    ModelSwipe ResolveLine(Int2 direction, const uint8_t* line, int n);
 
     std::array<Piece, kMaxEntities> _pieces{};
     int16_t _count = 0;
