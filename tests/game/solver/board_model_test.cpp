@@ -16,9 +16,10 @@ std::string RandomSwipes(std::mt19937& random, int count) {
 }
 
 // Every board of the comparison, after every swipe, as the real engine leaves it.
-// Sanitized builds run a fifth of the boards; scripts/fuzz runs the comparison for longer.
+// Sanitized builds run fewer boards (the engine's scene is slow there); scripts/fuzz runs the
+// comparison for longer.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int kBoards = 400;
+constexpr int kBoards = 200;
 #else
 constexpr int kBoards = 2000;
 #endif
