@@ -239,6 +239,28 @@ std::unique_ptr<KeyValueStore> OpenDeviceStore(const std::string& path, std::str
     return memory;
 }
 
+bool SqliteStore::BeginTransaction() {
+    if (!_db) return false;
+    // Taking the write lock at once, so a commit never finds another writer in its way.
+    char* message = nullptr;
+    if (sqlite3_exec(_db, "BEGIN IMMEDIATE", nullptr, nullptr, &message) == SQLITE_OK) return true;
+    Log::Warning("store ", _path, ": cannot begin a transaction (", message ? message : sqlite3_errmsg(_db),
+                 "): the writes are kept one by one");
+    sqlite3_free(message);
+    return false;
+}
+
+bool SqliteStore::CommitTransaction() {
+    if (!_db || sqlite3_get_autocommit(_db)) return true;  // none was begun
+    char* message = nullptr;
+    if (sqlite3_exec(_db, "COMMIT", nullptr, nullptr, &message) == SQLITE_OK) return true;
+    Log::Warning("store ", _path, ": cannot keep the last writes (", message ? message : sqlite3_errmsg(_db),
+                 "): none of them is kept");
+    sqlite3_free(message);
+    if (!sqlite3_get_autocommit(_db)) sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+}
+
 bool SqliteStore::IsReadOnly() const {
     return _db && sqlite3_db_readonly(_db, "main") == 1;
 }

@@ -48,6 +48,10 @@ public:
     /// answers the limit in force.
     int SetLengthLimit(int bytes);
 
+protected:
+    bool BeginTransaction() override;
+    bool CommitTransaction() override;
+
 private:
     enum class Kind { Int = 1, Float = 2, String = 3 };
     /// Why opening failed: the file is no store (set it aside) or it could not be used (report).

@@ -215,7 +215,11 @@ bool LevelProvider::IsCompleted(int32_t hashCode) const {
 
 bool LevelProvider::MoveNext() {
     _stored = true;
+    // One step of progress is kept whole or not at all: a kill between its writes must not
+    // leave a level completed with the counters of the level before, or the other way round.
+    KeyValueStore::Transaction step(_store);
     Advance();
+    Kept(step.Commit());
     return _stored;
 }
 
