@@ -319,6 +319,35 @@ TEST(FullDisk, WritesFailWithAWarningAndWhatWasStoredStaysWhole) {
              EXPECT_EQ(Snapshot(reopened), before);
              EXPECT_TRUE(reopened.SetInt("LevelsPlayed", 75)) << "room again, writes again";
          }},
+        {"a step of several writes",
+         [](const fs::path& folder, FullDevice& device) {
+             fs::path path = folder / "store.db";
+             std::map<std::string, std::string> before, after;
+             bool kept = false;
+             {
+                 SqliteStore store(path.string());
+                 FillLikeAPlayer(store);
+                 before = Snapshot(store);
+                 device.Fill(2000);
+                 LogCapture log;
+                 KeyValueStore::Transaction step(store);
+                 for (int i = 0; i < 60; ++i)
+                     store.SetString("Extra" + std::to_string(i), std::string(90, 'Z'));
+                 store.SetInt("LevelsPlayed", 74);
+                 kept = step.Commit();
+                 after = Snapshot(store);
+                 if (!kept) EXPECT_EQ(log.Count(LogLevel::Warning, "none of them is kept"), 1);
+             }
+             device.Lift();
+             std::map<std::string, std::string> reopened = Snapshot(SqliteStore(path.string()));
+             EXPECT_EQ(reopened, after);
+             if (kept) {
+                 EXPECT_EQ(reopened["LevelsPlayed"], "74");
+                 EXPECT_EQ(reopened["Extra59"], std::string(90, 'Z'));
+             } else {
+                 EXPECT_EQ(reopened, before) << "none of the step, not a part of it";
+             }
+         }},
         {"the analytics",
          [](const fs::path& folder, FullDevice& device) {
              fs::path path = folder / "analytics.jsonl";
