@@ -203,7 +203,7 @@ int Order(const std::vector<std::string>& args) {
         JsonReader reader(options.remoteConfig->string(), problems);
         std::optional<Json> json = reader.ParseFile(*options.remoteConfig);
         std::optional<VeltoGameConfig> remote =
-            json ? VeltoGameConfig::FromJson(*json, reader) : std::nullopt;
+            json ? ReadVeltoGameConfig(*json, reader) : std::nullopt;
         if (!remote) {
             PrintProblems(problems);
             std::cerr << "cascade-levels: --remote-config: not a remote game configuration\n";

@@ -38,21 +38,10 @@ std::optional<LevelsConfigJson> LevelsConfigJson::FromText(std::string_view text
     return record;
 }
 
-std::optional<VeltoGameConfig> VeltoGameConfig::FromJson(const Json& json, JsonReader& reader) {
-    size_t before = reader.ProblemCount();
-    if (!reader.ExpectObject(json, "", "a remote game configuration")) return std::nullopt;
-    VeltoGameConfig config;
-    const auto optional = JsonReader::Need::Optional;
-    reader.Member(json, "", "gameMode", config.gameMode, optional);
-    reader.Member(json, "", "featureLevel", config.featureLevel, optional);
-    reader.Member(json, "", "allowSkip", config.allowSkip, optional);
-    if (const Json* levels = reader.Find(json, "", "levelsConfig", optional)) {
-        if (levels->is_object())
-            config.levelsConfig = levels->dump();
-        else
-            reader.Read(*levels, "/levelsConfig", config.levelsConfig);
-    }
-    if (reader.ProblemCount() != before) return std::nullopt;
+std::optional<VeltoGameConfig> ReadVeltoGameConfig(const Json& json, JsonReader& reader) {
+    std::vector<VeltoGameConfig::Problem> problems;
+    std::optional<VeltoGameConfig> config = VeltoGameConfig::FromJson(json, problems);
+    for (VeltoGameConfig::Problem& p : problems) reader.Problem(p.pointer, std::move(p.message));
     return config;
 }
 

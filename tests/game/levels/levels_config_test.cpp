@@ -202,16 +202,16 @@ TEST(RemoteSettingsTest, TheRemoteRecordReadsItsLevelsTextAsTextOrObject) {
     std::vector<DataProblem> problems;
     JsonReader reader("remote.json", problems);
     auto record =
-        VeltoGameConfig::FromJson(Json::parse(R"({"gameMode":1,"levelsConfig":{"buildTime":0.2}})"), reader);
+        ReadVeltoGameConfig(Json::parse(R"({"gameMode":1,"levelsConfig":{"buildTime":0.2}})"), reader);
     ASSERT_TRUE(record);
     EXPECT_EQ(record->gameMode, 1);
     EXPECT_EQ(record->featureLevel, 0);
     EXPECT_EQ(record->levelsConfig, R"({"buildTime":0.2})");
-    record = VeltoGameConfig::FromJson(Json::parse(R"({"levelsConfig":"{}","allowSkip":1})"), reader);
+    record = ReadVeltoGameConfig(Json::parse(R"({"levelsConfig":"{}","allowSkip":1})"), reader);
     ASSERT_TRUE(record);
     EXPECT_EQ(record->levelsConfig, "{}");
     EXPECT_TRUE(problems.empty());
-    EXPECT_FALSE(VeltoGameConfig::FromJson(Json::parse(R"({"featureLevel":"full"})"), reader));
+    EXPECT_FALSE(ReadVeltoGameConfig(Json::parse(R"({"featureLevel":"full"})"), reader));
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_EQ(problems[0].ToString().substr(0, 26), "remote.json: /featureLevel");
 }
