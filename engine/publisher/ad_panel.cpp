@@ -108,7 +108,7 @@ void AdPanel::Build(float seconds) {
 
     _close = &Widgets::CreateIconButton(ct, Sprites::Icon::Close, 150, kCloseColor);
     Widgets::Place(RectOf(*_close), {1, 1}, {-100, -100}, {150, 150});
-    _closeClicked = _close->Clicked.Connect([this] { Close(); });
+    _closeClicked = _close->Clicked.Subscribe([this] { Close(); });
     Refresh();
     RectOf(card).GetTransform().SetLocalScale(Vec3{0.6f, 0.6f, 1});
 }
