@@ -25,9 +25,9 @@ void LevelUI::Inject(const Services& services) {
 
 void LevelUI::Start() {
     if (Button* button = settingsButton.Get())
-        _pauseClicked = button->Clicked.Connect([this] { OnPauseClicked(); });
+        _pauseClicked = button->Clicked.Subscribe([this] { OnPauseClicked(); });
     if (Button* button = restartButton.Get())
-        _restartClicked = button->Clicked.Connect([this] { OnRestartClicked(); });
+        _restartClicked = button->Clicked.Subscribe([this] { OnRestartClicked(); });
 }
 
 void LevelUI::UpdateText(const Level& level) {
@@ -71,7 +71,7 @@ void LevelUI::OnPauseClicked() {
     if (_settingsUI) return;
     SpinSettings(-360);
     _settingsUI = &_uiFactory->GetSettings();
-    _settingsClosed = _settingsUI->Closed.Connect([this] { HidePause(); });
+    _settingsClosed = _settingsUI->Closed.Subscribe([this] { HidePause(); });
 }
 
 void LevelUI::HidePause() {

@@ -61,7 +61,7 @@ I& UIFactory::GetCached(Cached<I>& cache, const std::string& path, const char* p
     I& created = Take<I>(object, path, panel);
     cache.panel = &created;
     cache.life = dynamic_cast<Component*>(&created)->Watch();
-    cache.closed = created.Closed.Connect([&cache] { cache.Reset(); });
+    cache.closed = created.Closed.Subscribe([&cache] { cache.Reset(); });
     return created;
 }
 
@@ -101,7 +101,7 @@ ITutorialUI& UIFactory::GetTutorial(Int2 swipe) {
     _tutorial.panel = &created;
     _tutorial.life = dynamic_cast<Component*>(&created)->Watch();
     created.Show(swipe);
-    _tutorial.closed = created.Closed.Connect([this] { _tutorial.Reset(); });
+    _tutorial.closed = created.Closed.Subscribe([this] { _tutorial.Reset(); });
     return created;
 }
 
