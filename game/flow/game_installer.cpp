@@ -51,8 +51,8 @@ void GameInstaller::InstallBindings() {
     if (!mainCamera || !settings || !settingsOptions || !uiConfig || !levelsConfig || !entitiesConfig ||
         !allLevelsConfig)
         throw std::logic_error("the game installer needs its camera and every configuration asset");
-    _container = std::make_unique<Container>("scene of the game",
-                                             Container::Application(), &GetGameObject().GetScene());
+    _container = std::make_unique<Container>("scene of the game", Container::Application(),
+                                             &GetGameObject().GetScene());
 
     TweenManager::Instance().SetCapacity(500, 125);
     RestoreStoredSettings(_container->Get<KeyValueStore>());
@@ -80,7 +80,8 @@ void GameInstaller::RestoreStoredSettings(KeyValueStore& store) {
     }
     settings->SetPalette(settingsOptions->DefaultPalette());
     settings->SetEffect(settingsOptions->DefaultEffect());
-    store.SetString(PaletteKey, settingsOptions->DefaultPalette() ? settingsOptions->DefaultPalette()->name : "");
+    store.SetString(PaletteKey,
+                    settingsOptions->DefaultPalette() ? settingsOptions->DefaultPalette()->name : "");
     store.SetString(EffectKey, settingsOptions->DefaultEffect());
     store.SetInt(InitializedKey, 0);
 }
@@ -134,8 +135,9 @@ void GameInstaller::BindServices() {
     _container->BindInstance(std::move(input)).As<IInput>();
     Container& container = *_container;
     _container
-        ->BindSingle<UIFactory>(
-            [&container](const Services& s) { return std::make_unique<UIFactory>(container, s.Get<UIConfig>()); })
+        ->BindSingle<UIFactory>([&container](const Services& s) {
+            return std::make_unique<UIFactory>(container, s.Get<UIConfig>());
+        })
         .As<IUIFactory>();
     auto makeHaptics = this->makeHaptics;
     _container->BindSingle<IHaptics>([makeHaptics](const Services&) -> std::unique_ptr<IHaptics> {
@@ -144,16 +146,17 @@ void GameInstaller::BindServices() {
         return std::make_unique<RecordingHaptics>();
     });
     _container->BindSingle<LevelProvider>([](const Services& s) {
-        return std::make_unique<LevelProvider>(s.Get<LevelsConfig>(), s.Get<Settings>(), s.Get<KeyValueStore>());
+        return std::make_unique<LevelProvider>(s.Get<LevelsConfig>(), s.Get<Settings>(),
+                                               s.Get<KeyValueStore>());
     });
     _container->BindSingle<EntitiesManager>([](const Services& s) {
         return std::make_unique<EntitiesManager>(s.Get<IInput>(), s.Get<IHaptics>(), s.Get<EntitiesConfig>(),
                                                  s.Get<Settings>());
     });
     _container->BindSingle<LevelBuilder>([&container](const Services& s) {
-        return std::make_unique<LevelBuilder>(s.Get<IPool<Block>>(), s.Get<IPool<Wall>>(), s.Get<EntitiesConfig>(),
-                                              s.Get<Settings>(), s.Get<LevelsConfig>(), s.Get<Camera>(),
-                                              &container);
+        return std::make_unique<LevelBuilder>(s.Get<IPool<Block>>(), s.Get<IPool<Wall>>(),
+                                              s.Get<EntitiesConfig>(), s.Get<Settings>(),
+                                              s.Get<LevelsConfig>(), s.Get<Camera>(), &container);
     });
     _container->BindSingle<SwipeHandlerProvider>();
     _container->BindSingle<LevelManager>([&container](const Services& s) {
@@ -163,7 +166,8 @@ void GameInstaller::BindServices() {
     });
     _container
         ->BindSingle<VeltoHelper>([](const Services& s) {
-            return std::make_unique<VeltoHelper>(s.Get<LevelManager>(), s.Get<LevelProvider>(), s.Get<IUIFactory>());
+            return std::make_unique<VeltoHelper>(s.Get<LevelManager>(), s.Get<LevelProvider>(),
+                                                 s.Get<IUIFactory>());
         })
         .NonLazy();
 }

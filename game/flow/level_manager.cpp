@@ -35,7 +35,8 @@ LevelManager::LevelManager(EntitiesManager& entitiesManager, IUIFactory& uiFacto
       _swipeHandlerProvider(swipeHandlerProvider) {
     std::shared_ptr<Template> platformPrefab = Resources::Load(config.PlatformPrefab());
     if (!platformPrefab)
-        throw std::runtime_error("the platform template \"" + config.PlatformPrefab() + "\" is not registered");
+        throw std::runtime_error("the platform template \"" + config.PlatformPrefab() +
+                                 "\" is not registered");
     GameObject& platform = container.Instantiate(*platformPrefab);
     _platform = &platform;
     _transform = &platform.GetTransform();
@@ -52,7 +53,8 @@ LevelManager::LevelManager(EntitiesManager& entitiesManager, IUIFactory& uiFacto
 
     _lockRestart = _input.Swiped.Subscribe([this](Int2) { SetRestartInteractable(false); });
     _unlockRestart = _entitiesManager.ReadyToMove.Subscribe([this] { SetRestartInteractable(true); });
-    _levelCompleted = _entitiesManager.LevelCompleted.Subscribe([this](Color color) { OnLevelCompleted(color); });
+    _levelCompleted =
+        _entitiesManager.LevelCompleted.Subscribe([this](Color color) { OnLevelCompleted(color); });
 }
 
 LevelManager::~LevelManager() {

@@ -1,0 +1,197 @@
+#include "game/flow/game_app.h"
+
+#include <stdexcept>
+
+#include "engine/core/log.h"
+#include "engine/di/container.h"
+#include "engine/publisher/velto.h"
+#include "engine/render/camera.h"
+#include "engine/render/particle_system.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/scene/template.h"
+#include "engine/storage/memory_store.h"
+#include "engine/storage/sqlite_store.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+#include "game/board/entities_manager.h"
+#include "game/board/entity_templates.h"
+#include "game/construction/platform.h"
+#include "game/effects/effect_installer.h"
+#include "game/effects/effect_library.h"
+#include "game/flow/game_installer.h"
+#include "game/flow/game_keys.h"
+#include "game/flow/level_manager.h"
+#include "game/flow/time_scaler.h"
+#include "game/flow/velto_app.h"
+#include "game/ui/ui_templates.h"
+
+namespace cascade {
+namespace {
+
+/// The loading scene's own duty: the game scene loads at once, and activates once the
+/// publisher SDK has delivered its configuration, which the game's installer reads.
+class GameSceneStarter final : public Component {
+protected:
+    void Start() override {
+        if (SceneManager* scenes = SceneManager::Main()) {
+            _load = scenes->LoadSceneAsync(1);
+            _load->SetAllowSceneActivation(false);
+        }
+    }
+    void Update() override {
+        if (_load && Velto::initializedProgress() >= 0.99f) _load->SetAllowSceneActivation(true);
+    }
+
+private:
+    std::shared_ptr<SceneLoadOperation> _load;
+};
+
+constexpr const char* kLoadingScreenPath = "Prefabs/UI/LoadingScreen";
+
+}  // namespace
+
+GameApp::GameApp(Options options) : _options(std::move(options)) {
+    std::filesystem::path assets = _options.assets.empty() ? FindAssetsDirectory() : _options.assets;
+    if (assets.empty())
+        throw std::runtime_error("no assets folder was found beside the program or its sources");
+    _assets = GameAssets::Load(assets);
+
+    if (_options.dataFolder.empty())
+        _store = std::make_unique<MemoryStore>();
+    else
+        _store = std::make_unique<SqliteStore>((_options.dataFolder / StoreFile).string());
+
+    effect_library::RegisterTemplates();
+    RegisterBoardTemplates(_assets.entitiesConfig);
+    RegisterPlatformTemplate(_assets.levelsConfig.PlatformPrefab());
+    ui_templates::Register(_assets.uiConfig);
+    // The interface's win burst is the effect library's, drawn in the canvas and shown at once.
+    if (!Resources::Load(_assets.uiConfig.WinParticles()))
+        if (const effect_library::Description* win = effect_library::Find(effect_library::kWinParticles)) {
+            std::shared_ptr<Template> effect = effect_library::BuildTemplate(*win);
+            Resources::Register(_assets.uiConfig.WinParticles(),
+                                std::make_shared<FunctionTemplate>(
+                                    "WinParticles", [effect](GameObject& root, const BuildContext& context) {
+                                        effect->Build(root, context);
+                                        // A silent system on the root plays the layers below it.
+                                        auto& system = root.AddComponent<ParticleSystem>();
+                                        system.Main().playOnAwake = false;
+                                        system.Main().duration = 0.1f;
+                                        system.Main().loop = false;
+                                        system.Emission().rateOverTime = 0;
+                                    }));
+        }
+
+    VeltoSdk::Options sdk;
+    sdk.dataFolder = _options.dataFolder;
+    sdk.remoteConfig = _options.remoteConfig;
+    sdk.ads = _options.ads;
+    sdk.seed = _options.adSeed;
+    auto made = std::make_unique<VeltoSdk>(std::move(sdk));
+    _sdk = made.get();
+    _previousSdk = Velto::Replace(std::move(made));
+
+    _scenes = std::make_unique<SceneManager>();
+    _application = std::make_unique<Container>("application");
+    _application->BindInstance(*_store);
+    EffectInstaller(effect_library::PoolTemplate())
+        .InstallBindings(*_application, _scenes->PersistentScene());
+    _application->Start();
+    Container::SetApplication(_application.get());
+    _scenes->SetServices(_application.get());
+
+    _scenes->Register(LoadingScene, [](const BuildContext& context) {
+        if (std::shared_ptr<Template> screen = Resources::Load(kLoadingScreenPath)) {
+            Instantiate(*screen, context);
+            return;
+        }
+        GameObject& camera = context.scene.CreateObject("Main Camera");
+        camera.AddComponent<Camera>().SetMain(true);
+        context.scene.CreateObject("Loading").AddComponent<GameSceneStarter>();
+    });
+    _scenes->Register(GameScene, [this](const BuildContext& context) { BuildGameScene(context); });
+}
+
+GameApp::~GameApp() {
+    // The scenes go first: their services point at the store, the effects and the SDK.
+    _scenes.reset();
+    if (Container::Application() == _application.get()) Container::SetApplication(nullptr);
+    _application.reset();
+    Velto::Replace(std::move(_previousSdk));
+}
+
+void GameApp::BuildGameScene(const BuildContext& context) {
+    GameObject& cameraObject = context.scene.CreateObject("Main Camera");
+    Camera& camera = cameraObject.AddComponent<Camera>();
+    camera.SetMain(true);
+
+    GameObject& root = context.scene.CreateObject("GameInstaller");
+    GameInstaller& installer = root.AddComponent<GameInstaller>();
+    installer.mainCamera = &camera;
+    installer.settings = _assets.settings.get();
+    installer.settingsOptions = &_assets.settingsOptions;
+    installer.uiConfig = &_assets.uiConfig;
+    installer.levelsConfig = &_assets.levelsConfig;
+    installer.entitiesConfig = &_assets.entitiesConfig;
+    installer.allLevelsConfig = &_assets.allLevels;
+    installer.makeHaptics = _options.makeHaptics;
+    root.AddComponent<GameKeys>();
+    if (_options.development) root.AddComponent<TimeScaler>();
+}
+
+void GameApp::Start() {
+    VeltoApp::init();
+    _scenes->LoadScene(LoadingScene);
+}
+
+GameInstaller* GameApp::Installer() const {
+    for (GameInstaller* installer : _scenes->ActiveScene().FindComponents<GameInstaller>())
+        if (installer->GetContainer()) return installer;
+    return nullptr;
+}
+
+LevelManager* GameApp::Levels() const {
+    GameInstaller* installer = Installer();
+    return installer ? installer->GetContainer()->Find<LevelManager>() : nullptr;
+}
+
+std::string GameApp::LevelPlayed() const {
+    GameInstaller* installer = Installer();
+    if (!installer) return {};
+    auto* levels = installer->GetContainer()->Find<LevelManager>();
+    auto* board = installer->GetContainer()->Find<EntitiesManager>();
+    if (!levels || !board || !levels->CurrentLevel() || levels->IsRestarting()) return {};
+    EntitiesManager::SwipeHandler* handler = board->CurrentSwipeHandler();
+    if (!handler || handler->IsSwiping()) return {};
+    return levels->CurrentLevel()->name;
+}
+
+std::optional<Vec2> GameApp::FindButton(const std::string& name) const {
+    auto lower = [](std::string text) {
+        for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    const std::string wanted = lower(name);
+    Button* best = nullptr;
+    int bestOrder = 0;
+    for (const Scene* scene : {&_scenes->ActiveScene(), &_scenes->PersistentScene()}) {
+        for (Button* button : scene->FindComponents<Button>()) {
+            std::string own = lower(button->GetGameObject().Name());
+            if (own != wanted && own != wanted + "button") continue;
+            if (!button->IsInteractable() || !button->GetGameObject().GetComponent<RectTransform>()) continue;
+            // The topmost canvas wins: an advertisement over the game, a panel over the HUD.
+            int order = 0;
+            for (Transform* t = &button->GetTransform(); t; t = t->Parent())
+                if (Canvas* canvas = t->GetGameObject().GetComponent<Canvas>())
+                    order = canvas->SortingOrder();
+            if (!best || order >= bestOrder) best = button, bestOrder = order;
+        }
+    }
+    if (!best) return std::nullopt;
+    return best->GetGameObject().GetComponent<RectTransform>()->WorldRect().Center();
+}
+
+}  // namespace cascade
