@@ -34,7 +34,7 @@ int main() {
     int cycles = 0;
     Tween slide = TweenLocalPositionX(finger, 2.0f, d).SetFrom(-1.0f);  // jumps to the start now
     Sequence press =
-        Sequence::Create()
+        Sequence::Create(finger)
             .Append(TweenLocalRotation(finger, {0, 0, 20}, 0.25f * d))
             .Join(TweenScale(finger, 0.85f, 0.25f * d))
             .Append(TweenLocalRotation(finger, {0, 0, 0}, 0.75f * d))
@@ -44,7 +44,7 @@ int main() {
                         image.color = Color::White();
                     }))
             .AppendCallback([&cycles] { ++cycles; });
-    Sequence gesture = Sequence::Create()
+    Sequence gesture = Sequence::Create(finger)
                            .Append(slide)
                            .Join(press)
                            .OnKill([&finger] { finger.SetPosition(Vec3::Zero()); })

@@ -31,9 +31,9 @@ void HeadlessBackend::MouseButton(int b, bool down, Vec2 p) {
     Schedule(0, [=](InputState& s) { s.MouseButton(b, down, p); });
 }
 void HeadlessBackend::MouseMove(Vec2 p) { Schedule(0, [=](InputState& s) { s.MouseMove(p); }); }
-void HeadlessBackend::KeyDown(Key k) { Schedule(0, [=](InputState& s) { s.KeyChange(k, true); }); }
-void HeadlessBackend::KeyUp(Key k) { Schedule(0, [=](InputState& s) { s.KeyChange(k, false); }); }
-void HeadlessBackend::KeyPress(Key k) {
+void HeadlessBackend::KeyDown(KeyCode k) { Schedule(0, [=](InputState& s) { s.KeyChange(k, true); }); }
+void HeadlessBackend::KeyUp(KeyCode k) { Schedule(0, [=](InputState& s) { s.KeyChange(k, false); }); }
+void HeadlessBackend::KeyPress(KeyCode k) {
     KeyDown(k);
     Schedule(1, [=](InputState& s) { s.KeyChange(k, false); });
 }

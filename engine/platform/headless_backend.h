@@ -32,10 +32,10 @@ public:
     void TouchUp(Vec2 position, int fingerId = 0);
     void MouseButton(int button, bool down, Vec2 position);
     void MouseMove(Vec2 position);
-    void KeyDown(Key key);
-    void KeyUp(Key key);
+    void KeyDown(KeyCode key);
+    void KeyUp(KeyCode key);
     /// KeyDown now and KeyUp one frame later.
-    void KeyPress(Key key);
+    void KeyPress(KeyCode key);
     /// Delivers `action` at the start of the frame `framesFromNow` frames ahead (0: the next one).
     void Schedule(int framesFromNow, std::function<void(InputState&)> action);
 

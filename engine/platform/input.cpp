@@ -48,16 +48,16 @@ bool Input::GetMouseButtonUp(int b) {
 Vec2 Input::MousePosition() {
     return InputState::Current()._mouse;
 }
-static bool ValidKey(Key k) {
-    return int(k) >= 0 && k < Key::Count;
+static bool ValidKey(KeyCode k) {
+    return int(k) >= 0 && k < KeyCode::Count;
 }
-bool Input::GetKey(Key k) {
+bool Input::GetKey(KeyCode k) {
     return ValidKey(k) && InputState::Current()._key[int(k)];
 }
-bool Input::GetKeyDown(Key k) {
+bool Input::GetKeyDown(KeyCode k) {
     return ValidKey(k) && InputState::Current()._keyDown[int(k)];
 }
-bool Input::GetKeyUp(Key k) {
+bool Input::GetKeyUp(KeyCode k) {
     return ValidKey(k) && InputState::Current()._keyUp[int(k)];
 }
 bool Input::AnyKeyDown() {
@@ -128,8 +128,8 @@ void InputState::MouseButton(int button, bool down, Vec2 position) {
     }
 }
 
-void InputState::KeyChange(Key key, bool down) {
-    if (key == Key::Unknown || !(int(key) >= 0 && key < Key::Count) || _key[int(key)] == down) return;
+void InputState::KeyChange(KeyCode key, bool down) {
+    if (key == KeyCode::Unknown || !(int(key) >= 0 && key < KeyCode::Count) || _key[int(key)] == down) return;
     _key[int(key)] = down;
     (down ? _keyDown : _keyUp)[int(key)] = true;
 }
@@ -137,8 +137,8 @@ void InputState::KeyChange(Key key, bool down) {
 void InputState::ReleaseAll() {
     for (int b = 0; b < kButtons; ++b)
         if (_button[b]) MouseButton(b, false, _mouse);
-    for (int k = 0; k < int(Key::Count); ++k)
-        if (_key[k]) KeyChange(Key(k), false);
+    for (int k = 0; k < int(KeyCode::Count); ++k)
+        if (_key[k]) KeyChange(KeyCode(k), false);
     for (Touch& t : _touches)
         if (t.phase != TouchPhase::Ended) t.phase = TouchPhase::Canceled;
 }

@@ -19,7 +19,7 @@ struct Touch {
 };
 
 // clang-format off
-enum class Key {
+enum class KeyCode {
     Unknown, Up, Down, Left, Right, W, A, S, D, R, P, T, Space, Enter, Escape, Backspace, Tab,
     F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12, Count
 };
@@ -39,9 +39,9 @@ public:
     static bool GetMouseButtonUp(int button);
     static Vec2 MousePosition();
 
-    static bool GetKey(Key key);
-    static bool GetKeyDown(Key key);
-    static bool GetKeyUp(Key key);
+    static bool GetKey(KeyCode key);
+    static bool GetKeyDown(KeyCode key);
+    static bool GetKeyUp(KeyCode key);
     static bool AnyKeyDown();
 };
 
@@ -66,7 +66,7 @@ public:
     void TouchUp(int fingerId, Vec2 position, bool canceled = false);
     void MouseMove(Vec2 position);
     void MouseButton(int button, bool down, Vec2 position);
-    void KeyChange(Key key, bool down);
+    void KeyChange(KeyCode key, bool down);
     /// Everything up, as when the window loses focus.
     void ReleaseAll();
     void Reset();
@@ -81,9 +81,9 @@ private:
     bool _button[kButtons] = {};
     bool _buttonDown[kButtons] = {};
     bool _buttonUp[kButtons] = {};
-    bool _key[int(Key::Count)] = {};
-    bool _keyDown[int(Key::Count)] = {};
-    bool _keyUp[int(Key::Count)] = {};
+    bool _key[int(KeyCode::Count)] = {};
+    bool _keyDown[int(KeyCode::Count)] = {};
+    bool _keyUp[int(KeyCode::Count)] = {};
     bool _mouseAsTouch = true;
 };
 

@@ -31,47 +31,47 @@ int MouseButtonIndex(Uint8 sdlButton) {
 }
 }  // namespace
 
-Key SdlBackend::KeyFromScancode(int scancode) {
+KeyCode SdlBackend::KeyFromScancode(int scancode) {
     switch (SDL_Scancode(scancode)) {
         case SDL_SCANCODE_UP:
-            return Key::Up;
+            return KeyCode::Up;
         case SDL_SCANCODE_DOWN:
-            return Key::Down;
+            return KeyCode::Down;
         case SDL_SCANCODE_LEFT:
-            return Key::Left;
+            return KeyCode::Left;
         case SDL_SCANCODE_RIGHT:
-            return Key::Right;
+            return KeyCode::Right;
         case SDL_SCANCODE_W:
-            return Key::W;
+            return KeyCode::W;
         case SDL_SCANCODE_A:
-            return Key::A;
+            return KeyCode::A;
         case SDL_SCANCODE_S:
-            return Key::S;
+            return KeyCode::S;
         case SDL_SCANCODE_D:
-            return Key::D;
+            return KeyCode::D;
         case SDL_SCANCODE_R:
-            return Key::R;
+            return KeyCode::R;
         case SDL_SCANCODE_P:
-            return Key::P;
+            return KeyCode::P;
         case SDL_SCANCODE_T:
-            return Key::T;
+            return KeyCode::T;
         case SDL_SCANCODE_SPACE:
-            return Key::Space;
+            return KeyCode::Space;
         case SDL_SCANCODE_RETURN:
         case SDL_SCANCODE_KP_ENTER:
-            return Key::Enter;
+            return KeyCode::Enter;
         case SDL_SCANCODE_ESCAPE:
-            return Key::Escape;
+            return KeyCode::Escape;
         case SDL_SCANCODE_BACKSPACE:
-            return Key::Backspace;
+            return KeyCode::Backspace;
         case SDL_SCANCODE_TAB:
-            return Key::Tab;
+            return KeyCode::Tab;
         default:
             break;
     }
     if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12)
-        return Key(int(Key::F1) + (scancode - SDL_SCANCODE_F1));
-    return Key::Unknown;
+        return KeyCode(int(KeyCode::F1) + (scancode - SDL_SCANCODE_F1));
+    return KeyCode::Unknown;
 }
 
 std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendOptions& options, std::string* error) {

@@ -62,8 +62,8 @@ public:
     /// The SDL window, for platform code and its tests; nullptr when drawing into memory.
     SDL_Window* NativeWindow() const { return _window; }
 
-    /// The engine key for an SDL scancode; Key::Unknown for keys the game does not use.
-    static Key KeyFromScancode(int scancode);
+    /// The engine key for an SDL scancode; KeyCode::Unknown for keys the game does not use.
+    static KeyCode KeyFromScancode(int scancode);
 
 private:
     SdlBackend() = default;

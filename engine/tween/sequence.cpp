@@ -1,9 +1,9 @@
 #include "engine/tween/sequence.h"
 
 #include <algorithm>
+#include <string>
 
-#include "engine/core/log.h"
-#include "engine/tween/tween_manager.h"
+#include "engine/tween/tween_handle_support.h"
 
 namespace cascade {
 
@@ -11,15 +11,15 @@ using detail::SequenceEntry;
 using detail::TweenCore;
 
 namespace {
-TweenManager& Manager() {
-    return TweenManager::Instance();
+detail::TweenHandleSupport Manager() {
+    return detail::Handles();
 }
 
 TweenCore* Editable(detail::TweenId id, const char* operation) {
     TweenCore* seq = Manager().Resolve(id);
     if (!seq) return nullptr;
     if (seq->started || seq->elapsed > 0) {
-        Log::Warning("Sequence::", operation, ": the sequence has already started; ignored");
+        detail::Misuse(std::string("Sequence::") + operation + ": the sequence has already started; ignored");
         return nullptr;
     }
     return seq;
@@ -38,11 +38,12 @@ TweenCore* Adoptable(TweenCore& seq, const Tween& tween, const char* operation) 
         for (const TweenCore* s = &seq; s && !problem; s = s->parent)
             if (s == child) problem = "a sequence cannot contain itself";
     if (problem) {
-        Log::Warning("Sequence::", operation, ": ", problem, "; ignored");
+        detail::Misuse(std::string("Sequence::") + operation + ": " + problem + "; ignored");
         return nullptr;
     }
     if (!child->Finite()) {
-        Log::Warning("Sequence::", operation, ": a part cannot loop without end; it plays once");
+        detail::Misuse(std::string("Sequence::") + operation +
+                       ": a part cannot loop without end; it plays once");
         child->loops = 1;
     }
     return child;
@@ -74,8 +75,14 @@ void Shift(TweenCore& seq, double by) {
 }
 }  // namespace
 
-Sequence Sequence::Create() {
-    return Sequence(TweenManager::IdOf(Manager().Create(true)));
+Sequence Sequence::Create(TweenOwner owner) {
+    TweenCore& core = Manager().Create(true);
+    core.owner = std::move(owner);
+    return Sequence(detail::TweenHandleSupport::IdOf(core));
+}
+
+Sequence Sequence::CreateUnbound() {
+    return Sequence(detail::TweenHandleSupport::IdOf(Manager().Create(true)));
 }
 
 Sequence Sequence::Append(const Tween& tween) {

@@ -7,9 +7,10 @@ namespace cascade {
 /// A timeline of tweens, intervals and callbacks, itself played like a tween (loops, ease over
 /// the whole sequence, callbacks, kill, awaiting). Build it in one go, right after Create(); once
 /// it has started playing, further parts are refused. A tween handed to a sequence is played by
-/// it from then on: control the sequence, not the part.
+/// it from then on: control the sequence, not the part. A sequence dies with its owner, as a
+/// tween does (see TweenOwner); parts whose own owner has gone are skipped.
 ///
-///   Sequence::Create()
+///   Sequence::Create(*this)
 ///       .Append(TweenLocalPosition(t, to, 0.2f))   // 0.0 – 0.2
 ///       .Join(TweenScale(t, 1.2f, 0.1f))           // 0.0 – 0.1, with the move
 ///       .AppendCallback([this] { Land(); })        // at 0.2
@@ -21,8 +22,11 @@ public:
     Sequence() = default;
     explicit Sequence(detail::TweenId id) : TweenBase(id) {}
 
-    /// A new, empty sequence that starts on its own (an empty one completes at once).
-    static Sequence Create();
+    /// A new, empty sequence that starts on its own (an empty one completes at once) and dies with
+    /// `owner`.
+    static Sequence Create(TweenOwner owner);
+    /// The same, owned by nothing: it ends only by completing or a kill.
+    static Sequence CreateUnbound();
 
     /// After everything so far.
     Sequence Append(const Tween& tween);

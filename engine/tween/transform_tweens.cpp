@@ -2,10 +2,6 @@
 
 namespace cascade {
 namespace {
-Tween Bound(Tween tween, Transform& transform) {
-    return tween.SetTarget(&transform, transform.GetGameObject().Watch());
-}
-
 void WriteVec3(Vec3 v, float* out) {
     detail::TweenValueTraits<Vec3>::Write(v, out);
 }
@@ -25,30 +21,26 @@ Tween VectorTween(Transform& t, Vec3 to, float duration) {
     Transform* p = &t;
     float end[3];
     WriteVec3(to, end);
-    return Bound(detail::MakeValueTween(
-                     3, [p](float* out) { WriteVec3((p->*Get)(), out); },
-                     [p](const float* in) { (p->*Set)(ReadVec3(in)); }, end, duration),
-                 t);
+    return detail::MakeValueTween(
+        t, 3, [p](float* out) { WriteVec3((p->*Get)(), out); },
+        [p](const float* in) { (p->*Set)(ReadVec3(in)); }, end, duration);
 }
 
 template <auto Get, auto Set>
 Tween AxisTween(Transform& t, int axis, float to, float duration) {
     Transform* p = &t;
     float end[1] = {to};
-    return Bound(
-        detail::MakeValueTween(
-            1, [p, axis](float* out) { out[0] = (p->*Get)()[axis]; },
-            [p, axis](const float* in) { (p->*Set)(WithAxis((p->*Get)(), axis, in[0])); }, end, duration),
-        t);
+    return detail::MakeValueTween(
+        t, 1, [p, axis](float* out) { out[0] = (p->*Get)()[axis]; },
+        [p, axis](const float* in) { (p->*Set)(WithAxis((p->*Get)(), axis, in[0])); }, end, duration);
 }
 
 template <auto Get, auto Set>
 Tween RotationTween(Transform& t, Vec3 euler, float duration, RotateMode mode) {
     Transform* p = &t;
-    return Bound(detail::MakeRotationTween(
-                     mode, [p](float* out) { detail::WriteQuat((p->*Get)(), out); },
-                     [p](const float* in) { (p->*Set)(detail::ReadQuat(in)); }, euler, duration),
-                 t);
+    return detail::MakeRotationTween(
+        t, mode, [p](float* out) { detail::WriteQuat((p->*Get)(), out); },
+        [p](const float* in) { (p->*Set)(detail::ReadQuat(in)); }, euler, duration);
 }
 }  // namespace
 

@@ -1,8 +1,8 @@
 #pragma once
 
-// Tweens of scene objects and widgets. Every helper binds the tween to its object, so the tween is
-// killed (without callbacks) once the object is destroyed, and TweenManager::Kill(&object) finds
-// it. Times are seconds; rotations are Euler angles in degrees.
+// Tweens of scene objects and widgets. Every helper makes its target the tween's owner (a
+// transform's object, a widget component), so the tween dies with it (see TweenOwner) and
+// TweenManager::Kill(&target) finds it. Times are seconds; rotations are Euler angles in degrees.
 
 #include <concepts>
 
@@ -48,6 +48,11 @@ concept HasFillAmount = requires(T& t, float v) {
     { t.FillAmount() } -> std::convertible_to<float>;
     t.SetFillAmount(v);
 };
+/// A component or scene object, or anything else with a Watch() of its own life.
+template <typename T>
+concept OwnsItself = std::convertible_to<T&, TweenOwner> || requires(const T& t) {
+    { t.Watch() } -> std::convertible_to<LifetimeWatch>;
+};
 
 template <typename T>
 cascade::Color ColorOf(T& target) {
@@ -57,45 +62,43 @@ cascade::Color ColorOf(T& target) {
         return cascade::Color(target.Color());
 }
 
-/// Binds to the target's own lifetime (Watch()) or its object's (GetGameObject().Watch()).
-template <typename T>
-Tween BindToOwner(Tween tween, T& target) {
-    if constexpr (requires { target.Watch(); })
-        return tween.SetTarget(&target, target.Watch());
-    else if constexpr (requires { target.GetGameObject().Watch(); })
-        return tween.SetTarget(&target, target.GetGameObject().Watch());
+template <OwnsItself T>
+TweenOwner OwnerOf(const T& target) {
+    if constexpr (std::convertible_to<const T&, TweenOwner>)
+        return TweenOwner(target);
     else
-        return tween;
+        return TweenOwner::Watching(&target, target.Watch());
 }
 }  // namespace detail
 
-/// The colour of anything with GetColor() or Color(), and SetColor(): images, materials, text.
-template <typename T>
+/// The colour of anything with GetColor() or Color(), and SetColor() (images, text) that owns
+/// itself; a plain value goes through TweenTo with its owner.
+template <detail::OwnsItself T>
 requires detail::HasGetColor<T> || detail::HasColorProperty<T> Tween TweenColor(T& target, Color to,
                                                                                 float duration) {
     T* p = &target;
     auto get = [p] { return detail::ColorOf(*p); };
     auto set = [p](Color c) { p->SetColor(c); };
-    return detail::BindToOwner(TweenTo(get, set, to, duration), target);
+    return TweenTo(detail::OwnerOf(target), get, set, to, duration);
 }
 
 /// Only the alpha of such a colour.
-template <typename T>
+template <detail::OwnsItself T>
 requires detail::HasGetColor<T> || detail::HasColorProperty<T> Tween TweenAlpha(T& target, float alpha,
                                                                                 float duration) {
     T* p = &target;
     auto get = [p] { return detail::ColorOf(*p).a; };
     auto set = [p](float a) { p->SetColor(detail::ColorOf(*p).WithAlpha(a)); };
-    return detail::BindToOwner(TweenTo(get, set, alpha, duration), target);
+    return TweenTo(detail::OwnerOf(target), get, set, alpha, duration);
 }
 
 /// The fill amount of anything with FillAmount() and SetFillAmount() (a filled image).
-template <typename T>
+template <detail::OwnsItself T>
 requires detail::HasFillAmount<T> Tween TweenFillAmount(T& target, float to, float duration) {
     T* p = &target;
     auto get = [p] { return float(p->FillAmount()); };
     auto set = [p](float v) { p->SetFillAmount(v); };
-    return detail::BindToOwner(TweenTo(get, set, to, duration), target);
+    return TweenTo(detail::OwnerOf(target), get, set, to, duration);
 }
 
 }  // namespace cascade

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "engine/async/scheduler_detail.h"
-#include "engine/core/log.h"
 #include "engine/tween/sequence.h"
-#include "engine/tween/tween_manager.h"
+#include "engine/tween/tween_handle_support.h"
 
 namespace cascade {
 
@@ -15,8 +15,8 @@ using detail::TweenCore;
 using detail::ValueKind;
 
 namespace {
-TweenManager& Manager() {
-    return TweenManager::Instance();
+detail::TweenHandleSupport Manager() {
+    return detail::Handles();
 }
 TweenCore* Find(detail::TweenId id) {
     return Manager().Resolve(id);
@@ -26,7 +26,8 @@ TweenCore* Find(detail::TweenId id) {
 TweenCore* Retimable(detail::TweenId id, const char* what) {
     TweenCore* core = Find(id);
     if (core && core->parent) {
-        Log::Warning(what, ": the tween is inside a sequence; set it before adding it");
+        detail::Misuse(std::string(what) +
+                       ": the tween is inside a sequence; set it before adding it; ignored");
         return nullptr;
     }
     return core;
@@ -68,7 +69,7 @@ void TweenBase<Self>::Kill(bool complete) {
     if (complete)
         Manager().Complete(*core);
     else
-        Manager().Kill(*core, TweenManager::EndReason::Killed);
+        Manager().Kill(*core);
 }
 
 template <typename Self>
@@ -119,12 +120,8 @@ Self TweenBase<Self>::SetUnscaled(bool unscaled) {
 }
 
 template <typename Self>
-Self TweenBase<Self>::SetTarget(const void* target, LifetimeWatch watch) {
-    if (TweenCore* core = Find(_id)) {
-        core->target = target;
-        core->watch = std::move(watch);
-        core->bound = true;
-    }
+Self TweenBase<Self>::BindTo(TweenOwner owner) {
+    if (TweenCore* core = Find(_id)) core->owner = std::move(owner);
     return Me();
 }
 
@@ -215,12 +212,12 @@ Tween Tween::SetFromValues(int count, const float* values, bool applyNow) {
     bool rotation = core->kind == ValueKind::RotationFast || core->kind == ValueKind::RotationAdd;
     int expected = rotation ? 3 : int(core->kind) + 1;
     if (count != expected) {
-        Log::Warning("Tween::SetFrom: a value of ", count, " components for a tween of ", expected,
-                     "; ignored");
+        detail::Misuse("Tween::SetFrom: a value of " + std::to_string(count) + " components for a tween of " +
+                       std::to_string(expected) + "; ignored");
         return *this;
     }
     if (core->started) {
-        Log::Warning("Tween::SetFrom: the tween has already started; ignored");
+        detail::Misuse("Tween::SetFrom: the tween has already started; ignored");
         return *this;
     }
     std::fill(core->from, core->from + 4, 0.0f);
@@ -246,24 +243,28 @@ TweenWait WaitForCompletion(const Tween& tween, const CancellationToken& token) 
 }
 
 namespace detail {
-Tween MakeValueTween(int count, TweenGetter get, TweenSetter set, const float* to, float duration) {
+Tween MakeValueTween(TweenOwner owner, int count, TweenGetter get, TweenSetter set, const float* to,
+                     float duration) {
     TweenCore& core = Manager().Create(false);
+    core.owner = std::move(owner);
     core.kind = ValueKind(std::clamp(count, 1, 4) - 1);
     core.get = std::move(get);
     core.set = std::move(set);
     std::copy(to, to + std::clamp(count, 1, 4), core.to);
     core.duration = double(std::max(0.0f, duration));
-    return Tween(TweenManager::IdOf(core));
+    return Tween(detail::TweenHandleSupport::IdOf(core));
 }
 
-Tween MakeRotationTween(RotateMode mode, TweenGetter get, TweenSetter set, Vec3 euler, float duration) {
+Tween MakeRotationTween(TweenOwner owner, RotateMode mode, TweenGetter get, TweenSetter set, Vec3 euler,
+                        float duration) {
     TweenCore& core = Manager().Create(false);
+    core.owner = std::move(owner);
     core.kind = mode == RotateMode::Fast ? ValueKind::RotationFast : ValueKind::RotationAdd;
     core.get = std::move(get);
     core.set = std::move(set);
     core.to[0] = euler.x, core.to[1] = euler.y, core.to[2] = euler.z;
     core.duration = double(std::max(0.0f, duration));
-    return Tween(TweenManager::IdOf(core));
+    return Tween(detail::TweenHandleSupport::IdOf(core));
 }
 }  // namespace detail
 

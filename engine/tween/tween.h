@@ -4,14 +4,19 @@
 // getter and a setter, and advanced by TweenManager::Instance().Update() once per frame.
 //
 //   TweenLocalPosition(transform, {0, 1, 0}, 0.3f).SetEase(Ease::OutBack).OnComplete([this] { ... });
+//   TweenValue(*this, 0, 1, 0.5f, [this](float v) { _glow = v; });   // owned by this component
 //   co_await TweenScale(transform, 0.0f, 0.2f);      // inside a Task: resumes when it has ended
 //
 // A handle (Tween, Sequence) is a small generational reference: copy it freely and keep it after
 // the tween has ended; a finished or killed tween's handle reports IsActive() false and every
 // operation on it does nothing. Tweens start on their own; they are killed when they complete.
-// A tween bound to a target (the Transform helpers bind the object automatically) is killed
-// without callbacks once the target is gone. Start values are read when the tween starts,
-// after its delay. A tween advances in the frame it was created in.
+//
+// How a tween ends: it completes (OnComplete, then OnKill), is killed (OnKill), or its owner goes.
+// Every factory takes the owner (a component, a scene object, a transform: see TweenOwner) and the
+// tween dies with it, without callbacks, in the first tween update after the owner's Destroy(),
+// so the callbacks may capture the owner. A tween that outlives everything is an explicit choice:
+// UnboundTweenTo, UnboundTweenValue, UnboundTweenRotationTo. Start values are read when the tween
+// starts, after its delay. A tween advances in the frame it was created in.
 //
 // Callbacks and accessors are small functions kept inside the tween (no allocation for a few
 // pointers' worth of captures). When a tween is built inside a co_await expression, its lambdas
@@ -25,12 +30,12 @@
 #include "engine/async/cancellation.h"
 #include "engine/async/task_scheduler.h"
 #include "engine/core/color.h"
-#include "engine/core/lifetime.h"
 #include "engine/core/quat.h"
 #include "engine/core/vector.h"
 #include "engine/tween/animation_curve.h"
 #include "engine/tween/ease.h"
 #include "engine/tween/small_function.h"
+#include "engine/tween/tween_owner.h"
 #include "engine/tween/tween_types.h"
 
 namespace cascade {
@@ -67,14 +72,9 @@ public:
     Self SetDelay(float seconds);
     /// Advances with real time, ignoring the time scale. A sequence decides for its parts.
     Self SetUnscaled(bool unscaled = true);
-    /// Binds to a target: the tween is killed, without callbacks, once `watch` reports it gone,
-    /// and TweenManager::Kill(target) finds it.
-    Self SetTarget(const void* target, LifetimeWatch watch);
-    /// Binds to anything with Watch() (components, scene objects).
-    template <typename T>
-    Self BindTo(const T& owner) {
-        return SetTarget(&owner, owner.Watch());
-    }
+    /// Hands the tween to another owner: it dies with that one from now on, and
+    /// TweenManager::Kill(owner target) finds it.
+    Self BindTo(TweenOwner owner);
 
     /// Runs when the tween completes (inside a sequence: each time the sequence passes its end).
     Self OnComplete(SmallFunction<void()> callback);
@@ -172,8 +172,10 @@ struct TweenValueTraits<Color> {
 using TweenGetter = SmallFunction<void(float*)>;
 using TweenSetter = SmallFunction<void(const float*)>;
 /// count: 1–4 floats. Without a getter the tween needs SetFrom (or starts from zero).
-Tween MakeValueTween(int count, TweenGetter get, TweenSetter set, const float* to, float duration);
-Tween MakeRotationTween(RotateMode mode, TweenGetter get, TweenSetter set, Vec3 euler, float duration);
+Tween MakeValueTween(TweenOwner owner, int count, TweenGetter get, TweenSetter set, const float* to,
+                     float duration);
+Tween MakeRotationTween(TweenOwner owner, RotateMode mode, TweenGetter get, TweenSetter set, Vec3 euler,
+                        float duration);
 inline void WriteQuat(Quat q, float* out) {
     out[0] = q.x, out[1] = q.y, out[2] = q.z, out[3] = q.w;
 }
@@ -182,26 +184,29 @@ inline Quat ReadQuat(const float* in) {
 }
 }  // namespace detail
 
-/// Tweens any float, Vec2, Vec3 or Color property from its getter's value to `endValue`.
+/// Tweens any float, Vec2, Vec3 or Color property from its getter's value to `endValue`; dies with
+/// `owner`.
 template <typename T, typename Get, typename Set>
-requires std::invocable<Get&> && std::invocable<Set&, T> Tween TweenTo(Get getter, Set setter, T endValue,
+requires std::invocable<Get&> && std::invocable<Set&, T> Tween TweenTo(TweenOwner owner, Get getter,
+                                                                       Set setter, T endValue,
                                                                        float duration) {
     using Traits = detail::TweenValueTraits<T>;
     float to[4] = {};
     Traits::Write(endValue, to);
     return detail::MakeValueTween(
-        Traits::kCount,
+        std::move(owner), Traits::kCount,
         detail::TweenGetter([g = std::move(getter)](float* out) mutable { Traits::Write(T(g()), out); }),
         detail::TweenSetter([s = std::move(setter)](const float* in) mutable { s(Traits::Read(in)); }), to,
         duration);
 }
 
-/// Tweens a rotation property (a Quat getter and setter) to Euler angles in degrees.
+/// Tweens a rotation property (a Quat getter and setter) to Euler angles in degrees; dies with `owner`.
 template <typename Get, typename Set>
 requires std::invocable<Get&> && std::invocable<Set&, Quat> Tween
-TweenRotationTo(Get getter, Set setter, Vec3 euler, float duration, RotateMode mode = RotateMode::Fast) {
+TweenRotationTo(TweenOwner owner, Get getter, Set setter, Vec3 euler, float duration,
+                RotateMode mode = RotateMode::Fast) {
     return detail::MakeRotationTween(
-        mode, detail::TweenGetter([g = std::move(getter)](float* out) mutable {
+        std::move(owner), mode, detail::TweenGetter([g = std::move(getter)](float* out) mutable {
             detail::WriteQuat(Quat(g()), out);
         }),
         detail::TweenSetter([s = std::move(setter)](const float* in) mutable { s(detail::ReadQuat(in)); }),
@@ -209,14 +214,34 @@ TweenRotationTo(Get getter, Set setter, Vec3 euler, float duration, RotateMode m
 }
 
 /// A float running from `from` to `to`, handed to `onValue` every step (a sweep value, a
-/// counter); nothing is read back.
+/// counter); nothing is read back. Dies with `owner`.
 template <typename F>
-requires std::invocable<F&, float> Tween TweenValue(float from, float to, float duration, F onValue) {
+requires std::invocable<F&, float> Tween TweenValue(TweenOwner owner, float from, float to, float duration,
+                                                    F onValue) {
     float end[1] = {to};
     Tween tween = detail::MakeValueTween(
-        1, {}, detail::TweenSetter([f = std::move(onValue)](const float* in) mutable { f(in[0]); }), end,
-        duration);
+        std::move(owner), 1, {},
+        detail::TweenSetter([f = std::move(onValue)](const float* in) mutable { f(in[0]); }), end, duration);
     return tween.SetFrom(from, false);
+}
+
+/// The unbound forms: nothing ends them but completing or a kill, so their callbacks must not
+/// capture anything that may go first. For values that live as long as the program (a tool, a test).
+template <typename T, typename Get, typename Set>
+requires std::invocable<Get&> && std::invocable<Set&, T> Tween UnboundTweenTo(Get getter, Set setter,
+                                                                              T endValue, float duration) {
+    return TweenTo(detail::TweenOwnerAccess::Unbound(), std::move(getter), std::move(setter), endValue,
+                   duration);
+}
+template <typename Get, typename Set>
+requires std::invocable<Get&> && std::invocable<Set&, Quat> Tween UnboundTweenRotationTo(
+    Get getter, Set setter, Vec3 euler, float duration, RotateMode mode = RotateMode::Fast) {
+    return TweenRotationTo(detail::TweenOwnerAccess::Unbound(), std::move(getter), std::move(setter), euler,
+                           duration, mode);
+}
+template <typename F>
+requires std::invocable<F&, float> Tween UnboundTweenValue(float from, float to, float duration, F onValue) {
+    return TweenValue(detail::TweenOwnerAccess::Unbound(), from, to, duration, std::move(onValue));
 }
 
 }  // namespace cascade

@@ -2,16 +2,19 @@
 
 // The state behind a tween or sequence handle. Internal to engine/tween.
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <source_location>
+#include <string>
 #include <vector>
 
 #include "engine/async/wait_list.h"
-#include "engine/core/lifetime.h"
 #include "engine/tween/animation_curve.h"
 #include "engine/tween/ease.h"
 #include "engine/tween/small_function.h"
+#include "engine/tween/tween_owner.h"
 #include "engine/tween/tween_types.h"
 
 namespace cascade::detail {
@@ -61,10 +64,7 @@ struct TweenCore {
     std::shared_ptr<const AnimationCurve> curve;
     double elapsed = 0;  // local time, delay included
 
-    // Target.
-    const void* target = nullptr;
-    LifetimeWatch watch;
-    bool bound = false;
+    TweenOwner owner = TweenOwnerAccess::Unbound();
 
     SmallFunction<void()> onComplete;
     SmallFunction<void()> onKill;
@@ -89,7 +89,7 @@ struct TweenCore {
     double position = 0;                 // linear time inside that loop
     double playhead = -1;                // children's time at the last step; -1 before the loop began
 
-    bool TargetAlive() const { return !bound || watch.Alive(); }
+    bool TargetAlive() const { return owner.Alive(); }
     bool Finite() const { return loops >= 0; }
     /// Delay plus every loop; infinite for endless loops.
     double TotalDuration() const {
@@ -99,5 +99,15 @@ struct TweenCore {
 };
 
 inline constexpr uint32_t kSequenceBit = 0x80000000u;
+
+/// A programmer error (misuse of a tween or sequence): stops debug and sanitizer builds at the
+/// caller with `message`; release builds log it as a warning and the caller falls back.
+void Misuse(const std::string& message, std::source_location where = std::source_location::current());
+
+/// Loops are counted from 0, so a yoyo plays backwards in the odd ones. A loop number is whole.
+inline bool IsOddLoop(double loop) {
+    if (loop < 9.0e18) return (static_cast<int64_t>(loop) & 1) != 0;  // no call to fmod per frame
+    return std::fmod(loop, 2.0) == 1.0;
+}
 
 }  // namespace cascade::detail

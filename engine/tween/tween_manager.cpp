@@ -1,17 +1,27 @@
 #include "engine/tween/tween_manager.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <exception>
 
 #include "engine/async/scheduler_detail.h"
 #include "engine/async/task_scheduler.h"
+#include "engine/core/assert.h"
 #include "engine/core/log.h"
 #include "engine/core/quat.h"
 #include "engine/tween/tween.h"
+#include "engine/tween/tween_core.h"
 
 namespace cascade {
+
+void detail::Misuse(const std::string& message, std::source_location where) {
+#ifndef NDEBUG
+    AssertFailed("a programmer error", message.c_str(), where.file_name(), int(where.line()));
+#else
+    (void)where;
+    Log::Warning(message);
+#endif
+}
 
 using detail::SequenceEntry;
 using detail::TweenCore;
@@ -20,9 +30,6 @@ using detail::ValueKind;
 namespace {
 constexpr size_t kChunk = 64;
 constexpr size_t kEntriesPerSequence = 16;
-// A step that crosses more loops than this (a very short looping sequence after a long frame,
-// or Complete() on thousands of loops) jumps over the middle ones instead of playing each.
-constexpr double kMaxLoopsPerStep = 64;
 constexpr float kRadToDeg = 57.29577951308232f;
 
 int CountOf(ValueKind kind) {
@@ -42,10 +49,6 @@ int CountOf(ValueKind kind) {
 bool IsRotation(ValueKind kind) {
     return kind == ValueKind::RotationFast || kind == ValueKind::RotationAdd;
 }
-bool IsOdd(double loop) {
-    return std::fmod(loop, 2.0) == 1.0;
-}
-
 void LogCallbackError(const char* what) {
     Log::Error("Error in a tween callback: ", what);
 }
@@ -72,9 +75,7 @@ void ResetCore(TweenCore& c) {
     c.ease = Ease::Unset;
     c.curve.reset();
     c.elapsed = 0;
-    c.target = nullptr;
-    c.watch = {};
-    c.bound = false;
+    c.owner = detail::TweenOwnerAccess::Unbound();
     c.onComplete.Reset();
     c.onKill.Reset();
     c.onUpdate.Reset();
@@ -212,7 +213,7 @@ TweenCore& TweenManager::Create(bool sequence) {
 
 void TweenManager::Update(float scaledDelta, float unscaledDelta) {
     if (_updating) {
-        Log::Warning("TweenManager::Update called from inside itself; ignored");
+        detail::Misuse("TweenManager::Update called from inside a tween callback; ignored");
         return;
     }
     _updating = true;
@@ -247,19 +248,24 @@ void TweenManager::Step(TweenCore& core, double elapsed, bool finish) {
     if (core.isSequence)
         SequenceGoto(core, core, time, true, 0);
     else
-        LeafEvaluate(core, core, time, 0);
+        LeafEvaluate(core, time, 0);
     if (!core.killed && core.started && core.onUpdate) Invoke(core.onUpdate);
-    core.stepping = wasStepping;
-    if (core.killed) return;
-    bool done = finish || (core.Finite() && elapsed >= total);
-    if (!done && core.pendingComplete) {
-        core.pendingComplete = false;
-        Complete(core);
+    if (core.killed) {
+        core.stepping = wasStepping;
         return;
     }
-    if (done) {
+    if (finish || (core.Finite() && elapsed >= total)) {
+        // Still stepping while OnComplete runs: a Complete() or Kill(true) from it finds the
+        // tween completing already and adds no second step.
         if (core.TargetAlive()) Invoke(core.onComplete);
         Kill(core, EndReason::Completed);
+        core.stepping = wasStepping;
+        return;
+    }
+    core.stepping = wasStepping;
+    if (core.pendingComplete) {
+        core.pendingComplete = false;
+        Complete(core);
     }
 }
 
@@ -317,7 +323,7 @@ int TweenManager::Kill(const void* target, bool complete) {
         const size_t size = pool->Size();
         for (size_t slot = 0; slot < size; ++slot) {
             TweenCore& core = pool->At(slot);
-            if (!core.alive || core.killed || core.parent || core.target != target) continue;
+            if (!core.alive || core.killed || core.parent || core.owner.Target() != target) continue;
             if (complete)
                 Complete(core);
             else
@@ -347,7 +353,10 @@ int TweenManager::KillAll(bool complete) {
 }
 
 void TweenManager::Reset() {
-    assert(_busy == 0 && "TweenManager::Reset from inside a tween callback");
+    if (_busy != 0) {
+        detail::Misuse("TweenManager::Reset called from inside a tween callback; ignored");
+        return;
+    }
     ++_busy;
     for (Pool* pool : {_tweens.get(), _sequences.get()}) {
         for (size_t slot = 0; slot < pool->Size(); ++slot) {
@@ -464,7 +473,7 @@ void TweenManager::ApplyLeaf(TweenCore& core, double steps) {
     Guarded([&] { core.set(out); });
 }
 
-bool TweenManager::LeafEvaluate(TweenCore&, TweenCore& core, double time, double increment) {
+bool TweenManager::LeafEvaluate(TweenCore& core, double time, double increment) {
     if (!core.started) {
         if (time < core.delay) return false;
         StartLeaf(core);
@@ -483,203 +492,11 @@ bool TweenManager::LeafEvaluate(TweenCore&, TweenCore& core, double time, double
         loop = std::floor(q);
         t = q - loop;
     }
-    if (core.loopType == LoopType::Yoyo && IsOdd(loop)) t = 1 - t;
+    if (core.loopType == LoopType::Yoyo && detail::IsOddLoop(loop)) t = 1 - t;
     double steps = double(EaseValue(core, float(t))) + increment;
     if (core.loopType == LoopType::Incremental) steps += loop;
     ApplyLeaf(core, steps);
     return true;
-}
-
-// ---- Sequences ------------------------------------------------------------------------------
-// A sequence keeps where it is: the loop, the linear position in it and the playhead, the time
-// its parts were last brought to (the position through the loop's direction and the sequence's
-// ease). Every step moves the playhead from where it was to where it should be, so parts and
-// callbacks passed over in one long frame still play, in order, and leftover time flows on.
-
-double TweenManager::Map(const TweenCore& seq, double loop, double position) const {
-    const double d = seq.duration;
-    if (d <= 0) return 0;
-    double t = std::clamp(position / d, 0.0, 1.0);
-    if (seq.loopType == LoopType::Yoyo && IsOdd(loop)) t = 1 - t;
-    if (!seq.curve && seq.ease == Ease::Linear) return t * d;  // exact, for long timelines
-    return std::clamp(double(EaseValue(seq, float(t))), 0.0, 1.0) * d;
-}
-
-void TweenManager::ResetWalk(TweenCore& seq) {
-    seq.started = false;
-    seq.loop = 0;
-    seq.position = 0;
-    seq.playhead = -1;
-    for (SequenceEntry& entry : seq.entries)
-        if (entry.child && entry.child->isSequence) ResetWalk(*entry.child);
-}
-
-void TweenManager::SequenceGoto(TweenCore& root, TweenCore& seq, double time, bool fire, double increment) {
-    if (!seq.started) {
-        if (time < seq.delay) return;
-        seq.started = true;
-        seq.loop = 0;
-        seq.position = 0;
-        seq.playhead = -1;
-    }
-    const double local = std::max(0.0, time - seq.delay);
-    const double d = seq.duration;
-    const bool restarts = seq.loopType != LoopType::Yoyo;
-    auto loopIncrement = [&](double loop) {
-        return increment + (seq.loopType == LoopType::Incremental ? loop : 0);
-    };
-    auto freshChildren = [&] {
-        for (SequenceEntry& entry : seq.entries)
-            if (entry.child && entry.child->isSequence) ResetWalk(*entry.child);
-    };
-
-    if (d <= 0) {  // every loop passes at once
-        if (seq.playhead >= 0) return;
-        const int passes = seq.Finite() ? std::max(1, seq.loops) : 1;
-        for (int pass = 0; pass < passes; ++pass) {
-            if (pass > 0) freshChildren();
-            seq.loop = pass;
-            ChildrenGoto(root, seq, -1, 0, fire, loopIncrement(pass));
-            if (root.killed) return;
-        }
-        seq.playhead = 0;
-        return;
-    }
-
-    double targetLoop, targetPosition;
-    if (seq.Finite() && local >= d * seq.loops) {
-        targetLoop = seq.loops - 1;
-        targetPosition = d;
-    } else {
-        // An exact boundary belongs to the loop it ends.
-        targetLoop = std::max(0.0, std::ceil(local / d) - 1);
-        targetPosition = std::clamp(local - targetLoop * d, 0.0, d);
-    }
-
-    auto crossForward = [&] {
-        if (seq.loopType == LoopType::Restart) {
-            ChildrenGoto(root, seq, seq.playhead, 0, false, loopIncrement(seq.loop));  // rewind
-            freshChildren();
-            seq.playhead = -1;
-        } else if (seq.loopType == LoopType::Incremental) {
-            freshChildren();
-            seq.playhead = -1;
-        }
-        seq.loop += 1;
-        seq.position = 0;
-    };
-    auto crossBackward = [&] {
-        seq.loop -= 1;
-        if (restarts) {
-            freshChildren();
-            ChildrenGoto(root, seq, -1, d, false, loopIncrement(seq.loop));  // back to the loop's end
-            seq.playhead = Map(seq, seq.loop, d);
-        }
-        seq.position = d;
-    };
-
-    const bool forward = targetLoop > seq.loop || (targetLoop == seq.loop && targetPosition >= seq.position);
-    if (forward) {
-        if (targetLoop - seq.loop > kMaxLoopsPerStep) {
-            PlayTo(root, seq, d, fire, increment);
-            if (root.killed) return;
-            crossForward();
-            seq.loop = targetLoop;
-            if (seq.loopType == LoopType::Yoyo) {
-                double m = Map(seq, seq.loop, 0);
-                ChildrenGoto(root, seq, seq.playhead, m, false, loopIncrement(seq.loop));
-                seq.playhead = m;
-            }
-        }
-        while (seq.loop < targetLoop) {
-            PlayTo(root, seq, d, fire, increment);
-            if (root.killed) return;
-            crossForward();
-            if (root.killed) return;
-        }
-    } else {
-        while (seq.loop > targetLoop) {
-            PlayTo(root, seq, 0, fire, increment);
-            if (root.killed) return;
-            crossBackward();
-            if (root.killed) return;
-        }
-    }
-    PlayTo(root, seq, targetPosition, fire, increment);
-}
-
-void TweenManager::PlayTo(TweenCore& root, TweenCore& seq, double position, bool fire, double increment) {
-    double m = Map(seq, seq.loop, position);
-    double loopIncrement = increment + (seq.loopType == LoopType::Incremental ? seq.loop : 0);
-    ChildrenGoto(root, seq, seq.playhead, m, fire, loopIncrement);
-    seq.playhead = m;
-    seq.position = position;
-}
-
-void TweenManager::ChildrenGoto(TweenCore& root, TweenCore& seq, double from, double to, bool fire,
-                                double increment) {
-    // Moves through the times where something happens (a callback, a part starting or ending)
-    // one at a time, so a long frame plays them in the order of the timeline.
-    const bool forward = to >= from;
-    double cursor = from;
-    do {
-        double next = to;
-        for (const SequenceEntry& entry : seq.entries) {
-            auto consider = [&](double time) {
-                if (forward ? (time > cursor && time < next) : (time < cursor && time > next)) next = time;
-            };
-            consider(entry.start);
-            if (entry.child) consider(entry.start + entry.child->TotalDuration());
-        }
-        Sweep(root, seq, cursor, next, fire, increment);
-        cursor = next;
-    } while (cursor != to && !root.killed);
-}
-
-void TweenManager::Sweep(TweenCore& root, TweenCore& seq, double from, double to, bool fire,
-                         double increment) {
-    auto evaluate = [&](TweenCore& child, double local, bool crossedEnd) {
-        if (child.isSequence)
-            SequenceGoto(root, child, local, fire, increment);
-        else
-            LeafEvaluate(root, child, local, increment);
-        if (root.killed) return;
-        child.elapsed = local;
-        if (fire && child.started && child.onUpdate && child.TargetAlive()) {
-            Invoke(child.onUpdate);
-            if (root.killed) return;
-        }
-        if (crossedEnd) {
-            if (fire && child.TargetAlive()) Invoke(child.onComplete);
-            WakeAwaiters(child);
-        }
-    };
-
-    std::vector<SequenceEntry>& entries = seq.entries;  // fixed once the sequence plays
-    const size_t count = entries.size();
-    if (to >= from) {
-        for (size_t i = 0; i < count && !root.killed; ++i) {
-            SequenceEntry& entry = entries[i];
-            if (!entry.child) {
-                if (fire && from < entry.start && entry.start <= to) Invoke(entry.callback);
-                continue;
-            }
-            const double begin = entry.start, end = begin + entry.child->TotalDuration();
-            if (to < begin || from >= end) continue;
-            evaluate(*entry.child, std::clamp(to - begin, 0.0, end - begin), from < end && to >= end);
-        }
-    } else {
-        for (size_t i = count; i-- > 0 && !root.killed;) {
-            SequenceEntry& entry = entries[i];
-            if (!entry.child) {
-                if (fire && to <= entry.start && entry.start < from) Invoke(entry.callback);
-                continue;
-            }
-            const double begin = entry.start, end = begin + entry.child->TotalDuration();
-            if (from < begin || to > end) continue;
-            evaluate(*entry.child, std::clamp(to - begin, 0.0, end - begin), false);
-        }
-    }
 }
 
 }  // namespace cascade

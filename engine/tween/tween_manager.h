@@ -5,10 +5,15 @@
 #include <memory>
 #include <vector>
 
-#include "engine/tween/tween_core.h"
+#include "engine/tween/small_function.h"
 #include "engine/tween/tween_types.h"
 
 namespace cascade {
+
+namespace detail {
+struct TweenCore;
+class TweenHandleSupport;
+}  // namespace detail
 
 /// Owns and advances every running tween and sequence once per frame.
 class TweenManager {
@@ -27,7 +32,8 @@ public:
     static TweenManager& MakeCurrent(TweenManager& manager);
 
     /// Advances every tween by the frame's scaled (or, for unscaled tweens, real) seconds and runs
-    /// their callbacks. Tweens created during this call first advance in the next frame.
+    /// their callbacks. Tweens created during this call first advance in the next frame. Not from
+    /// inside a tween's callback: that asserts (release builds ignore the call with a warning).
     void Update(float scaledDelta, float unscaledDelta);
 
     /// Preallocates room, so that this many tweens and sequences at once (sequences of up to
@@ -46,46 +52,60 @@ public:
     int KillAll(bool complete = false);
 
     /// Drops everything at once without any callback, and wakes no one. For tests and the end of
-    /// a run; not from inside a tween's callback.
+    /// a run; not from inside a tween's callback (asserts; release builds ignore it with a warning).
     void Reset();
 
-    // Used by the handles.
-    enum class EndReason { Completed, Killed, TargetGone, Dropped };
-    detail::TweenCore* Resolve(detail::TweenId id) const;
-    detail::TweenCore& Create(bool sequence);
-    static detail::TweenId IdOf(const detail::TweenCore& core) { return {core.index, core.generation}; }
-    void Kill(detail::TweenCore& core, EndReason reason);
-    void Complete(detail::TweenCore& core);
-    /// Runs a user callback: errors are logged, and slots freed meanwhile wait until it returns.
-    void Invoke(SmallFunction<void()>& callback);
-    void ApplyStartValue(detail::TweenCore& core);
-
 private:
+    friend class detail::TweenHandleSupport;
     class Pool;
     struct ActiveEntry {
         detail::TweenCore* core;
         uint32_t generation;
     };
     class BusyScope;
+    enum class EndReason { Completed, Killed, TargetGone, Dropped };
+
+    detail::TweenCore* Resolve(detail::TweenId id) const;
+    detail::TweenCore& Create(bool sequence);
+    void Kill(detail::TweenCore& core, EndReason reason);
+    void Complete(detail::TweenCore& core);
+    /// Runs a user callback: errors are logged, and slots freed meanwhile wait until it returns.
+    void Invoke(SmallFunction<void()>& callback);
+    void ApplyStartValue(detail::TweenCore& core);
 
     void Step(detail::TweenCore& core, double elapsed, bool finish);
-    bool LeafEvaluate(detail::TweenCore& root, detail::TweenCore& core, double time, double increment);
+    float EaseValue(const detail::TweenCore& core, float t) const;
+    void WakeAwaiters(detail::TweenCore& core);
+    void Release(detail::TweenCore& core);
+    void FlushReleases();
+
+    // Tweens (tween_manager.cpp).
+    bool LeafEvaluate(detail::TweenCore& core, double time, double increment);
     void StartLeaf(detail::TweenCore& core);
     void ApplyLeaf(detail::TweenCore& core, double steps);
+
+    // Sequences (sequence_playback.cpp). `root` is the sequence being stepped: once it is killed
+    // by a callback, every walk stops.
     void SequenceGoto(detail::TweenCore& root, detail::TweenCore& seq, double time, bool fire,
                       double increment);
+    bool BeginLoops(detail::TweenCore& seq, double time);
+    void PlayZeroLengthLoops(detail::TweenCore& root, detail::TweenCore& seq, bool fire, double increment);
+    void JumpToLoop(detail::TweenCore& root, detail::TweenCore& seq, double loop, bool fire,
+                    double increment);
+    void CrossLoopForward(detail::TweenCore& root, detail::TweenCore& seq, double increment);
+    void CrossLoopBackward(detail::TweenCore& root, detail::TweenCore& seq, double increment);
     void PlayTo(detail::TweenCore& root, detail::TweenCore& seq, double position, bool fire,
                 double increment);
     void ChildrenGoto(detail::TweenCore& root, detail::TweenCore& seq, double from, double to, bool fire,
                       double increment);
     void Sweep(detail::TweenCore& root, detail::TweenCore& seq, double from, double to, bool fire,
                double increment);
-    void ResetWalk(detail::TweenCore& seq);
+    void SweepChild(detail::TweenCore& root, detail::TweenCore& child, double local, bool crossedEnd,
+                    bool fire, double increment);
+    double NextTimelineEvent(const detail::TweenCore& seq, double from, double to) const;
+    double NextEvent(const detail::TweenCore& seq, double from, double to) const;
     double Map(const detail::TweenCore& seq, double loop, double position) const;
-    float EaseValue(const detail::TweenCore& core, float t) const;
-    void WakeAwaiters(detail::TweenCore& core);
-    void Release(detail::TweenCore& core);
-    void FlushReleases();
+    double Unmap(const detail::TweenCore& seq, double loop, double timeline, double from, double to) const;
 
     std::unique_ptr<Pool> _tweens;
     std::unique_ptr<Pool> _sequences;
@@ -95,7 +115,6 @@ private:
     size_t _liveSequences = 0;
     int _busy = 0;
     bool _updating = false;
-    detail::TweenCore* _advancing = nullptr;
 };
 
 }  // namespace cascade

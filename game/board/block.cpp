@@ -108,7 +108,7 @@ void Block::ResetRig() {
 
 void Block::Step(Vec3 nextPosition, float moveTime) {
     _moveTween.Kill();
-    _moveTween = Sequence::Create().BindTo(*this);
+    _moveTween = Sequence::Create(*this);
     if (IsMovable()) {
         _moveTween.Append(TweenPosition(*_transform, nextPosition, moveTime).SetEase(Ease::Linear));
         if (playerModel) playerModel->Animate(_moveTween, nextPosition);

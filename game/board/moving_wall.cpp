@@ -8,7 +8,7 @@ namespace cascade {
 
 void StepBending(Entity& entity, BoneAnimator* animator, Vec3 nextPosition, float moveTime) {
     if (!entity.IsMovable()) return;
-    Sequence sequence = Sequence::Create().BindTo(entity);
+    Sequence sequence = Sequence::Create(entity);
     sequence.Append(TweenPosition(entity.GetTransform(), nextPosition, moveTime).SetEase(Ease::Linear));
     if (animator) animator->Animate(sequence, nextPosition);
 }

@@ -10,13 +10,13 @@ namespace cascade {
 namespace {
 
 struct KeySwipe {
-    Key arrow, letter;
+    KeyCode arrow, letter;
     Int2 direction;
 };
-constexpr KeySwipe kKeySwipes[] = {{Key::Up, Key::W, Int2::Up()},
-                                   {Key::Right, Key::D, Int2::Right()},
-                                   {Key::Down, Key::S, Int2::Down()},
-                                   {Key::Left, Key::A, Int2::Left()}};
+constexpr KeySwipe kKeySwipes[] = {{KeyCode::Up, KeyCode::W, Int2::Up()},
+                                   {KeyCode::Right, KeyCode::D, Int2::Right()},
+                                   {KeyCode::Down, KeyCode::S, Int2::Down()},
+                                   {KeyCode::Left, KeyCode::A, Int2::Left()}};
 
 }  // namespace
 

@@ -63,7 +63,7 @@ Task<> SubFlowLoop(CancellationTokenSource* source, int* passes) {
 Task<> TweenLoop(CancellationTokenSource* source, int* passes) {
     CancellationToken ct = source->Token();
     for (;;) {
-        co_await WaitForCompletion(TweenValue(0, 1, 0.01f, [](float) {}), ct);
+        co_await WaitForCompletion(UnboundTweenValue(0, 1, 0.01f, [](float) {}), ct);
         ++*passes;
     }
 }

@@ -188,7 +188,7 @@ TEST_F(WaitsTest, EndOfFrameResumesAfterTheTweensOfTheSameFrame) {
     Time::BeginFrame(1.0 / 60);
     Task<> task = EndOfFrameThenRecord(&log);
     TaskScheduler::Main().Update();
-    TweenValue(0, 1, 0, [&](float) { log.push_back("tween"); }).SetEase(Ease::Linear);
+    UnboundTweenValue(0, 1, 0, [&](float) { log.push_back("tween"); }).SetEase(Ease::Linear);
     TweenManager::Instance().Update(Time::DeltaTime(), Time::UnscaledDeltaTime());
     EXPECT_EQ(log, std::vector<std::string>{"tween"});
     TaskScheduler::Main().EndOfFrame();
@@ -204,7 +204,7 @@ void PrintTo(WaitKind kind, std::ostream* out) {
 
 Task<> WaitOnce(WaitKind kind, CancellationToken ct, Outcome* out) {
     bool never = false;
-    Tween tween = TweenValue(0, 1, 100, [](float) {});
+    Tween tween = UnboundTweenValue(0, 1, 100, [](float) {});
     try {
         switch (kind) {
             case WaitKind::NextFrame:

@@ -31,7 +31,7 @@ using Trace = std::vector<std::string>;
 Task<> Flow(Trace* trace, float* value) {
     co_await Delay(0.1f);
     trace->push_back("flow after delay at frame " + std::to_string(Time::FrameCount()));
-    Tween tween = TweenValue(0, 1, 0.2f, [value](float v) { *value = v; });
+    Tween tween = UnboundTweenValue(0, 1, 0.2f, [value](float v) { *value = v; });
     co_await tween;
     trace->push_back("flow after tween at frame " + std::to_string(Time::FrameCount()));
 }
@@ -46,7 +46,7 @@ public:
 protected:
     void Start() override {
         Flow(_trace, &_flowValue).Forget();
-        TweenValue(0, 10, 0.25f, [this](float v) { _value = v; });
+        TweenValue(*this, 0, 10, 0.25f, [this](float v) { _value = v; });
     }
     void Update() override {
         char line[200];
@@ -200,7 +200,7 @@ TEST(FrameContextTest, DestroyingOneDropsItsFlowsAndTweensWithoutTouchingTheCurr
         FrameContext preview;
         FrameContext::Scope current(preview);
         wait(counter).Forget();
-        TweenValue(0, 1, 5, [counter](float) {});
+        UnboundTweenValue(0, 1, 5, [counter](float) {});
         EXPECT_EQ(counter.use_count(), 4);
         ManualFrames::Step();
     }

@@ -22,8 +22,8 @@ protected:
     void Update() override {
         std::ostringstream line;
         line << "f" << Time::FrameCount();
-        if (Input::GetKeyDown(Key::Left)) line << " left-down";
-        if (Input::GetKey(Key::Left)) line << " left";
+        if (Input::GetKeyDown(KeyCode::Left)) line << " left-down";
+        if (Input::GetKey(KeyCode::Left)) line << " left";
         if (Input::TouchCount() > 0) {
             Touch t = Input::GetTouch(0);
             line << " touch" << int(t.phase) << "@" << int(t.position.x);
@@ -42,7 +42,7 @@ protected:
 TEST_F(FrameLoopTest, ScriptedInputArrivesWithTheNextFrame) {
     auto& probe = scene.CreateObject("probe").AddComponent<Probe>();
     loop.RunFrames(1);
-    backend.KeyPress(Key::Left);
+    backend.KeyPress(KeyCode::Left);
     backend.TouchDown({100, 50});
     loop.RunFrames(1);
     backend.TouchMove({140, 50});

@@ -184,21 +184,21 @@ TEST_F(SdlBackendTest, KeysGiveTheirStateAndOneDownEvent) {
     KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_KP_ENTER);
     KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_CAPSLOCK);  // no key of the game's
     Frame();
-    EXPECT_TRUE(Input::GetKeyDown(Key::Left));
-    EXPECT_TRUE(Input::GetKey(Key::Left));
-    EXPECT_TRUE(Input::GetKeyDown(Key::F1));
-    EXPECT_TRUE(Input::GetKeyDown(Key::Enter));
-    EXPECT_FALSE(Input::GetKey(Key::Unknown));
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::Left));
+    EXPECT_TRUE(Input::GetKey(KeyCode::Left));
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::F1));
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::Enter));
+    EXPECT_FALSE(Input::GetKey(KeyCode::Unknown));
 
     KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_LEFT, true);  // auto-repeat while held
     Frame();
-    EXPECT_TRUE(Input::GetKey(Key::Left));
-    EXPECT_FALSE(Input::GetKeyDown(Key::Left)) << "a held key goes down once";
+    EXPECT_TRUE(Input::GetKey(KeyCode::Left));
+    EXPECT_FALSE(Input::GetKeyDown(KeyCode::Left)) << "a held key goes down once";
 
     KeyEvent(SDL_KEYUP, SDL_SCANCODE_LEFT);
     Frame();
-    EXPECT_FALSE(Input::GetKey(Key::Left));
-    EXPECT_TRUE(Input::GetKeyUp(Key::Left));
+    EXPECT_FALSE(Input::GetKey(KeyCode::Left));
+    EXPECT_TRUE(Input::GetKeyUp(KeyCode::Left));
 
     EXPECT_FALSE(backend->QuitRequested());
     SDL_Event quit{};

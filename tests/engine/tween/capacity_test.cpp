@@ -59,7 +59,7 @@ protected:
     /// 125 sequences of three tweens and a callback, and 125 plain tweens: 500 tweens in all.
     void StartAll(std::vector<Transform*>& transforms) {
         for (Transform* t : transforms) {
-            Sequence::Create()
+            Sequence::Create(*t)
                 .Append(TweenLocalPosition(*t, {1, 0, 0}, 0.5f))
                 .Join(TweenScale(*t, 2.0f, 0.5f))
                 .AppendCallback([this] { ++callbacks; })
@@ -68,7 +68,10 @@ protected:
                 .SetLoops(2, LoopType::Yoyo)
                 .OnComplete([this] { ++callbacks; });
         }
-        for (int i = 0; i < 125; ++i) TweenValue(0, 1, 1, [this](float v) { value = v; }).SetDelay(0.1f);
+        for (int i = 0; i < 125; ++i)
+            TweenValue(*transforms[size_t(i) % transforms.size()], 0, 1, 1, [this](float v) {
+                value = v;
+            }).SetDelay(0.1f);
     }
 
     int callbacks = 0;
@@ -103,7 +106,7 @@ TEST_F(TweenCapacityTest, MoreThanReservedStillWorks) {
     TweenManager& manager = TweenManager::Instance();
     size_t capacity = manager.TweenCapacity();
     std::vector<Tween> tweens;
-    for (size_t i = 0; i < capacity + 100; ++i) tweens.push_back(TweenValue(0, 1, 0.1f, [](float) {}));
+    for (size_t i = 0; i < capacity + 100; ++i) tweens.push_back(UnboundTweenValue(0, 1, 0.1f, [](float) {}));
     EXPECT_GT(manager.TweenCapacity(), capacity);
     ManualFrames::Steps(10);
     for (const Tween& t : tweens) EXPECT_FALSE(t.IsActive());

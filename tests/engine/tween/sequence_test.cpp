@@ -23,13 +23,14 @@ protected:
     /// A linear tween of one of the fixture's floats.
     static Tween Float(float& target, float to, float duration) {
         float* p = &target;
-        return TweenTo([p] { return *p; }, [p](float v) { *p = v; }, to, duration).SetEase(Ease::Linear);
+        return UnboundTweenTo([p] { return *p; }, [p](float v) { *p = v; }, to, duration)
+            .SetEase(Ease::Linear);
     }
     void Note(const char* what) { log.push_back(std::to_string(Time::FrameCount()) + " " + what); }
 
     /// 0–1: a 0→1; 0–0.5: b 0→2; 0.25–0.5: d 0→1; callbacks at 0.5 and 1; 1–1.5: a 1→0.
     Sequence Layered() {
-        return Sequence::Create()
+        return Sequence::CreateUnbound()
             .Append(Float(a, 1, 1).OnComplete([this] { Note("A done"); }))
             .Join(Float(b, 2, 0.5f).OnComplete([this] { Note("B done"); }))
             .AppendCallback([this] { Note("cb end"); })
@@ -81,7 +82,7 @@ TEST_F(SequenceTest, OneLongFramePlaysEverythingInTimelineOrder) {
 TEST_F(SequenceTest, PrependAndIntervalsMoveTheTimeline) {
     int calls = 0;
     int64_t calledAt = 0;
-    Sequence seq = Sequence::Create()
+    Sequence seq = Sequence::CreateUnbound()
                        .Append(Float(a, 1, 1))
                        .AppendInterval(0.5f)
                        .AppendCallback([&] { ++calls, calledAt = Time::FrameCount(); })
@@ -104,7 +105,8 @@ TEST_F(SequenceTest, PrependAndIntervalsMoveTheTimeline) {
 
 TEST_F(SequenceTest, JoinAfterACallbackStartsAtTheCallback) {
     // Move and bend together, a mark at the end of the move, then the recoil joined at the mark.
-    Sequence seq = Sequence::Create().Append(Float(a, 1, 0.5f)).Join(Float(b, 1, 0.5f)).AppendCallback([] {});
+    Sequence seq =
+        Sequence::CreateUnbound().Append(Float(a, 1, 0.5f)).Join(Float(b, 1, 0.5f)).AppendCallback([] {});
     EXPECT_FLOAT_EQ(seq.Duration(), 0.5f);
     seq.Join(Float(d, 1, 0.25f));
     EXPECT_FLOAT_EQ(seq.Duration(), 0.75f);
@@ -130,7 +132,7 @@ class SequenceLoopTest : public SequenceTest, public ::testing::WithParamInterfa
 TEST_P(SequenceLoopTest, TwoLoops) {
     const SequenceLoopCase& c = GetParam();
     int starts = 0, ends = 0, completed = 0;
-    Sequence::Create()
+    Sequence::CreateUnbound()
         .InsertCallback(0, [&] { ++starts; })
         .Append(Float(a, 1, 1))
         .AppendCallback([&] { ++ends; })
@@ -159,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SequenceTest, RestartingLoopPutsEveryPartBackToItsStart) {
     // The second part has not begun when the loop restarts; the first is rewound.
-    Sequence::Create().Append(Float(a, 1, 0.5f)).Append(Float(b, 1, 0.5f)).SetLoops(-1);
+    Sequence::CreateUnbound().Append(Float(a, 1, 0.5f)).Append(Float(b, 1, 0.5f)).SetLoops(-1);
     ManualFrames::Steps(4, kFrame);
     EXPECT_EQ((Sample{a, b, 0}), (Sample{1, 1, 0}));
     ManualFrames::Step(kFrame);
@@ -168,8 +170,9 @@ TEST_F(SequenceTest, RestartingLoopPutsEveryPartBackToItsStart) {
 
 TEST_F(SequenceTest, EndlessLoopsUntilKilled) {
     int kills = 0;
-    Sequence seq =
-        Sequence::Create().Append(Float(a, 1, 1)).SetLoops(-1, LoopType::Yoyo).OnKill([&] { ++kills; });
+    Sequence seq = Sequence::CreateUnbound().Append(Float(a, 1, 1)).SetLoops(-1, LoopType::Yoyo).OnKill([&] {
+        ++kills;
+    });
     ManualFrames::Steps(41, kFrame);
     EXPECT_TRUE(seq.IsActive());
     EXPECT_EQ(seq.CompletedLoops(), 10);
@@ -180,7 +183,7 @@ TEST_F(SequenceTest, EndlessLoopsUntilKilled) {
 }
 
 TEST_F(SequenceTest, EaseOverTheWholeSequence) {
-    Sequence::Create().Append(Float(a, 1, 0.5f)).Append(Float(b, 1, 0.5f)).SetEase(Ease::InQuad);
+    Sequence::CreateUnbound().Append(Float(a, 1, 0.5f)).Append(Float(b, 1, 0.5f)).SetEase(Ease::InQuad);
     ManualFrames::Steps(2, kFrame);  // half the time is a quarter of the timeline
     EXPECT_EQ((Sample{a, b, 0}), (Sample{0.5f, 0, 0}));
     ManualFrames::Step(kFrame);  // 0.5625 of the timeline
@@ -190,8 +193,8 @@ TEST_F(SequenceTest, EaseOverTheWholeSequence) {
 
 TEST_F(SequenceTest, NestedSequencePlaysItsPartsAndCallbacksEveryLoop) {
     int inner = 0;
-    Sequence nested = Sequence::Create().Append(Float(b, 1, 0.5f)).AppendCallback([&] { ++inner; });
-    Sequence outer = Sequence::Create().Append(nested).Append(Float(a, 1, 0.5f)).SetLoops(3);
+    Sequence nested = Sequence::CreateUnbound().Append(Float(b, 1, 0.5f)).AppendCallback([&] { ++inner; });
+    Sequence outer = Sequence::CreateUnbound().Append(nested).Append(Float(a, 1, 0.5f)).SetLoops(3);
     EXPECT_FLOAT_EQ(outer.Duration(), 1);
     ManualFrames::Steps(5, kFrame);
     EXPECT_EQ(inner, 1);
@@ -205,7 +208,7 @@ TEST_F(SequenceTest, NestedSequencePlaysItsPartsAndCallbacksEveryLoop) {
 TEST_F(SequenceTest, KillWithoutCompletingStopsWhereItIs) {
     int callbacks = 0, completes = 0, kills = 0;
     Tween first = Float(a, 1, 1);
-    Sequence seq = Sequence::Create()
+    Sequence seq = Sequence::CreateUnbound()
                        .Append(first)
                        .AppendCallback([&] { ++callbacks; })
                        .Append(Float(b, 1, 1))
@@ -234,7 +237,7 @@ TEST_F(SequenceTest, KillCompletingPlaysTheRestAtOnce) {
 
 TEST_F(SequenceTest, PartsAreControlledThroughTheirSequence) {
     Tween part = Float(a, 1, 1);
-    Sequence seq = Sequence::Create().Append(part);
+    Sequence seq = Sequence::CreateUnbound().Append(part);
     EXPECT_TRUE(part.IsActive());
     part.Kill();
     part.Pause();
@@ -247,26 +250,10 @@ TEST_F(SequenceTest, PartsAreControlledThroughTheirSequence) {
     EXPECT_FALSE(part.IsActive());
 }
 
-TEST_F(SequenceTest, PartsCannotBeAddedOnceItPlays) {
-    LogCapture capture;
-    Sequence seq = Sequence::Create().Append(Float(a, 1, 1));
-    Sequence other = Sequence::Create();
-    Tween shared = Float(b, 1, 1);
-    other.Append(shared);
-    seq.Append(shared);   // already in another sequence
-    seq.Append(seq);      // itself
-    seq.Append(Tween());  // an empty handle
-    EXPECT_FLOAT_EQ(seq.Duration(), 1);
-    ManualFrames::Step(kFrame);
-    seq.Append(Float(d, 1, 1)).AppendCallback([] {});
-    EXPECT_FLOAT_EQ(seq.Duration(), 1);
-    EXPECT_EQ(capture.Count(LogLevel::Warning, "Sequence::"), 5);
-}
-
 TEST_F(SequenceTest, CallbackThatKillsItsSequenceEndsTheStep) {
     Sequence seq;
     int later = 0;
-    seq = Sequence::Create()
+    seq = Sequence::CreateUnbound()
               .InsertCallback(0.25f, [&] { seq.Kill(); })
               .InsertCallback(0.25f, [&] { ++later; })
               .InsertCallback(0.5f, [&] { ++later; })
@@ -282,8 +269,8 @@ TEST_F(SequenceTest, SequenceOfADestroyedObjectIsKilledAndDeadPartsAreSkipped) {
     GameObject& owner = scene.CreateObject("icon");
     GameObject& partTarget = scene.CreateObject("badge");
     int callbacks = 0;
-    Sequence bound = Sequence::Create().Append(Float(a, 1, 1)).BindTo(owner).OnKill([&] { ++callbacks; });
-    Sequence living = Sequence::Create()
+    Sequence bound = Sequence::Create(owner).Append(Float(a, 1, 1)).OnKill([&] { ++callbacks; });
+    Sequence living = Sequence::CreateUnbound()
                           .Append(TweenScale(partTarget.GetTransform(), 2.0f, 1))
                           .Join(Float(b, 1, 1))
                           .OnComplete([&] { ++callbacks; });
@@ -307,7 +294,7 @@ Task<> AwaitSequence(Sequence seq, int64_t* resumedAt) {
 
 TEST_F(SequenceTest, AwaitingASequence) {
     int64_t resumedAt = 0;
-    Sequence seq = Sequence::Create().AppendInterval(0.5f).Append(Float(a, 1, 0.5f));
+    Sequence seq = Sequence::CreateUnbound().AppendInterval(0.5f).Append(Float(a, 1, 0.5f));
     Task<> flow = AwaitSequence(seq, &resumedAt);
     ManualFrames::Steps(4, kFrame);
     EXPECT_EQ(resumedAt, 0);
@@ -319,9 +306,9 @@ TEST_F(SequenceTest, LongTimelineStaysExactAtSixtyFramesPerSecond) {
     // A thousand parts of 0.1 s: leftover time of every frame flows into the next part, so the
     // parts end on the frames their times say and the whole ends on frame 6000, not later.
     int ended = 0;
-    Sequence seq = Sequence::Create();
+    Sequence seq = Sequence::CreateUnbound();
     for (int i = 0; i < 1000; ++i)
-        seq.Append(TweenValue(0, 1, 0.1f, [](float) {}).OnComplete([&] { ++ended; }));
+        seq.Append(UnboundTweenValue(0, 1, 0.1f, [](float) {}).OnComplete([&] { ++ended; }));
     int64_t doneAt = 0;
     seq.OnComplete([&] { doneAt = Time::FrameCount(); });
     ManualFrames::Steps(3000);

@@ -12,6 +12,7 @@
 #include "engine/core/time.h"
 #include "engine/platform/manual_frames.h"
 #include "engine/scene/scene.h"
+#include "engine/tween/sequence.h"
 #include "engine/tween/transform_tweens.h"
 #include "engine/tween/tween_manager.h"
 
@@ -24,7 +25,7 @@ class TweenTest : public ::testing::Test {
 protected:
     /// A float tween of `value` that counts its callbacks.
     Tween Track(float to, float duration) {
-        return TweenTo([this] { return value; }, [this](float v) { value = v; }, to, duration)
+        return UnboundTweenTo([this] { return value; }, [this](float v) { value = v; }, to, duration)
             .OnComplete([this] { ++completed; })
             .OnKill([this] { ++killed; })
             .OnUpdate([this] { ++updates; });
@@ -61,9 +62,9 @@ TEST_F(TweenTest, LinearTweenFrameByFrameThenCompletesAndKillsItself) {
 
 TEST_F(TweenTest, DefaultEaseIsOutQuadAndUnsetMeansIt) {
     Track(1, 1);
-    Tween unset = TweenValue(0, 1, 1, [](float) {}).SetEase(Ease::Unset);
+    Tween unset = UnboundTweenValue(0, 1, 1, [](float) {}).SetEase(Ease::Unset);
     float other = -1;
-    TweenValue(0, 1, 1, [&](float v) { other = v; }).SetEase(Ease::Unset);
+    UnboundTweenValue(0, 1, 1, [&](float v) { other = v; }).SetEase(Ease::Unset);
     ManualFrames::Steps(2, kFrame);
     EXPECT_FLOAT_EQ(value, 0.75f);
     EXPECT_FLOAT_EQ(other, 0.75f);
@@ -111,12 +112,12 @@ INSTANTIATE_TEST_SUITE_P(TimeScales, TweenDelayTest,
 TEST_F(TweenTest, AnyPropertyThroughAGetterAndASetter) {
     Vec2 offset{1, 1};
     int writes = 0;
-    TweenTo([&] { return offset; },
-            [&](Vec2 v) {
-                offset = v;
-                ++writes;
-            },
-            Vec2{3, -1}, 0.5f)
+    UnboundTweenTo([&] { return offset; },
+                   [&](Vec2 v) {
+                       offset = v;
+                       ++writes;
+                   },
+                   Vec2{3, -1}, 0.5f)
         .SetEase(Ease::Linear);
     ManualFrames::Step(kFrame);
     EXPECT_EQ(offset, (Vec2{2, 0}));
@@ -137,10 +138,6 @@ TEST_F(TweenTest, FromValueIsAppliedAtOnce) {
     Track(1, 0.5f).SetFrom(-1.0f).SetDelay(0.5f).SetEase(Ease::Linear);
     EXPECT_EQ(value, -1);
     EXPECT_EQ(Frames(4), (std::vector<float>{-1, -1, 0, 1}));
-
-    LogCapture capture;
-    Track(1, 1).SetFrom(Vec3{1, 2, 3});  // the wrong kind of value
-    EXPECT_EQ(capture.Count(LogLevel::Warning, "SetFrom"), 1);
 }
 
 struct LoopCase {
@@ -227,7 +224,7 @@ TEST_F(TweenTest, OldHandleNeverReachesTheTweenThatReusedItsSlot) {
     Tween old = Track(1, 1);
     old.Kill();
     float other = 0;
-    Tween fresh = TweenValue(0, 1, 1, [&](float v) { other = v; }).SetEase(Ease::Linear);
+    Tween fresh = UnboundTweenValue(0, 1, 1, [&](float v) { other = v; }).SetEase(Ease::Linear);
     EXPECT_EQ(old.Id().index, fresh.Id().index);  // the same slot, another generation
     EXPECT_FALSE(old.IsActive());
     old.Kill();
@@ -241,7 +238,7 @@ TEST_F(TweenTest, OldHandleNeverReachesTheTweenThatReusedItsSlot) {
 TEST_F(TweenTest, CallbackThatKillsItsOwnTweenOrReplacesItself) {
     Tween tween;
     int calls = 0;
-    tween = TweenValue(0, 1, 1, [](float) {}).OnUpdate([&] {
+    tween = UnboundTweenValue(0, 1, 1, [](float) {}).OnUpdate([&] {
         ++calls;
         tween.OnUpdate([&] {  // replaces the running callback
             calls += 100;
@@ -253,9 +250,51 @@ TEST_F(TweenTest, CallbackThatKillsItsOwnTweenOrReplacesItself) {
     EXPECT_FALSE(tween.IsActive());
 }
 
+struct EndFromOnCompleteCase {
+    const char* name;
+    bool sequence;
+    bool viaKill;  // Kill(true) instead of Complete()
+};
+void PrintTo(const EndFromOnCompleteCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class TweenEndFromOnCompleteTest : public TweenTest,
+                                   public ::testing::WithParamInterface<EndFromOnCompleteCase> {};
+
+TEST_P(TweenEndFromOnCompleteTest, EndingATweenFromItsOwnOnCompleteStepsItNoFurther) {
+    const EndFromOnCompleteCase& c = GetParam();
+    Tween tween = c.sequence ? Tween(Sequence::CreateUnbound().Append(Track(1, 0.5f))) : Track(1, 0.5f);
+    int ownUpdates = 0, ownCompletes = 0, ownKills = 0;
+    tween.OnUpdate([&] { ++ownUpdates; })
+        .OnComplete([&] {
+            ++ownCompletes;
+            if (c.viaKill)
+                tween.Kill(true);
+            else
+                tween.Complete();
+        })
+        .OnKill([&] { ++ownKills; });
+    ManualFrames::Steps(3, kFrame);
+    EXPECT_EQ(ownUpdates, 2);
+    EXPECT_EQ(ownCompletes, 1);
+    EXPECT_EQ(ownKills, 1);
+    EXPECT_EQ(value, 1);
+    EXPECT_FALSE(tween.IsActive());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, TweenEndFromOnCompleteTest,
+                         ::testing::Values(EndFromOnCompleteCase{"TweenComplete", false, false},
+                                           EndFromOnCompleteCase{"TweenKillCompleting", false, true},
+                                           EndFromOnCompleteCase{"SequenceComplete", true, false},
+                                           EndFromOnCompleteCase{"SequenceKillCompleting", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(TweenTest, ErrorInACallbackIsLoggedAndTheFrameGoesOn) {
     LogCapture capture;
-    TweenValue(0, 1, 0.25f, [](float) {}).OnComplete([] { throw std::runtime_error("broken callback"); });
+    UnboundTweenValue(0, 1, 0.25f, [](float) {}).OnComplete([] {
+        throw std::runtime_error("broken callback");
+    });
     Tween other = Track(1, 1);
     ManualFrames::Step(kFrame);
     EXPECT_EQ(capture.Count(LogLevel::Error, "broken callback"), 1);

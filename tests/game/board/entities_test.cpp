@@ -268,7 +268,7 @@ protected:
         return animator;
     }
     float Step(BoneAnimator& animator, Vec3 to) {
-        animator.Animate(Sequence::Create().AppendInterval(0.1f), to);
+        animator.Animate(Sequence::Create(animator).AppendInterval(0.1f), to);
         return animator.bones[0].currentAngle.x;
     }
 };
@@ -295,7 +295,7 @@ TEST_F(Bones, ClampAbsKeepsTheSignOfTheAngle) {
 TEST_F(Bones, AMoveAlongXBendsAboutZThenRecoilsAndReturns) {
     BoneAnimator& animator = Rig();
     Transform& bone = *animator.bones[0].bone;
-    Sequence seq = Sequence::Create().AppendInterval(0.2f);
+    Sequence seq = Sequence::Create(animator).AppendInterval(0.2f);
     animator.Animate(seq, {1, 0, 0});
     Frame(0.2);
     Vec3 bent = bone.LocalEulerAngles();

@@ -274,7 +274,7 @@ TEST_F(SwipeInputTest, AnInputLockBlocksSwipesUntilItIsRemoved) {
     auto lock = std::make_shared<InputLock>();
     input->AddRestriction(lock);
     TouchSwipe({80, 0});
-    backend.KeyPress(Key::Left);
+    backend.KeyPress(KeyCode::Left);
     loop.RunFrames(3);
     EXPECT_TRUE(swipes.empty());
 
@@ -320,16 +320,17 @@ TEST_F(SwipeInputTest, ARestrictionAddedDuringAGestureVetoesIt) {
 
 TEST_F(SwipeInputTest, ArrowKeysAndLettersSwipeThroughTheRestrictions) {
     Create<MobileInput>();
-    const Key keys[] = {Key::Up, Key::Right, Key::Down, Key::Left, Key::W, Key::D, Key::S, Key::A};
-    for (Key key : keys) {
+    const KeyCode keys[] = {KeyCode::Up, KeyCode::Right, KeyCode::Down, KeyCode::Left,
+                            KeyCode::W,  KeyCode::D,     KeyCode::S,    KeyCode::A};
+    for (KeyCode key : keys) {
         backend.KeyPress(key);
         loop.RunFrames(2);
     }
     EXPECT_EQ(Directions(), (std::vector<Int2>{Int2::Up(), Int2::Right(), Int2::Down(), Int2::Left(),
                                                Int2::Up(), Int2::Right(), Int2::Down(), Int2::Left()}));
-    backend.KeyDown(Key::Right);
+    backend.KeyDown(KeyCode::Right);
     loop.RunFrames(10);
-    backend.KeyUp(Key::Right);
+    backend.KeyUp(KeyCode::Right);
     loop.RunFrames(1);
     EXPECT_EQ(swipes.size(), 9u) << "a held key swipes once";
 
@@ -337,7 +338,7 @@ TEST_F(SwipeInputTest, ArrowKeysAndLettersSwipeThroughTheRestrictions) {
     auto recorder = std::make_shared<Recorder>(1, log, "r");
     recorder->allow = false;
     input->AddRestriction(recorder);
-    backend.KeyPress(Key::A);
+    backend.KeyPress(KeyCode::A);
     loop.RunFrames(2);
     EXPECT_EQ(log, std::vector<std::string>{"r(-1,0)"});
     EXPECT_EQ(swipes.size(), 9u);
@@ -350,7 +351,7 @@ TEST_F(SwipeInputTest, CancellingTheTokenEndsTheLoops) {
     EXPECT_EQ(TaskScheduler::Main().ForgottenTasks(), 0u);
     TouchRelease({200, 100});
     TouchSwipe({0, 90});
-    backend.KeyPress(Key::Up);
+    backend.KeyPress(KeyCode::Up);
     loop.RunFrames(2);
     EXPECT_TRUE(swipes.empty());
     EXPECT_TRUE(errors.empty()) << "a cancellation is no error";
@@ -367,7 +368,7 @@ TEST_F(SwipeInputTest, AnErrorInsideTheLoopEndsItAndIsReported) {
     input->RemoveRestriction(failing.get());
     TouchSwipe({-90, 0});
     EXPECT_TRUE(swipes.empty()) << "the touch loop has ended";
-    backend.KeyPress(Key::Left);
+    backend.KeyPress(KeyCode::Left);
     loop.RunFrames(2);
     EXPECT_EQ(Directions(), std::vector<Int2>{Int2::Left()}) << "the key loop is a loop of its own";
 }
