@@ -247,9 +247,10 @@ Task<> LevelBuilder::AnimateDisappear(std::vector<Entity*> notAnimate) {
     const CellGrid& grid = *_level.Grid;
     const float firstZ = grid(0, 0).Position.z;
     const float lastZ = grid(0, grid.Height() - 1).Position.z;
-    // The tween writes through a shared value, so it never outlives what it writes to.
+    // The sweep belongs to the platform and writes through a shared value this flow also holds.
     auto sweep = std::make_shared<float>(firstZ);
-    Tween tween = TweenValue(firstZ, lastZ + 0.5f, _config.DisappearTime(), [sweep](float v) { *sweep = v; });
+    Tween tween = TweenValue(*ObjectsParent, firstZ, lastZ + 0.5f, _config.DisappearTime(),
+                             [sweep](float v) { *sweep = v; });
     std::vector<Entity*> toHandle;
     for (Entity* entity : *_level.Entities)
         if (std::find(_walls.begin(), _walls.end(), entity) == _walls.end() && !Contains(notAnimate, entity))
@@ -291,7 +292,7 @@ Task<> LevelBuilder::AnimateBuild(std::vector<Entity*> notAnimate) {
             toHandle.push_back(entity);
             entity->GetTransform().SetLocalScale(Vec3::Zero());
         }
-    Tween tween = TweenValue(0.0f, lastZ - (firstZ - lastZ) + 1.0f, _config.BuildTime(),
+    Tween tween = TweenValue(*ObjectsParent, 0.0f, lastZ - (firstZ - lastZ) + 1.0f, _config.BuildTime(),
                              [sweep](float v) { *sweep = v; });
     for (;;) {
         const bool active = tween.IsActive();
