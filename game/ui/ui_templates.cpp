@@ -143,14 +143,6 @@ ProgressBarSpecialIcon& BuildBadge(Transform& parent) {
     holder.SetColor(look.badgeDefault);
     AddSoftShadow(holderRect.GetGameObject(), 16, {0, -6}, 0.4f);
 
-    RectTransform& ring = Widgets::CreateObject("Rim", holderRect.GetTransform());
-    Widgets::Stretch(ring);
-    auto& rim = ring.GetGameObject().AddComponent<Image>();
-    rim.SetSprite(Sprites::Ring(0.1f));
-    rim.SetPreserveAspect(true);
-    rim.SetColor(Color::White().WithAlpha(0.85f));
-    rim.SetRaycastTarget(false);
-
     RectTransform& symbolRect = Widgets::CreateObject("Symbol", holderRect.GetTransform());
     Widgets::Stretch(symbolRect, d * 0.2f);
     auto& symbol = symbolRect.GetGameObject().AddComponent<Image>();
@@ -195,7 +187,7 @@ void BuildProgressBar(GameObject& object) {
 
     // Below the HUD's buttons, across the width; the path is clipped a little inside the panel's
     // ends, where segments come and go.
-    const float top = look.hudTop + look.buttonDiameter * 0.5f + 60, height = 300, side = 50;
+    const float top = look.hudTop + look.buttonDiameter * 0.5f + 100, height = 300, side = 50;
     Image& panel = Widgets::CreatePanel(content, {100, height}, look.barPanel, height * 0.5f, false);
     panel.GetGameObject().SetName("Panel");
     panel.SetRaycastTarget(false);

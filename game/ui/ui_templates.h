@@ -21,14 +21,14 @@ struct Look {
     Color pill{0.10f, 0.13f, 0.24f, 0.55f};
     Color barPanel{0.10f, 0.13f, 0.24f, 0.62f};
     Color emptySegment{1, 1, 1, 0.16f};
-    Color badgeDefault = Color::FromRgb(0x5A6A90);
+    Color badgeDefault = Color::FromRgb(0x6E7FAE);
     float buttonDiameter = 200;  ///< well over the 44 points a thumb needs on any phone
     float hudTop = 190;          ///< from the safe area's top to the buttons' centres
     float captionSize = 130;
-    float ppu = 80;  ///< one grid step of the bar
-    float segmentThickness = 36;
-    float markerDiameter = 76;
-    float badgeDiameter = 136;
+    float ppu = 96;  ///< one grid step of the bar
+    float segmentThickness = 32;
+    float markerDiameter = 64;
+    float badgeDiameter = 120;
 
     static const Look& Default();
 };
