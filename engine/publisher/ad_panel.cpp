@@ -19,7 +19,7 @@ namespace cascade {
 namespace {
 
 constexpr float kPopSeconds = 0.25f;
-const Color kVeil{0.02f, 0.03f, 0.08f, 0.72f};
+const Color kVeil{0.02f, 0.03f, 0.08f, 0.55f};
 const Color kBadge = Color::FromRgb(0xFFE08A);
 const Color kBadgeText = Color::FromRgb(0x3B2A05);
 const Color kCloseColor = Color::FromRgb(0xFF8A8A);
@@ -64,7 +64,7 @@ void AdPanel::Build(float seconds) {
     Widgets::Stretch(veilRect);
     veilRect.GetGameObject().AddComponent<Image>().SetColor(kVeil);  // a raycast target: blocks the game
 
-    const Vec2 cardSize{1120, 1560};
+    const Vec2 cardSize{1120, 1420};
     Image& card = Widgets::CreatePanel(root, cardSize, style.panel, 72);
     Widgets::Place(card.GetRectTransform(), {0.5f, 0.5f}, {0, 0}, cardSize);
     card.SetRaycastTarget(false);
@@ -88,7 +88,7 @@ void AdPanel::Build(float seconds) {
           {860, 100});
 
     RectTransform& ringHolder = Widgets::CreateObject("Countdown", ct);
-    Widgets::Place(ringHolder, {0.5f, 0}, {0, 560}, {360, 360});
+    Widgets::Place(ringHolder, {0.5f, 0}, {0, 430}, {360, 360});
     Image& track = ringHolder.GetGameObject().AddComponent<Image>();
     track.SetSprite(Sprites::Ring(0.16f));
     track.SetColor(style.track);
@@ -104,11 +104,17 @@ void AdPanel::Build(float seconds) {
     _ring->SetRaycastTarget(false);
     _count = &Label(ringHolder.GetTransform(), Seconds(seconds), 150, style.text, {0.5f, 0.5f}, {0, 0},
                     {300, 200});
-    _caption = &Label(ct, "", 66, kSoftText, {0.5f, 0}, {0, 250}, {1000, 110});
+    RectTransform& doneRect = Widgets::CreateObject("Done", ringHolder.GetTransform());
+    Widgets::Place(doneRect, {0.5f, 0.5f}, {0, 0}, {170, 170});
+    _done = &doneRect.GetGameObject().AddComponent<Image>();
+    _done->SetSprite(Sprites::GetIcon(Sprites::Icon::Check));
+    _done->SetColor(kEarnedColor);
+    _done->SetRaycastTarget(false);
+    _caption = &Label(ct, "", 66, kSoftText, {0.5f, 0}, {0, 150}, {1000, 110});
 
     _close = &Widgets::CreateIconButton(ct, Sprites::Icon::Close, 150, kCloseColor);
     Widgets::Place(RectOf(*_close), {1, 1}, {-100, -100}, {150, 150});
-    _closeClicked = _close->Clicked.Subscribe([this] { Close(); });
+    _closeClicked = _close->Clicked.Subscribe(*this, [this] { Close(); });
     Refresh();
     RectOf(card).GetTransform().SetLocalScale(Vec3{0.6f, 0.6f, 1});
 }
@@ -125,6 +131,8 @@ void AdPanel::Refresh() {
     bool over = _elapsed >= _seconds;
     _ring->SetFillAmount(Remaining() / _seconds);
     _count->SetText(Seconds(Remaining()));
+    _count->GetGameObject().SetActive(!over);
+    _done->GetGameObject().SetActive(over);
     _close->GetGameObject().SetActive(CanClose());
     if (_kind == Kind::Rewarded) {
         _caption->SetText(_earned ? "Reward earned!" : "Watch to the end for your reward");
@@ -176,7 +184,7 @@ RateConfirmation& RateConfirmation::Show(Scene& scene, const std::string& text) 
     star.SetSprite(Sprites::GetIcon(Sprites::Icon::Star));
     star.SetColor(Color::FromRgb(0xFFE08A));
     star.SetRaycastTarget(false);
-    Label(panel.GetTransform(), text, 70, style.text, {0.5f, 0.5f}, {60, 0}, {820, 150});
+    Label(panel.GetTransform(), text, 62, style.text, {0.5f, 0.5f}, {70, 0}, {740, 150});
     note._note = &panel;
     return note;
 }

@@ -62,6 +62,7 @@ private:
     Button* _close = nullptr;
     Image* _ring = nullptr;
     Text* _count = nullptr;
+    Image* _done = nullptr;  // a check in the ring once the countdown has run out
     Text* _caption = nullptr;
     Component* _card = nullptr;
     Connection _closeClicked;

@@ -35,7 +35,7 @@ bool RaiseClosed(const Scene& scene) {
 }  // namespace
 
 void GameKeys::Update() {
-    if (!Input::GetKeyDown(Key::Escape)) return;
+    if (!Input::GetKeyDown(KeyCode::Escape)) return;
     if (!CloseOpenPanel()) OpenSettings();
 }
 

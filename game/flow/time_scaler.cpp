@@ -12,7 +12,7 @@ void TimeScaler::Start() {
 }
 
 void TimeScaler::Update() {
-    if (Input::GetKeyDown(Key::Space)) {
+    if (Input::GetKeyDown(KeyCode::Space)) {
         scale = std::abs(scale - 1) < 0.5f ? 0.0f : 1.0f;
         Time::SetTimeScale(scale);
     }

@@ -15,12 +15,12 @@ using Command = GameScript::Command;
 
 struct KeyName {
     const char* name;
-    Key key;
+    KeyCode key;
 };
-constexpr KeyName kKeys[] = {{"Left", Key::Left},     {"Right", Key::Right}, {"Up", Key::Up},
-                             {"Down", Key::Down},     {"W", Key::W},         {"A", Key::A},
-                             {"S", Key::S},           {"D", Key::D},         {"Space", Key::Space},
-                             {"Escape", Key::Escape}, {"F1", Key::F1}};
+constexpr KeyName kKeys[] = {{"Left", KeyCode::Left},     {"Right", KeyCode::Right}, {"Up", KeyCode::Up},
+                             {"Down", KeyCode::Down},     {"W", KeyCode::W},         {"A", KeyCode::A},
+                             {"S", KeyCode::S},           {"D", KeyCode::D},         {"Space", KeyCode::Space},
+                             {"Escape", KeyCode::Escape}, {"F1", KeyCode::F1}};
 
 bool SameText(const std::string& a, const char* b) {
     std::string_view v(b);
@@ -78,7 +78,7 @@ public:
             if (!Count(1, "key NAME", error)) return std::nullopt;
             for (const KeyName& k : kKeys)
                 if (SameText(_tokens[1], k.name)) c.key = k.key;
-            if (c.key == Key::Unknown)
+            if (c.key == KeyCode::Unknown)
                 return Bad("a key: Left, Right, Up, Down, W, A, S, D, Space, Escape or F1", _tokens[1],
                            error);
         } else if (verb == "drag") {

@@ -32,7 +32,7 @@ struct GameScript {
         double seconds = 0;
         std::string text;  ///< the level, the button or the file
         Int2 direction;
-        cascade::Key key = cascade::Key::Unknown;
+        KeyCode key = KeyCode::Unknown;
         Vec2 from, to;  ///< fractions from the top-left
     };
 

@@ -51,8 +51,8 @@ void ScreenShotMaker::Start() {
 void ScreenShotMaker::Update() {
     if (Input::GetKeyDown(ScreenShotKey)) TakeScreenShots().Forget();
     if (Input::GetKeyDown(CurResScreenShotKey)) CurResTakeScreenShots().Forget();
-    Key first = ScreenShotKeys[0], second = ScreenShotKeys[1];
-    if (first != Key::Unknown && second != Key::Unknown) {
+    KeyCode first = ScreenShotKeys[0], second = ScreenShotKeys[1];
+    if (first != KeyCode::Unknown && second != KeyCode::Unknown) {
         bool firstDown = Input::GetKeyDown(first), secondDown = Input::GetKeyDown(second);
         if ((Input::GetKey(first) && secondDown) || (firstDown && Input::GetKey(second)) ||
             (firstDown && secondDown))

@@ -37,9 +37,9 @@ public:
 
     bool DontDestroy = true;  ///< keep across scene loads, in the editor only
     bool MakeScreenshotsForAllPlatforms = false;
-    Key ScreenShotKey = Key::F1;
-    Key CurResScreenShotKey = Key::F1;
-    std::array<Key, 2> ScreenShotKeys{Key::Unknown, Key::Unknown};  ///< a chord; Unknown is none
+    KeyCode ScreenShotKey = KeyCode::F1;
+    KeyCode CurResScreenShotKey = KeyCode::F1;
+    std::array<KeyCode, 2> ScreenShotKeys{KeyCode::Unknown, KeyCode::Unknown};  ///< a chord; Unknown is none
     bool ScreenShotAnyKey = false;
     std::vector<ScreenShotSize> ScreenShotSizes;
     int32_t frames = 30;

@@ -24,7 +24,7 @@ Sequence FlyOut(Component& control, float time) {
     Transform& t = control.GetTransform();
     Vec3 place = t.LocalPosition();
     Ref<Component> target(control);
-    return Sequence::Create()
+    return Sequence::Create(control)
         .Append(TweenLocalPosition(t, place, time).SetFrom(Vec3::Zero()))
         .Join(TweenScale(t, Vec3::One(), time).SetFrom(Vec3::Zero()))
         .OnComplete([target] {
@@ -34,7 +34,7 @@ Sequence FlyOut(Component& control, float time) {
 
 Sequence FlyIn(Component& control, float time) {
     Transform& t = control.GetTransform();
-    return Sequence::Create()
+    return Sequence::Create(control)
         .Append(TweenLocalPosition(t, Vec3::Zero(), time))
         .Join(TweenScale(t, Vec3::Zero(), time));
 }

@@ -86,7 +86,7 @@ void TutorialUI::Activate(Tween fingerTween) {
     // The press: tilt and shrink in the first quarter, recover over the rest, fade out in the
     // last quarter; opaque again for the next cycle.
     Sequence press =
-        Sequence::Create()
+        Sequence::Create(*this)
             .Append(TweenLocalRotation(f, {0, 0, 20}, 0.25f * d, RotateMode::Fast))
             .Join(TweenScale(f, 0.85f, 0.25f * d))
             .Append(TweenLocalRotation(f, {0, 0, 0}, 0.75f * d, RotateMode::Fast))
@@ -95,7 +95,7 @@ void TutorialUI::Activate(Tween fingerTween) {
                 if (Image* image = fingerImage.Get()) image->SetColor(Color::White());
             }));
     Ref<GameObject> fingerObject(finger->GetGameObject());
-    _tutorialSequence = Sequence::Create()
+    _tutorialSequence = Sequence::Create(*this)
                             .Append(_fingerTween)
                             .Join(press)
                             .OnKill([fingerObject] {

@@ -71,5 +71,50 @@ check "the refusal names the file" contains "$err" "$tmp/none.json: cannot be re
 err=$("$tool" validate "$tmp/nowhere" 2>&1); rc=$?
 check "validate refuses a missing folder" test "$rc" -eq 2
 
+# remote: a configuration served on the loopback is fetched and cached; with the server gone the
+# cached copy is used; a broken address is a warning and the game still plays.
+data=$tmp/data
+mkdir -p "$tmp/served"
+echo '{"gameMode":1,"featureLevel":2,"allowSkip":1,"levelsConfig":{"buildTime":0.3}}' >"$tmp/served/config.json"
+python3 - "$tmp/served" "$tmp/port" <<'PY' &
+import functools, http.server, sys
+class Quiet(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+server = http.server.HTTPServer(("127.0.0.1", 0), functools.partial(Quiet, directory=sys.argv[1]))
+open(sys.argv[2], "w").write(str(server.server_address[1]))
+server.serve_forever()
+PY
+server=$!
+trap 'kill "$server" 2>/dev/null; rm -rf "$tmp"' EXIT
+for _ in $(seq 100); do [[ -s "$tmp/port" ]] && break; sleep 0.05; done
+url="http://127.0.0.1:$(cat "$tmp/port")/config.json"
+out=$("$tool" remote --data-dir "$data" "$url"); rc=$?
+check "remote fetches a served configuration" contains "$out" '"source":"fetched"'
+check "the fetched configuration is shown" contains "$out" '"gameConfig":{"gameMode":1,"featureLevel":2,"allowSkip":1,"levelsConfig":"{\"buildTime\":0.3}"}'
+check "the fetched text is cached" test -s "$data/remote-config.json"
+kill "$server"; wait "$server" 2>/dev/null
+out=$("$tool" remote --data-dir "$data" "$url"); rc=$?
+check "with the server gone the cached copy is used" contains "$out" '"source":"cached","address":"'"$url"'","warning":"Remote configuration '"$url"
+check "the cached copy still plays" test "$rc" -eq 0
+out=$("$tool" remote --data-dir "$tmp/empty" "gopher://127.0.0.1/"); rc=$?
+check "another scheme is refused with a warning" contains "$out" '"source":"none"'
+check "the refusal says why" contains "$out" "only http and https"
+check "the game plays without one" test "$rc" -eq 0
+"$tool" remote --data-dir "$data" >/dev/null 2>&1; rc=$?
+check "remote needs an address" test "$rc" -eq 2
+
+# report: the fixture of the publisher's tests, with a cut last line.
+cp "$(dirname "$0")/../engine/publisher/fixtures/analytics.jsonl" "$data/"
+out=$("$tool" report --data-dir "$data"); rc=$?
+check "report reads a damaged file" test "$rc" -eq 0
+check "the table counts per tag" contains "$out" "Default level_2        1          1     100%"
+check "the cut line is named" contains "$out" "analytics.jsonl:20: cut short"
+out=$("$tool" report --data-dir "$data" --json); rc=$?
+check "report --json prints one object" contains "$out" '"levelsStarted":3,"levelsCompleted":3'
+check "rewarded skips in the JSON" contains "$out" '"rewardedSkips":1'
+err=$("$tool" report --data-dir "$tmp/nowhere" 2>&1); rc=$?
+check "report without a file says so" contains "$err" "$tmp/nowhere/analytics.jsonl does not exist"
+
 if [[ $failures -ne 0 ]]; then echo "$failures checks failed"; exit 1; fi
 echo "all checks passed"

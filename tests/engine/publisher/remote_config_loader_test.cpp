@@ -22,7 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace testing_support;
 
-const char* const kServed = R"({"gameMode":1,"featureLevel":2,"allowSkip":1,"levelsConfig":"{\"buildTime\":0.2}"})";
+const char* const kServed =
+    R"({"gameMode":1,"featureLevel":2,"allowSkip":1,"levelsConfig":"{\"buildTime\":0.2}"})";
 const char* const kCached = R"({"gameMode":0,"featureLevel":1,"allowSkip":1,"levelsConfig":""})";
 
 std::string ReadAll(const fs::path& path) {
