@@ -26,6 +26,7 @@
 #include "game/flow/level_manager.h"
 #include "game/flow/time_scaler.h"
 #include "game/flow/velto_app.h"
+#include "game/ui/panel_templates.h"
 #include "game/ui/ui_templates.h"
 
 namespace cascade {
@@ -68,6 +69,7 @@ GameApp::GameApp(Options options) : _options(std::move(options)) {
     RegisterBoardTemplates(_assets.entitiesConfig);
     RegisterPlatformTemplate(_assets.levelsConfig.PlatformPrefab());
     ui_templates::Register(_assets.uiConfig);
+    panel_templates::Register(_assets.uiConfig);
     // The interface's win burst is the effect library's, drawn in the canvas and shown at once.
     if (!Resources::Load(_assets.uiConfig.WinParticles()))
         if (const effect_library::Description* win = effect_library::Find(effect_library::kWinParticles)) {
