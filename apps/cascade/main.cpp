@@ -17,6 +17,7 @@
 #include "engine/platform/sdl_backend.h"
 #include "engine/platform/sdl_haptics.h"
 #include "engine/platform/sdl_render_device.h"
+#include "engine/platform/url_opener.h"
 #include "engine/publisher/velto_sdk.h"
 #include "engine/render/render_pipeline.h"
 #include "engine/scene/scene.h"
@@ -224,7 +225,10 @@ int main(int argc, char** argv) {
     options.dataFolder = DataFolder();
     options.remoteConfig = o.remoteConfig;
     if (!o.ads.empty()) options.ads = ParseAdAvailability(o.ads);
-    if (!o.headless) options.makeHaptics = [] { return std::make_unique<SdlHaptics>(); };
+    if (!o.headless) {
+        options.makeHaptics = [] { return std::make_unique<SdlHaptics>(); };
+        options.makeUrlOpener = [] { return std::make_unique<SdlUrlOpener>(); };
+    }
     std::unique_ptr<GameApp> app;
     try {
         app = std::make_unique<GameApp>(std::move(options));

@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/di/container.h"
+#include "engine/platform/url_opener.h"
 #include "engine/publisher/velto.h"
 #include "engine/render/camera.h"
 #include "engine/render/particle_system.h"
@@ -24,6 +25,7 @@
 #include "game/flow/game_installer.h"
 #include "game/flow/game_keys.h"
 #include "game/flow/level_manager.h"
+#include "game/flow/named_buttons.h"
 #include "game/flow/time_scaler.h"
 #include "game/flow/velto_app.h"
 #include "game/ui/panel_templates.h"
@@ -99,6 +101,10 @@ GameApp::GameApp(Options options) : _options(std::move(options)) {
     _scenes = std::make_unique<SceneManager>();
     _application = std::make_unique<Container>("application");
     _application->BindInstance(*_store);
+    _application->BindInstance(*_scenes);
+    std::unique_ptr<IUrlOpener> opener = _options.makeUrlOpener ? _options.makeUrlOpener() : nullptr;
+    if (!opener) opener = std::make_unique<RecordingUrlOpener>();
+    _application->BindInstance(std::move(opener));
     EffectInstaller(effect_library::PoolTemplate())
         .InstallBindings(*_application, _scenes->PersistentScene());
     _application->Start();
@@ -172,28 +178,7 @@ std::string GameApp::LevelPlayed() const {
 }
 
 std::optional<Vec2> GameApp::FindButton(const std::string& name) const {
-    auto lower = [](std::string text) {
-        for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
-        return text;
-    };
-    const std::string wanted = lower(name);
-    Button* best = nullptr;
-    int bestOrder = 0;
-    for (const Scene* scene : {&_scenes->ActiveScene(), &_scenes->PersistentScene()}) {
-        for (Button* button : scene->FindComponents<Button>()) {
-            std::string own = lower(button->GetGameObject().Name());
-            if (own != wanted && own != wanted + "button") continue;
-            if (!button->IsInteractable() || !button->GetGameObject().GetComponent<RectTransform>()) continue;
-            // The topmost canvas wins: an advertisement over the game, a panel over the HUD.
-            int order = 0;
-            for (Transform* t = &button->GetTransform(); t; t = t->Parent())
-                if (Canvas* canvas = t->GetGameObject().GetComponent<Canvas>())
-                    order = canvas->SortingOrder();
-            if (!best || order >= bestOrder) best = button, bestOrder = order;
-        }
-    }
-    if (!best) return std::nullopt;
-    return best->GetGameObject().GetComponent<RectTransform>()->WorldRect().Center();
+    return NamedButtons::TouchPoint(*_scenes, name);
 }
 
 }  // namespace cascade

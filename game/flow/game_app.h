@@ -15,6 +15,7 @@ namespace cascade {
 class Container;
 class GameInstaller;
 class IHaptics;
+class IUrlOpener;
 class KeyValueStore;
 class LevelManager;
 class SceneManager;
@@ -36,6 +37,8 @@ public:
         uint32_t adSeed = 0;  ///< of the random availability; 0 takes one from the clock
         /// Makes the haptics controller of a game scene; none: haptics that only record.
         std::function<std::unique_ptr<IHaptics>()> makeHaptics;
+        /// Opens store pages and web addresses; none: addresses are only remembered.
+        std::function<std::unique_ptr<IUrlOpener>()> makeUrlOpener;
         /// The development tools (the space key pauses game time).
         bool development = true;
     };
@@ -65,8 +68,7 @@ public:
     /// The name of the level on the board while it takes swipes (not while it is being built,
     /// restarted or resolving a swipe), else empty.
     std::string LevelPlayed() const;
-    /// The centre, in screen pixels, of the topmost shown button called `name` (its object's
-    /// name, without regard to case and with or without a "Button" ending), if there is one.
+    /// Where to touch for the named button (NamedButtons), in screen pixels, if it is shown.
     std::optional<Vec2> FindButton(const std::string& name) const;
 
 private:

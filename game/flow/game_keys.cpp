@@ -6,33 +6,10 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/ui/button.h"
-#include "game/ui/level_ui.h"
-#include "game/ui/ui_panels.h"
+#include "game/flow/named_buttons.h"
+#include "game/ui/settings_slider_ui.h"
 
 namespace cascade {
-namespace {
-
-template <typename T>
-std::vector<T*> FindEverywhere(const Scene& scene) {
-    std::vector<T*> found = scene.FindComponents<T>();
-    if (SceneManager* scenes = SceneManager::Main()) {
-        std::vector<T*> kept = scenes->PersistentScene().FindComponents<T>();
-        found.insert(found.end(), kept.begin(), kept.end());
-    }
-    return found;
-}
-
-template <typename Panel>
-bool RaiseClosed(const Scene& scene) {
-    for (Component* component : FindEverywhere<Component>(scene))
-        if (auto* panel = dynamic_cast<Panel*>(component); panel && !component->Destroyed()) {
-            panel->Closed();
-            return true;
-        }
-    return false;
-}
-
-}  // namespace
 
 void GameKeys::Update() {
     if (!Input::GetKeyDown(KeyCode::Escape)) return;
@@ -40,20 +17,29 @@ void GameKeys::Update() {
 }
 
 bool GameKeys::CloseOpenPanel() {
-    const Scene& scene = GetGameObject().GetScene();
-    for (AdPanel* ad : FindEverywhere<AdPanel>(scene))
-        if (!ad->Closed()) {
-            // An advertisement closes only when its close button is there.
-            if (ad->CanClose()) ad->Close();
+    SceneManager* scenes = SceneManager::Main();
+    if (!scenes) return false;
+    if (Button* close = NamedButtons::Find(*scenes, "close")) {
+        close->Clicked();
+        return true;
+    }
+    // An advertisement that cannot be closed yet keeps the key too.
+    for (AdPanel* ad : scenes->PersistentScene().FindComponents<AdPanel>())
+        if (!ad->Closed()) return true;
+    for (AdPanel* ad : scenes->ActiveScene().FindComponents<AdPanel>())
+        if (!ad->Closed()) return true;
+    // The slide-out has no close button: a touch outside its controls closes it.
+    for (SettingsSliderUI* slider : scenes->ActiveScene().FindComponents<SettingsSliderUI>())
+        if (!slider->Destroyed()) {
+            slider->Closed();
             return true;
         }
-    // The panels close themselves as a touch outside them would.
-    return RaiseClosed<IRateUsUI>(scene) || RaiseClosed<IGameSettingsUI>(scene);
+    return false;
 }
 
 void GameKeys::OpenSettings() {
-    for (LevelUI* hud : GetGameObject().GetScene().FindComponents<LevelUI>())
-        if (Button* button = hud->settingsButton.Get(); button && button->IsInteractable()) button->Clicked();
+    if (SceneManager* scenes = SceneManager::Main())
+        if (Button* settings = NamedButtons::Find(*scenes, "settings")) settings->Clicked();
 }
 
 }  // namespace cascade
