@@ -199,7 +199,9 @@ void ScriptRunner::QueueDrag(Vec2 from, Vec2 to, int frames) {
         _backend.Schedule(k, [at](InputState& input) { input.TouchMove(0, at); });
     }
     _backend.Schedule(frames - 1, [to](InputState& input) { input.TouchUp(0, to); });
-    _framesLeft = frames;
+    // The next command's input begins a frame after the one that lifts the finger, so that no
+    // listener takes the next touch for the same finger moving on.
+    _framesLeft = frames + 2;
 }
 
 void ScriptRunner::Fail(const Command& command, const std::string& message) {
@@ -227,7 +229,7 @@ bool ScriptRunner::Begin(const Command& c, double now) {
                 _backend.Schedule(k, [at](InputState& input) { input.TouchMove(0, at); });
             }
             _backend.Schedule(5, [end](InputState& input) { input.TouchUp(0, end); });
-            _framesLeft = 6;
+            _framesLeft = 8;
             return false;
         }
         case Command::Kind::Drag:
@@ -247,7 +249,7 @@ bool ScriptRunner::Begin(const Command& c, double now) {
         }
         case Command::Kind::Key:
             _backend.KeyPress(c.key);
-            _framesLeft = 2;
+            _framesLeft = 3;
             return false;
         case Command::Kind::Screenshot: {
             std::string error = "no screenshots in this run";
