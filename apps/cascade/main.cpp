@@ -85,7 +85,12 @@ int RunHeadless(const Options& o, GameApp& app, std::optional<GameScript> script
     pipeline.SetSharedScene(&scenes.PersistentScene());
     UIRenderer::Attach(pipeline, [&scenes]() -> const Scene& { return scenes.ActiveScene(); });
     FrameLoop loop(backend, scenes);
-    loop.SetRenderer([&] { pipeline.Render(loop.GetScene()); });
+    // A run that keeps no picture need not draw: scripted tests then run many times faster.
+    bool draws = !o.screenshot.empty() || !script;
+    if (script)
+        for (const GameScript::Command& c : script->commands)
+            draws = draws || c.kind == GameScript::Command::Kind::Screenshot;
+    if (draws) loop.SetRenderer([&] { pipeline.Render(loop.GetScene()); });
 
     std::optional<ScriptRunner> runner;
     if (script) {
