@@ -43,7 +43,8 @@ std::shared_ptr<Palette> DefaultPalette() {
     palette->environment->platformColor = Color::FromRgb(0x3B4A6B);
     palette->environment->floorColor = Color::FromRgb(0x2E3A55);
     palette->block = std::make_shared<BlockColors>();
-    for (uint32_t rgb : {0x8BD3E6u, 0x9BE3B0u, 0xFFE08Au, 0xFFB07Cu, 0xFF8A8Au, 0xE5A0F0u, 0xA7A6FFu, 0x6FD5C4u})
+    for (uint32_t rgb :
+         {0x8BD3E6u, 0x9BE3B0u, 0xFFE08Au, 0xFFB07Cu, 0xFF8A8Au, 0xE5A0F0u, 0xA7A6FFu, 0x6FD5C4u})
         palette->block->materials.push_back(Color::FromRgb(rgb));
     return palette;
 }
@@ -79,7 +80,8 @@ struct Run {
         : loop(backend, scene), pipeline(device), container("scene 'Game'", nullptr, &scene) {
         UIRenderer::Attach(pipeline, scene);
         loop.SetRenderer([this] { pipeline.Render(scene); });
-        settings = std::make_unique<Settings>(DefaultPalette(), nullptr, GameMode::Default, Features::Full, true);
+        settings =
+            std::make_unique<Settings>(DefaultPalette(), nullptr, GameMode::Default, Features::Full, true);
         provider = std::make_unique<LevelProvider>(config, *settings, store);
         container.BindInstance<KeyValueStore>(store);
         container.BindInstance(*settings);
@@ -131,7 +133,8 @@ int main(int argc, char** argv) {
                 return 2;
             }
         } else if (std::strcmp(argv[i], "--help") == 0) {
-            std::printf("ui_hud [--headless] [--size WxH] [--screenshot FILE.png] [--boss-screenshot FILE.png]\n");
+            std::printf(
+                "ui_hud [--headless] [--size WxH] [--screenshot FILE.png] [--boss-screenshot FILE.png]\n");
             return 0;
         }
     }
@@ -184,7 +187,8 @@ int main(int argc, char** argv) {
         run.loop.RunFor(0.8);
         ok &= run.hud->levelText->GetText() == " 12";
         ok &= run.bar->TargetNode() >= 2 && run.bar->Nodes().size() > 16;
-        std::printf("caption \"%s\", marker on (%d, %d), %zu segments\n", run.hud->levelText->GetText().c_str(),
+        std::printf("caption \"%s\", marker on (%d, %d), %zu segments\n",
+                    run.hud->levelText->GetText().c_str(),
                     run.bar->Points()[size_t(run.bar->TargetNode())].Position.x,
                     run.bar->Points()[size_t(run.bar->TargetNode())].Position.y, run.bar->Nodes().size());
         ok &= Save(*device, screenshot);

@@ -97,7 +97,7 @@ struct LevelSimulator::World {
     FrameLoop loop{backend, scene};
     Container application{"application"};
     Container services{"scene 'Simulation'", &application, &scene};
-    Settings settings;
+    std::unique_ptr<Settings> settings = std::make_unique<Settings>();
     RecordingHaptics haptics;
     SimulatedInput input;
     std::unique_ptr<BlockPool> blockPool;
@@ -108,9 +108,11 @@ struct LevelSimulator::World {
 };
 
 LevelSimulator::LevelSimulator(const Level& level, const EntitiesConfig& entitiesConfig,
-                               const LevelsConfig& levelsConfig, std::optional<int32_t> seed)
+                               const LevelsConfig& levelsConfig, std::optional<int32_t> seed,
+                               const Settings* settings)
     : _world(std::make_unique<World>(level, entitiesConfig, levelsConfig)) {
     World& w = *_world;
+    if (settings) w.settings = settings->Clone();
     if (seed) Random::SetState(Random::StateFromSeed(*seed));
     RegisterEntityTemplates(w.entitiesConfig);
     effect_library::RegisterTemplates();
@@ -124,28 +126,38 @@ LevelSimulator::LevelSimulator(const Level& level, const EntitiesConfig& entitie
     w.input.SetMainCamera(&camera);
     const BuildContext context(w.scene, &w.services);
     EffectManager& effectManager = w.application.Get<EffectManager>();
-    w.blockPool = std::make_unique<BlockPool>(context, w.entitiesConfig, w.settings, &effectManager);
-    w.wallPool = std::make_unique<WallPool>(context, w.entitiesConfig, w.settings);
-    w.builder = std::make_unique<LevelBuilder>(*w.blockPool, *w.wallPool, w.entitiesConfig, w.settings,
+    w.blockPool = std::make_unique<BlockPool>(context, w.entitiesConfig, *w.settings, &effectManager);
+    w.wallPool = std::make_unique<WallPool>(context, w.entitiesConfig, *w.settings);
+    w.builder = std::make_unique<LevelBuilder>(*w.blockPool, *w.wallPool, w.entitiesConfig, *w.settings,
                                                w.levelsConfig, camera, &w.services);
     GameObject& platform = Instantiate(*MakePlatformTemplate(), context);
     std::vector<Renderer*> renderers = platform.GetComponentsInChildren<Renderer>(true);
     w.builder->ObjectsParent = &platform.GetTransform();
     w.builder->LevelTransform = &renderers.at(0)->GetTransform();
     w.builder->FloorRenderer = renderers.at(1);
-    w.manager = std::make_unique<EntitiesManager>(w.input, w.haptics, w.entitiesConfig, w.settings);
+    w.manager = std::make_unique<EntitiesManager>(w.input, w.haptics, w.entitiesConfig, *w.settings);
     w.services.BindInstance(*w.manager);
     w.services.BindInstance(w.entitiesConfig);
     w.services.BindInstance(*w.builder);
     w.provider = std::make_unique<SwipeHandlerProvider>(w.services);
 
     BuiltLevel built = w.builder->Build(w.level);
+    // As the game starts: the floor and the walls take the palette's environment.
+    if (const auto& colors = w.settings->EnvironmentColors()) w.settings->EnvironmentChanged.Raise(*colors);
     w.manager->StartLevel(built, (*w.provider)[w.level]);
     w.loop.RunFrames(1, kFrame);
 }
 
 LevelSimulator::~LevelSimulator() {
     if (Container::Application() == &_world->application) Container::SetApplication(nullptr);
+}
+
+FrameLoop& LevelSimulator::Loop() const {
+    return _world->loop;
+}
+
+Scene& LevelSimulator::GetScene() const {
+    return _world->scene;
 }
 
 Json LevelSimulator::Entities() const {

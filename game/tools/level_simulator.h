@@ -13,6 +13,10 @@
 
 namespace cascade {
 
+class FrameLoop;
+class Scene;
+class Settings;
+
 /// What one swipe did to the board.
 struct SimulatedSwipe {
     Int2 direction;
@@ -32,9 +36,10 @@ struct SimulatedSwipe {
 /// given once the previous one has ended and played to its end.
 class LevelSimulator {
 public:
-    /// Builds the level; `seed` fixes the random state, so spawned blocks replay exactly.
+    /// Builds the level; `seed` fixes the random state, so spawned blocks replay exactly. The
+    /// board wears the palette of `settings` when given (the game's clone of it), else none.
     LevelSimulator(const Level& level, const EntitiesConfig& entitiesConfig, const LevelsConfig& levelsConfig,
-                   std::optional<int32_t> seed = std::nullopt);
+                   std::optional<int32_t> seed = std::nullopt, const Settings* settings = nullptr);
     ~LevelSimulator();
     LevelSimulator(const LevelSimulator&) = delete;  // the scene and its services point at each other
     LevelSimulator& operator=(const LevelSimulator&) = delete;
@@ -44,6 +49,9 @@ public:
     SimulatedSwipe Play(Int2 direction);
     /// The board as the entities' list holds it.
     Json Entities() const;
+    /// The loop the swipes run on, for a caller that draws its frames.
+    FrameLoop& Loop() const;
+    Scene& GetScene() const;
 
 private:
     struct World;

@@ -69,7 +69,7 @@ void ProgressBarSpecialIcon::ChangeColor(Color color, float time) {
         if (Image* boss = bossIcon.Get()) boss->SetColor(color);
         return;
     }
-    _colorTween = Sequence::Create(*this).BindTo(*this);
+    _colorTween = Sequence::Create(*this);
     if (Image* badge = holder.Get()) _colorTween.Join(TweenColor(*badge, color, time));
     if (Image* boss = bossIcon.Get()) _colorTween.Join(TweenColor(*boss, color, time));
 }
