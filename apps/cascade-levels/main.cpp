@@ -2,6 +2,8 @@
 //   validate [DIR]   check every level and configuration file under DIR (default: assets/)
 //   order [...]      print the order in which a player meets the levels
 //   simulate LEVEL.json --swipes LETTERS [--seed S]   play swipes on a level headless
+//   remote [--data-dir DIR] FILE|URL   run the publisher SDK's start-up of the remote configuration
+//   report [--data-dir DIR] [--json]   summarise the analytics
 
 #include <charconv>
 #include <cstdio>
@@ -64,16 +66,6 @@ Usage:
       --restart-every K     create a new provider from the same store every K levels, as a
                             restart of the game does
 
-  cascade-levels simulate LEVEL.json --swipes LETTERS [--seed S]
-      Builds the level headless as the game does and plays the swipes (U, R, D, L), each to
-      its end on a clock of 60 frames a second, the next given once the last has ended.
-      Prints one JSON line per swipe:
-        {"swipe":"R","dropped":…,"moved":…,"steps":…,"haptics":[…],"completed":…,
-         "entities":[{"type":"Block","x":…,"y":…,"value":…,"frozen":…},…]}
-      dropped: given after the level had ended; moved: counted as a movement; steps: step
-      waits; haptics: the powers of the haptic pulses; completed: the level was won during it.
-      The boss stands at (-1, -1). --seed S (a 32-bit integer) fixes the random state, so the
-      blocks of boss levels replay exactly. Timings come from assets/config/entities_config.json.
   cascade-levels remote [--data-dir DIR] FILE|URL
       Runs the publisher SDK's start-up as the game does (the address, or the file, then the
       cached copy in DIR/remote-config.json, then nothing) and prints one JSON line:
@@ -85,6 +77,17 @@ Usage:
       Summarises DIR/analytics.jsonl: levels started and completed, the completion rate per
       level tag, restarts, rewarded skips and advertisements shown; lines that do not read
       are named and left out. --json prints one JSON object instead of the table.
+
+  cascade-levels simulate LEVEL.json --swipes LETTERS [--seed S]
+      Builds the level headless as the game does and plays the swipes (U, R, D, L), each to
+      its end on a clock of 60 frames a second, the next given once the last has ended.
+      Prints one JSON line per swipe:
+        {"swipe":"R","dropped":…,"moved":…,"steps":…,"haptics":[…],"completed":…,
+         "entities":[{"type":"Block","x":…,"y":…,"value":…,"frozen":…},…]}
+      dropped: given after the level had ended; moved: counted as a movement; steps: step
+      waits; haptics: the powers of the haptic pulses; completed: the level was won during it.
+      The boss stands at (-1, -1). --seed S (a 32-bit integer) fixes the random state, so the
+      blocks of boss levels replay exactly. Timings come from assets/config/entities_config.json.
 
   cascade-levels --help     this text
 )";
@@ -283,6 +286,82 @@ int Order(const std::vector<std::string>& args) {
     return 0;
 }
 
+// Reads "--data-dir DIR" (or "--data-dir=DIR") and the switches in `switches` from `args`; the
+// rest stays in `rest`. An error message when a flag is unknown or has no value.
+std::optional<std::string> ParseDataFlags(const std::string& command, const std::vector<std::string>& args,
+                                          const std::vector<std::string>& switches, fs::path& dataDir,
+                                          std::set<std::string>& given, std::vector<std::string>& rest) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--data-dir" || arg.starts_with("--data-dir=")) {
+            std::string value = arg == "--data-dir" ? (i + 1 < args.size() ? args[++i] : "") : arg.substr(11);
+            if (value.empty()) return "--data-dir needs a folder";
+            dataDir = value;
+        } else if (std::find(switches.begin(), switches.end(), arg) != switches.end()) {
+            given.insert(arg);
+        } else if (arg.starts_with("--")) {
+            return "unknown flag " + arg + " for " + command;
+        } else {
+            rest.push_back(arg);
+        }
+    }
+    return std::nullopt;
+}
+
+int Remote(const std::vector<std::string>& args) {
+    fs::path dataDir;
+    std::set<std::string> given;
+    std::vector<std::string> rest;
+    if (auto error = ParseDataFlags("remote", args, {}, dataDir, given, rest)) return Usage(*error);
+    if (rest.size() != 1) return Usage("remote needs one file or http(s) address");
+    if (dataDir.empty()) dataDir = DataFolder();
+    std::error_code fsError;
+    fs::create_directories(dataDir, fsError);
+    if (!fs::is_directory(dataDir, fsError))
+        return Usage("--data-dir: " + dataDir.string() + " is not a folder");
+
+    Log::SetStderrLevel(LogLevel::Error);  // the warning is part of the line printed
+    VeltoSdk::Options options;
+    options.dataFolder = dataDir;
+    options.remoteConfig = rest[0];
+    VeltoSdk sdk(options);
+    sdk.init({});
+    // The same frames the loading screen runs, with real time passing for the download.
+    while (!sdk.Started()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ManualFrames::Step();
+    }
+    const RemoteConfigResult& result = sdk.RemoteConfig();
+    Json line = Json::object();
+    line["source"] = RemoteConfigSourceName(result.source);
+    line["address"] = rest[0];
+    line["warning"] = result.warning.empty() ? Json(nullptr) : Json(result.warning);
+    line["gameConfig"] = result.config.ToJson();
+    std::cout << line.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+    return 0;
+}
+
+int Report(const std::vector<std::string>& args) {
+    fs::path dataDir;
+    std::set<std::string> given;
+    std::vector<std::string> rest;
+    if (auto error = ParseDataFlags("report", args, {"--json"}, dataDir, given, rest)) return Usage(*error);
+    if (!rest.empty()) return Usage("report takes no argument but its flags, got " + rest[0]);
+    if (dataDir.empty()) dataDir = DataFolder();
+    std::string error;
+    std::optional<AnalyticsReport> report =
+        AnalyticsReport::ReadFile(dataDir / VeltoSdk::kAnalyticsFile, error);
+    if (!report) {
+        std::cerr << "cascade-levels: report: " << error << '\n';
+        return 1;
+    }
+    if (given.count("--json"))
+        std::cout << report->ToJson().dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+    else
+        std::cout << report->ToTable();
+    return 0;
+}
+
 bool ParseSeed(const std::string& text, int32_t& out) {
     auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), out);
     return !text.empty() && failure == std::errc() && end == text.data() + text.size();
@@ -362,88 +441,11 @@ int Simulate(const std::vector<std::string>& args) {
     return 0;
 }
 
-// Reads "--data-dir DIR" (or "--data-dir=DIR") and the switches in `switches` from `args`; the
-// rest stays in `rest`. An error message when a flag is unknown or has no value.
-std::optional<std::string> ParseDataFlags(const std::string& command, const std::vector<std::string>& args,
-                                          const std::vector<std::string>& switches, fs::path& dataDir,
-                                          std::set<std::string>& given, std::vector<std::string>& rest) {
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--data-dir" || arg.starts_with("--data-dir=")) {
-            std::string value = arg == "--data-dir" ? (i + 1 < args.size() ? args[++i] : "") : arg.substr(11);
-            if (value.empty()) return "--data-dir needs a folder";
-            dataDir = value;
-        } else if (std::find(switches.begin(), switches.end(), arg) != switches.end()) {
-            given.insert(arg);
-        } else if (arg.starts_with("--")) {
-            return "unknown flag " + arg + " for " + command;
-        } else {
-            rest.push_back(arg);
-        }
-    }
-    return std::nullopt;
-}
-
-int Remote(const std::vector<std::string>& args) {
-    fs::path dataDir;
-    std::set<std::string> given;
-    std::vector<std::string> rest;
-    if (auto error = ParseDataFlags("remote", args, {}, dataDir, given, rest)) return Usage(*error);
-    if (rest.size() != 1) return Usage("remote needs one file or http(s) address");
-    if (dataDir.empty()) dataDir = DataFolder();
-    std::error_code fsError;
-    fs::create_directories(dataDir, fsError);
-    if (!fs::is_directory(dataDir, fsError))
-        return Usage("--data-dir: " + dataDir.string() + " is not a folder");
-
-    Log::SetStderrLevel(LogLevel::Error);  // the warning is part of the line printed
-    VeltoSdk::Options options;
-    options.dataFolder = dataDir;
-    options.remoteConfig = rest[0];
-    VeltoSdk sdk(options);
-    sdk.init({});
-    // The same frames the loading screen runs, with real time passing for the download.
-    while (!sdk.Started()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        ManualFrames::Step();
-    }
-    const RemoteConfigResult& result = sdk.RemoteConfig();
-    Json line = Json::object();
-    line["source"] = RemoteConfigSourceName(result.source);
-    line["address"] = rest[0];
-    line["warning"] = result.warning.empty() ? Json(nullptr) : Json(result.warning);
-    line["gameConfig"] = result.config.ToJson();
-    std::cout << line.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
-    return 0;
-}
-
-int Report(const std::vector<std::string>& args) {
-    fs::path dataDir;
-    std::set<std::string> given;
-    std::vector<std::string> rest;
-    if (auto error = ParseDataFlags("report", args, {"--json"}, dataDir, given, rest)) return Usage(*error);
-    if (!rest.empty()) return Usage("report takes no argument but its flags, got " + rest[0]);
-    if (dataDir.empty()) dataDir = DataFolder();
-    std::string error;
-    std::optional<AnalyticsReport> report =
-        AnalyticsReport::ReadFile(dataDir / VeltoSdk::kAnalyticsFile, error);
-    if (!report) {
-        std::cerr << "cascade-levels: report: " << error << '\n';
-        return 1;
-    }
-    if (given.count("--json"))
-        std::cout << report->ToJson().dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
-    else
-        std::cout << report->ToTable();
-    return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty()) return Usage("name a command: validate, order or simulate");
-    if (args.empty()) return Usage("name a command: validate, order, remote or report");
+    if (args.empty()) return Usage("name a command: validate, order, simulate, remote or report");
     std::string command = args[0];
     args.erase(args.begin());
     if (command == "--help" || command == "-h" || command == "help") {
@@ -458,9 +460,9 @@ int main(int argc, char** argv) {
     try {
         if (command == "validate") return Validate(args);
         if (command == "order") return Order(args);
-        if (command == "simulate") return Simulate(args);
         if (command == "remote") return Remote(args);
         if (command == "report") return Report(args);
+        if (command == "simulate") return Simulate(args);
     } catch (const std::exception& e) {
         std::cerr << "cascade-levels: " << e.what() << '\n';
         return 1;

@@ -80,46 +80,47 @@ AnalyticsReport AnalyticsReport::Read(std::istream& in, const std::string& file)
             problem("no \"event\" name");
             continue;
         }
-        ++report.events;
-        const std::string kind = name->get<std::string>();
-        if (kind == VeltoSdk::kLevelStarted || kind == VeltoSdk::kLevelCompleted) {
-            if (std::string wrong = CheckLevelEvent(event); !wrong.empty()) {
-                problem(kind + ": " + wrong);
-                continue;
-            }
-            TagCounts& counts = report.tags[StringMember(event, "tag")];
-            if (kind == VeltoSdk::kLevelStarted) {
-                ++report.levelsStarted;
-                ++counts.started;
-            } else {
-                ++report.levelsCompleted;
-                ++counts.completed;
-            }
-        } else if (kind == VeltoSdk::kAdRequested) {
-            if (StringMember(event, "type") == "interstitial" &&
-                StringMember(event, "placement") == "ad_interstitial_afterRestart")
-                ++report.restarts;
-        } else if (kind == VeltoSdk::kAdShown) {
-            std::string type = StringMember(event, "type");
-            if (type == "interstitial") ++report.interstitialsShown;
-            if (type == "rewarded") ++report.rewardedShown;
-            ++report.shownByPlacement[StringMember(event, "placement")];
-        } else if (kind == VeltoSdk::kAdClosed) {
-            if (StringMember(event, "type") != "rewarded") continue;
-            const Json* rewarded = Member(event, "rewarded");
-            if (!rewarded || !rewarded->is_boolean()) {
-                problem(kind + ": \"rewarded\" should be true or false");
-                continue;
-            }
-            if (!rewarded->get<bool>())
-                ++report.rewardedClosedEarly;
-            else if (StringMember(event, "placement") == "ad_rewarded_skip")
-                ++report.rewardedSkips;
-        } else if (kind == VeltoSdk::kRateStep) {
-            ++report.rateSteps;
+        if (std::string wrong = report.Take(event, name->get<std::string>()); !wrong.empty()) {
+            problem(wrong);
+            continue;
         }
+        ++report.events;
     }
     return report;
+}
+
+std::string AnalyticsReport::Take(const Json& event, const std::string& kind) {
+    if (kind == VeltoSdk::kLevelStarted || kind == VeltoSdk::kLevelCompleted) {
+        if (std::string wrong = CheckLevelEvent(event); !wrong.empty()) return kind + ": " + wrong;
+        TagCounts& counts = tags[StringMember(event, "tag")];
+        if (kind == VeltoSdk::kLevelStarted) {
+            ++levelsStarted;
+            ++counts.started;
+        } else {
+            ++levelsCompleted;
+            ++counts.completed;
+        }
+    } else if (kind == VeltoSdk::kAdRequested) {
+        if (StringMember(event, "type") == "interstitial" &&
+            StringMember(event, "placement") == "ad_interstitial_afterRestart")
+            ++restarts;
+    } else if (kind == VeltoSdk::kAdShown) {
+        std::string type = StringMember(event, "type");
+        if (type == "interstitial") ++interstitialsShown;
+        if (type == "rewarded") ++rewardedShown;
+        ++shownByPlacement[StringMember(event, "placement")];
+    } else if (kind == VeltoSdk::kAdClosed) {
+        if (StringMember(event, "type") != "rewarded") return {};
+        const Json* rewarded = Member(event, "rewarded");
+        if (!rewarded || !rewarded->is_boolean()) return kind + ": \"rewarded\" should be true or false";
+        if (!rewarded->get<bool>())
+            ++rewardedClosedEarly;
+        else if (StringMember(event, "placement") == "ad_rewarded_skip")
+            ++rewardedSkips;
+    } else if (kind == VeltoSdk::kRateStep) {
+        ++rateSteps;
+    }
+    return {};
 }
 
 std::optional<AnalyticsReport> AnalyticsReport::ReadFile(const std::filesystem::path& path,

@@ -47,6 +47,10 @@ struct AnalyticsReport {
     Json ToJson() const;
     /// The summary as a terminal table.
     std::string ToTable() const;
+
+private:
+    /// Counts one event; what is wrong with it instead, counting nothing.
+    std::string Take(const Json& event, const std::string& kind);
 };
 
 }  // namespace cascade

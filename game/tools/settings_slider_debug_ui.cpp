@@ -39,10 +39,10 @@ void SettingsSliderDebugUI::Start() {
     if (debug) {
         _debugClicked = debug->Clicked.Subscribe([this] { OnDebugClicked(); });
         debug->SetInteractable(false);
-        _debugFly = FlyOut(*debug, time).BindTo(*this);
+        _debugFly = FlyOut(*this, *debug, time);
     }
     // The toggle follows the debug button out.
-    if (toggle) _toggleFly = FlyOut(*toggle, time).PrependInterval(time).BindTo(*this);
+    if (toggle) _toggleFly = FlyOut(*this, *toggle, time).PrependInterval(time);
 }
 
 void SettingsSliderDebugUI::OnVibrationClicked(bool value) {
@@ -70,12 +70,11 @@ void SettingsSliderDebugUI::Hide() {
     _debugFly.Kill();
     _toggleFly.Kill();
     GameObject* panel = &GetGameObject();
-    if (toggle) _toggleFly = FlyIn(*toggle, time).BindTo(*this);
+    if (toggle) _toggleFly = FlyIn(*this, *toggle, time);
     if (debug)
-        _debugFly = FlyIn(*debug, time)
-                        .PrependInterval(delay)
-                        .OnComplete([panel] { cascade::Destroy(panel); })
-                        .BindTo(*this);
+        _debugFly = FlyIn(*this, *debug, time).PrependInterval(delay).OnComplete([panel] {
+            cascade::Destroy(panel);
+        });
     else
         cascade::Destroy(panel);
 }

@@ -386,7 +386,7 @@ std::shared_ptr<const Sprite> StarSprite(bool filled) {
     painter.Fill(
         [&](Vec2 p) {
             float star = sdf::Polygon(p, points) - rounding;
-            return filled ? star : sdf::Subtract(star, -(star + kSize * 0.075f));
+            return filled ? star : sdf::Subtract(star, star + kSize * 0.075f);
         },
         Color::White());
     sprite = Sprite::FromTexture(painter.Finish(filled ? "ui:star" : "ui:starOutline"),

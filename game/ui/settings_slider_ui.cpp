@@ -20,11 +20,11 @@ void SetInteractable(Component& control, bool on) {
 }
 }  // namespace
 
-Sequence FlyOut(Component& control, float time) {
+Sequence FlyOut(Component& owner, Component& control, float time) {
     Transform& t = control.GetTransform();
     Vec3 place = t.LocalPosition();
     Ref<Component> target(control);
-    return Sequence::Create(control)
+    return Sequence::Create(owner)
         .Append(TweenLocalPosition(t, place, time).SetFrom(Vec3::Zero()))
         .Join(TweenScale(t, Vec3::One(), time).SetFrom(Vec3::Zero()))
         .OnComplete([target] {
@@ -32,9 +32,9 @@ Sequence FlyOut(Component& control, float time) {
         });
 }
 
-Sequence FlyIn(Component& control, float time) {
+Sequence FlyIn(Component& owner, Component& control, float time) {
     Transform& t = control.GetTransform();
-    return Sequence::Create(control)
+    return Sequence::Create(owner)
         .Append(TweenLocalPosition(t, Vec3::Zero(), time))
         .Join(TweenScale(t, Vec3::Zero(), time));
 }
@@ -58,7 +58,7 @@ void SettingsSliderUI::Start() {
         toggle->GetToggle()->ValueChanged.Subscribe([this](bool value) { OnVibrationClicked(value); });
     toggle->SetIsOnWithoutNotify(_vibrator && _vibrator->Enabled());
     SetInteractable(*toggle, false);
-    _fly = FlyOut(*toggle, time).BindTo(*this);
+    _fly = FlyOut(*this, *toggle, time);
 }
 
 void SettingsSliderUI::OnVibrationClicked(bool value) {
@@ -83,7 +83,7 @@ void SettingsSliderUI::Hide() {
     SetInteractable(*toggle, false);
     _fly.Kill();
     GameObject* panel = &GetGameObject();
-    _fly = FlyIn(*toggle, time).OnComplete([panel] { cascade::Destroy(panel); }).BindTo(*this);
+    _fly = FlyIn(*this, *toggle, time).OnComplete([panel] { cascade::Destroy(panel); });
 }
 
 }  // namespace cascade

@@ -53,10 +53,10 @@ private:
     bool _hiding = false;
 };
 
-/// Moves a control from its parent's origin to where it stands, growing from nothing; the
-/// control accepts input again once it has arrived. Used by the slide-outs.
-Sequence FlyOut(Component& control, float time);
+/// Moves a control (the sequence dies with `owner`) from its parent's origin to where it stands, growing from
+/// nothing; the control accepts input again once it has arrived. Used by the slide-outs.
+Sequence FlyOut(Component& owner, Component& control, float time);
 /// The way back: to the parent's origin, shrinking to nothing.
-Sequence FlyIn(Component& control, float time);
+Sequence FlyIn(Component& owner, Component& control, float time);
 
 }  // namespace cascade

@@ -86,7 +86,7 @@ void TutorialUI::Activate(Tween fingerTween) {
     // The press: tilt and shrink in the first quarter, recover over the rest, fade out in the
     // last quarter; opaque again for the next cycle.
     Sequence press =
-        Sequence::Create(*this)
+        Sequence::Create(*finger)
             .Append(TweenLocalRotation(f, {0, 0, 20}, 0.25f * d, RotateMode::Fast))
             .Join(TweenScale(f, 0.85f, 0.25f * d))
             .Append(TweenLocalRotation(f, {0, 0, 0}, 0.75f * d, RotateMode::Fast))
@@ -103,9 +103,7 @@ void TutorialUI::Activate(Tween fingerTween) {
                                     o->GetTransform().SetPosition(Vec3::Zero());
                             })
                             .SetLoops(-1, LoopType::Restart)
-                            .SetEase(Ease::InOutQuad)
-
-                            .BindTo(*this);
+                            .SetEase(Ease::InOutQuad);
 }
 
 void TutorialUI::Hide() {
