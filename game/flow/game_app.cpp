@@ -28,6 +28,7 @@
 #include "game/flow/named_buttons.h"
 #include "game/flow/time_scaler.h"
 #include "game/flow/velto_app.h"
+#include "game/tools/screenshot_maker.h"
 #include "game/ui/panel_templates.h"
 #include "game/ui/ui_templates.h"
 
@@ -147,7 +148,17 @@ void GameApp::BuildGameScene(const BuildContext& context) {
     installer.allLevelsConfig = &_assets.allLevels;
     installer.makeHaptics = _options.makeHaptics;
     root.AddComponent<GameKeys>();
-    if (_options.development) root.AddComponent<TimeScaler>();
+    if (_options.development) {
+        root.AddComponent<TimeScaler>();
+        if (_options.capture) {
+            auto& shots = root.AddComponent<ScreenShotMaker>();
+            shots.SetCapture(_options.capture);
+            // The store's portrait phone and tablet sizes; the shot itself is the window's.
+            shots.ScreenShotSizes = {{"Phone 6.7in", true, {1290, 2796}},
+                                     {"Phone 6.5in", true, {1242, 2688}},
+                                     {"Tablet 12.9in", true, {2048, 2732}}};
+        }
+    }
 }
 
 void GameApp::Start() {

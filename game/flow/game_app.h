@@ -39,7 +39,9 @@ public:
         std::function<std::unique_ptr<IHaptics>()> makeHaptics;
         /// Opens store pages and web addresses; none: addresses are only remembered.
         std::function<std::unique_ptr<IUrlOpener>()> makeUrlOpener;
-        /// The development tools (the space key pauses game time).
+        /// Writes the screen to a PNG file for the store screenshots (F1); none: no screenshots.
+        std::function<bool(const std::string& path)> capture;
+        /// The development tools (the space key pauses game time, F1 takes store screenshots).
         bool development = true;
     };
 
@@ -54,6 +56,8 @@ public:
     GameApp(const GameApp&) = delete;  // the scenes and services point into it
     GameApp& operator=(const GameApp&) = delete;
 
+    /// How the store screenshots are written; set before Start().
+    void SetCapture(std::function<bool(const std::string& path)> capture) { _options.capture = std::move(capture); }
     /// Starts the publisher SDK and loads the loading scene, which activates with the next frame.
     void Start();
 
