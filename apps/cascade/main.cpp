@@ -82,7 +82,9 @@ int RunHeadless(const Options& o, GameApp& app, std::optional<GameScript> script
     if (!device) return Fail("cannot draw offscreen: " + error);
     SceneManager& scenes = app.Scenes();
     RenderPipeline pipeline(*device);
-    app.SetCapture([&](const std::string& path) { return WriteScreenshot(pipeline.Capture(scenes.ActiveScene()), path); });
+    app.SetCapture([&](const std::string& path) {
+        return WriteScreenshot(pipeline.Capture(scenes.ActiveScene()), path);
+    });
     pipeline.SetSharedScene(&scenes.PersistentScene());
     UIRenderer::Attach(pipeline, [&scenes]() -> const Scene& { return scenes.ActiveScene(); });
     FrameLoop loop(backend, scenes);
@@ -139,7 +141,9 @@ int RunWindow(const Options& o, const CommandLine& flags, GameApp& app) {
 
     SceneManager& scenes = app.Scenes();
     RenderPipeline pipeline(backend->Device());
-    app.SetCapture([&](const std::string& path) { return WriteScreenshot(pipeline.Capture(scenes.ActiveScene()), path); });
+    app.SetCapture([&](const std::string& path) {
+        return WriteScreenshot(pipeline.Capture(scenes.ActiveScene()), path);
+    });
     pipeline.SetSharedScene(&scenes.PersistentScene());
     UIRenderer::Attach(pipeline, [&scenes]() -> const Scene& { return scenes.ActiveScene(); });
     FrameLoop loop(*backend, scenes);

@@ -25,6 +25,7 @@
 #include "game/flow/game_installer.h"
 #include "game/flow/game_keys.h"
 #include "game/flow/level_manager.h"
+#include "game/flow/loading_scene.h"
 #include "game/flow/named_buttons.h"
 #include "game/flow/time_scaler.h"
 #include "game/flow/velto_app.h"
@@ -33,30 +34,6 @@
 #include "game/ui/ui_templates.h"
 
 namespace cascade {
-namespace {
-
-/// The loading scene's own duty: the game scene loads at once, and activates once the
-/// publisher SDK has delivered its configuration, which the game's installer reads.
-class GameSceneStarter final : public Component {
-protected:
-    void Start() override {
-        if (SceneManager* scenes = SceneManager::Main()) {
-            _load = scenes->LoadSceneAsync(1);
-            _load->SetAllowSceneActivation(false);
-        }
-    }
-    void Update() override {
-        if (_load && Velto::initializedProgress() >= 0.99f) _load->SetAllowSceneActivation(true);
-    }
-
-private:
-    std::shared_ptr<SceneLoadOperation> _load;
-};
-
-constexpr const char* kLoadingScreenPath = "Prefabs/UI/LoadingScreen";
-
-}  // namespace
-
 GameApp::GameApp(Options options) : _options(std::move(options)) {
     std::filesystem::path assets = _options.assets.empty() ? FindAssetsDirectory() : _options.assets;
     if (assets.empty())
@@ -112,14 +89,11 @@ GameApp::GameApp(Options options) : _options(std::move(options)) {
     Container::SetApplication(_application.get());
     _scenes->SetServices(_application.get());
 
-    _scenes->Register(LoadingScene, [](const BuildContext& context) {
-        if (std::shared_ptr<Template> screen = Resources::Load(kLoadingScreenPath)) {
-            Instantiate(*screen, context);
-            return;
-        }
-        GameObject& camera = context.scene.CreateObject("Main Camera");
-        camera.AddComponent<Camera>().SetMain(true);
-        context.scene.CreateObject("Loading").AddComponent<GameSceneStarter>();
+    _scenes->Register(LoadingScene, [this](const BuildContext& context) {
+        std::vector<Color> blobs;
+        if (auto palette = _assets.settingsOptions.DefaultPalette(); palette && palette->block)
+            blobs = palette->block->Materials();
+        BuildLoadingScene(context, blobs);
     });
     _scenes->Register(GameScene, [this](const BuildContext& context) { BuildGameScene(context); });
 }

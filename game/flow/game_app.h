@@ -57,7 +57,9 @@ public:
     GameApp& operator=(const GameApp&) = delete;
 
     /// How the store screenshots are written; set before Start().
-    void SetCapture(std::function<bool(const std::string& path)> capture) { _options.capture = std::move(capture); }
+    void SetCapture(std::function<bool(const std::string& path)> capture) {
+        _options.capture = std::move(capture);
+    }
     /// Starts the publisher SDK and loads the loading scene, which activates with the next frame.
     void Start();
 
