@@ -2,7 +2,10 @@
 // input path, checked for what a player would notice.
 #include "tests/game/flow/game_run.h"
 
+#include "engine/haptics/haptics.h"
+#include "engine/storage/sqlite_store.h"
 #include "game/flow/tutorial.h"
+#include "game/levels/settings.h"
 #include "game/ui/rate_us_ui.h"
 #include "game/ui/reward_button.h"
 #include "game/ui/tutorial_ui.h"
@@ -116,6 +119,38 @@ TEST(GameFlow, AGoldenReplayOfFixedSwipesEndsOnAKnownSequenceAndBoard) {
     EXPECT_EQ(run.StartedLevels(), (std::vector<std::string>{"Tutorial_001", "Tutorial_002", "Level_001",
                                                              "Magnet_001", "Level_002"}));
     EXPECT_EQ(run.Board(), "Block(2,0)=2 Block(2,1)=2");
+}
+
+TEST(GameFlow, TheFirstStartStoresTheChoicesAndALaterOneRestoresThemOrFallsBackWithoutRewriting) {
+    TempFolder data;
+    std::string palette, effect;
+    {
+        GameRun first(data.Path(), RemoteConfig(false), AdAvailability::Never);
+        first.Play("until-level Tutorial_001\nquit\n");
+        Settings* settings = first.App().Installer()->SettingsBackup();
+        palette = settings->Palette()->name;
+        effect = settings->CurrentDeathEffect();
+        EXPECT_TRUE(first.Service<IHaptics>()->Enabled()) << "no stored choice: vibration on";
+    }
+    {
+        SqliteStore store((data.Path() / GameApp::StoreFile).string());
+        EXPECT_EQ(store.GetInt("Initialized", -1), 0);
+        EXPECT_EQ(store.GetString("Palette"), palette);
+        EXPECT_EQ(store.GetString("Effect"), effect);
+        store.SetString("Palette", "HighContrast");
+        store.SetString("Effect", "an effect that was removed");
+        store.SetInt("Vibration", 0);
+    }
+    // A feature level no provider can serve would keep the game from starting: it is refused.
+    GameRun second(data.Path(), R"({"featureLevel":7})", AdAvailability::Never);
+    second.Play("until-level Tutorial_001\n");
+    Settings* settings = second.App().Installer()->SettingsBackup();
+    ASSERT_NE(palette, "HighContrast");
+    EXPECT_EQ(settings->Palette()->name, "HighContrast") << "the stored palette is restored";
+    EXPECT_EQ(settings->CurrentDeathEffect(), effect) << "an effect that is gone falls back to the default";
+    EXPECT_FALSE(second.Service<IHaptics>()->Enabled()) << "the stored choice switches haptics off";
+    SqliteStore store((data.Path() / GameApp::StoreFile).string());
+    EXPECT_EQ(store.GetString("Effect"), "an effect that was removed") << "a later start only reads";
 }
 
 }  // namespace
