@@ -128,9 +128,14 @@ void GameApp::BuildGameScene(const BuildContext& context) {
             auto& shots = root.AddComponent<ScreenShotMaker>();
             shots.SetCapture(_options.capture);
             // The store's portrait phone and tablet sizes; the shot itself is the window's.
-            shots.ScreenShotSizes = {{"Phone 6.7in", true, {1290, 2796}},
-                                     {"Phone 6.5in", true, {1242, 2688}},
-                                     {"Tablet 12.9in", true, {2048, 2732}}};
+            for (auto [name, size] :
+                 {std::pair{"Phone 6.7in", Vec2{1290, 2796}}, std::pair{"Phone 6.5in", Vec2{1242, 2688}},
+                  std::pair{"Tablet 12.9in", Vec2{2048, 2732}}}) {
+                ScreenShotMaker::ScreenShotSize entry;
+                entry.Name = name;
+                entry.Size = size;
+                shots.ScreenShotSizes.push_back(entry);
+            }
         }
     }
 }
