@@ -1,5 +1,6 @@
 // cascade-levels: the level designer's tool.
 //   validate [DIR]   check every level and configuration file under DIR (default: assets/)
+//                    and warn about designers' traps
 //   order [...]      print the order in which a player meets the levels
 //   simulate LEVEL.json --swipes LETTERS [--seed S]   play swipes on a level headless
 //   remote [--data-dir DIR] FILE|URL   run the publisher SDK's start-up of the remote configuration
@@ -30,6 +31,7 @@
 #include "game/levels/level_file.h"
 #include "game/levels/level_provider.h"
 #include "game/levels/levels_config_json.h"
+#include "game/levels/levels_warnings.h"
 #include "game/levels/remote_config.h"
 #include "game/tools/argument_error.h"
 #include "game/tools/level_simulator.h"
@@ -44,10 +46,16 @@ constexpr const char* kStoreFile = "store.sqlite";
 const char* const kHelp = R"(cascade-levels: the level designer's tool
 
 Usage:
-  cascade-levels validate [DIR]
+  cascade-levels validate [DIR] [--remote-config FILE]
       Checks every level file (DIR/levels/*.json) and configuration file
       (DIR/config/*.json) and prints each problem with its file and JSON pointer.
       Exit status 1 when there is a problem. DIR defaults to the repository's assets/.
+      --remote-config FILE  also checks a remote game configuration against the assets:
+                            what the game would refuse is a problem.
+      Lines starting with "warning:" name what the game plays as written but is seldom
+      meant (levels replayed as copies under their own name, a remote text leaving out
+      specialLevelIn, members the game does not read, hash codes that name no level);
+      they do not change the exit status.
 
   cascade-levels order [flags]
       Runs the real level provider and prints one JSON line per level served, in the
@@ -108,19 +116,65 @@ fs::path DefaultAssets() {
     return assets;
 }
 
+// The remote game configuration in `file` as the game would take it over the assets: what it
+// refuses is a problem, what it plays as written but is seldom meant a warning.
+void CheckRemoteConfigFile(const fs::path& file, const GameAssets& assets, std::vector<DataProblem>& problems,
+                           std::vector<DataProblem>& warnings) {
+    JsonReader reader(file.string(), problems);
+    std::optional<Json> json = reader.ParseFile(file);
+    std::optional<VeltoGameConfig> remote = json ? ReadVeltoGameConfig(*json, reader) : std::nullopt;
+    if (!remote) return;
+    if (!IsFeatureLevel(remote->featureLevel))
+        reader.Problem("/featureLevel", "expected a feature level: 0 None, 1 NoBoss or 2 Full, got " +
+                                            std::to_string(remote->featureLevel));
+    RemoteLevelsFindings findings =
+        CheckRemoteLevelsText(remote->levelsConfig, assets.levelsConfig, assets.allLevels, file.string());
+    // The levels text sits inside the file under /levelsConfig.
+    auto inside = [](DataProblem p) {
+        p.pointer = "/levelsConfig" + p.pointer;
+        return p;
+    };
+    for (const DataProblem& p : findings.refused) problems.push_back(inside(p));
+    for (const DataProblem& w : findings.warnings) warnings.push_back(inside(w));
+}
+
 int Validate(const std::vector<std::string>& args) {
-    if (args.size() > 1) return Usage("validate takes at most one folder");
-    if (!args.empty() && args[0].starts_with("--")) return Usage("unknown flag " + args[0] + " for validate");
-    fs::path root = args.empty() ? DefaultAssets() : fs::path(args[0]);
+    std::optional<fs::path> remoteConfig;
+    std::vector<std::string> folders;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--remote-config" || args[i].starts_with("--remote-config=")) {
+            std::string value =
+                args[i].size() > 15 ? args[i].substr(16) : (i + 1 < args.size() ? args[++i] : "");
+            if (value.empty()) return Usage("--remote-config needs a file");
+            remoteConfig = value;
+        } else if (args[i].starts_with("--")) {
+            return Usage("unknown flag " + args[i] + " for validate");
+        } else {
+            folders.push_back(args[i]);
+        }
+    }
+    if (folders.size() > 1) return Usage("validate takes at most one folder");
+    fs::path root = folders.empty() ? DefaultAssets() : fs::path(folders[0]);
     std::error_code error;
     if (!fs::is_directory(root, error)) return Usage(root.string() + " is not a folder");
 
-    std::vector<DataProblem> problems;
-    GameAssets::Load(root, problems);
-    PrintProblems(problems);
+    std::vector<DataProblem> problems, warnings;
+    std::optional<GameAssets> assets = GameAssets::Load(root, problems);
     size_t files = GameAssets::FileCount(root);
+    if (assets) {
+        warnings = ReplayedCopyWarnings(assets->levelsConfig, (root / GameAssets::LevelsConfigFile).string());
+        if (remoteConfig) {
+            CheckRemoteConfigFile(*remoteConfig, *assets, problems, warnings);
+            ++files;
+        }
+    } else if (remoteConfig) {
+        std::cout << "the remote configuration is checked once the assets have no problem\n";
+    }
+    PrintProblems(problems);
+    for (const DataProblem& w : warnings) std::cout << "warning: " << w.ToString() << '\n';
     std::cout << root.string() << ": " << files << " files checked, " << problems.size()
-              << (problems.size() == 1 ? " problem" : " problems") << '\n';
+              << (problems.size() == 1 ? " problem" : " problems") << ", " << warnings.size()
+              << (warnings.size() == 1 ? " warning" : " warnings") << '\n';
     return problems.empty() ? 0 : 1;
 }
 

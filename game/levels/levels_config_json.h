@@ -38,7 +38,8 @@ struct LevelsConfigJson {
     float vertical = 0;
 
     /// Reads the members the text names, leaving the others at 0 and ignoring unknown ones. A text
-    /// that is not a JSON object, or a member of the wrong type, is recorded and gives nothing.
+    /// that is not a JSON object, a member of the wrong type, or a value the asset file's rules
+    /// refuse (a 0 read for a member left out included) is recorded and gives nothing.
     static std::optional<LevelsConfigJson> FromText(std::string_view text, JsonReader& reader);
 };
 

@@ -16,6 +16,8 @@ trap 'rm -rf "$tmp"' EXIT
 out=$("$tool" validate "$assets"); rc=$?
 check "validate passes on the assets" test "$rc" -eq 0
 check "validate reports no problem" contains "$out" ", 0 problems"
+check "validate warns that replayed copies keep their name" contains "$out" \
+  "warning: $assets/config/levels_config.json: /defaultLevels: "
 
 cp -r "$assets" "$tmp/assets"
 broken=$tmp/assets
@@ -36,6 +38,24 @@ check "a group naming no level file" contains "$out" \
   "$broken/config/levels_config.json: /defaultLevels/1/levels/12: no level file named \"Level_404.json\""
 check "the count of problems" contains "$out" ", 4 problems"
 
+
+# A remote configuration checked against the assets: traps are warnings, refusals problems.
+cat >"$tmp/traps.json" <<'JSON'
+{"featureLevel":2,"levelsConfig":{"easySwipesTillReward":8,"mediumSwipesTillReward":8,"hardSwipesTillReward":8,"satisfySwipesTillReward":8,"buildTime":0.4,"disappearTime":0.4,"animateDelay":0,"timeOut":0.3,"easeOut":0,"timeIn":0.3,"easeIn":0,"horizontal":0.7,"vertical":0.45}}
+JSON
+out=$("$tool" validate "$assets" --remote-config "$tmp/traps.json"); rc=$?
+check "a remote text with traps still validates" test "$rc" -eq 0
+check "a left-out interval is a warning" contains "$out" \
+  "warning: $tmp/traps.json: /levelsConfig/specialLevelIn: left out, so it reads as (0, 0)"
+sed -i 's/"featureLevel":2,"levelsConfig":{/"featureLevel":3,"levelsConfig":{"specialLevelIn":{"x":4,"y":2},/' "$tmp/traps.json"
+out=$("$tool" validate "$assets" --remote-config="$tmp/traps.json"); rc=$?
+check "a remote text the game refuses fails validation" test "$rc" -eq 1
+check "a reversed interval is named" contains "$out" \
+  "$tmp/traps.json: /levelsConfig/specialLevelIn: expected 0 <= x <= y (the fewest and most ordinary levels between special levels), got (4, 2): the bounds are reversed"
+check "a feature level the game refuses is named" contains "$out" "$tmp/traps.json: /featureLevel: expected a feature level"
+err=$("$tool" validate --remote-config 2>&1); rc=$?
+check "--remote-config needs a file" test "$rc" -eq 2
+
 out=$("$tool" order --count 3); rc=$?
 check "order serves levels" test "$rc" -eq 0
 check "order starts with the first tutorial" contains "$out" \
@@ -49,7 +69,7 @@ out=$("$tool" order --count 12 --restart-every 5); rc=$?
 check "order with restarts serves every level" test "$rc" -eq 0 -a "$(wc -l <<<"$out")" -eq 12
 
 cat >"$tmp/remote.json" <<'JSON'
-{"gameMode":1,"featureLevel":0,"allowSkip":1,"levelsConfig":{"specialLevelIn":{"x":1,"y":1},"defaultLevels":"{\"list\":[{\"useInRandom\":true,\"hashCodes\":[1003,1001]}]}"}}
+{"gameMode":1,"featureLevel":0,"allowSkip":1,"levelsConfig":{"specialLevelIn":{"x":1,"y":1},"easySwipesTillReward":8,"mediumSwipesTillReward":8,"hardSwipesTillReward":8,"satisfySwipesTillReward":8,"defaultLevels":"{\"list\":[{\"useInRandom\":true,\"hashCodes\":[1003,1001]}]}"}}
 JSON
 out=$("$tool" order --remote-config "$tmp/remote.json" --count 3); rc=$?
 check "a remote configuration is applied" test "$rc" -eq 0
