@@ -235,6 +235,9 @@ int main(int argc, char** argv) {
     GameApp::Options options;
     options.dataFolder = DataFolder();
     options.remoteConfig = o.remoteConfig;
+#ifdef CASCADE_STORE_BUILD
+    options.development = false;
+#endif
     if (!o.ads.empty()) options.ads = ParseAdAvailability(o.ads);
     if (!o.headless) {
         options.makeHaptics = [] { return std::make_unique<SdlHaptics>(); };
