@@ -94,6 +94,10 @@ TEST(GameFlow, InterstitialsComeFromTheFifthLevelOnWithThePlacementOfWhatHidTheB
     EXPECT_EQ(run.AnalyticsCount("ad_shown", "ad_interstitial_afterRestart"), 1)
         << ::testing::PrintToString(run.Events());
     EXPECT_EQ(run.AnalyticsCount("ad_shown", "interstitial"), 2);
+    // A restart followed by a win: the board the win hides gets the after-win placement again.
+    run.Play("wait 5\nclick close\n" + Solve("Level_002", "RUR") + "wait 3\n");
+    EXPECT_EQ(run.AnalyticsCount("ad_shown", "ad_interstitial_afterWin"), 2);
+    EXPECT_EQ(run.AnalyticsCount("ad_shown", "ad_interstitial_afterRestart"), 1);
 }
 
 TEST(GameFlow, ProgressSurvivesClosingAndReopeningTheGameInTheMiddleOfALevel) {
