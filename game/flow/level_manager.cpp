@@ -14,6 +14,8 @@
 #include "game/construction/level_builder.h"
 #include "game/effects/effect_applier.h"
 #include "game/effects/effect_config.h"
+#include "game/effects/effect_library.h"
+#include "game/effects/effect_manager.h"
 #include "game/flow/tutorial.h"
 #include "game/input/input.h"
 #include "game/levels/levels_config.h"
@@ -42,6 +44,14 @@ LevelManager::LevelManager(EntitiesManager& entitiesManager, IUIFactory& uiFacto
     _transform = &platform.GetTransform();
     _levelBuilder.ObjectsParent = _transform;
     _winEffect = platform.GetComponentInChildren<EffectConfigComponent>(true);
+    if (!_winEffect) {
+        // A platform template without its win effect gets the game's own.
+        EffectConfigComponent& win = platform.AddComponent<EffectConfigComponent>();
+        win.Effect().SetEffectName(effect_library::kPlatformWin);
+        win.Effect().SetParent(_transform);
+        if (EffectManager* effects = container.Find<EffectManager>()) win.Effect().Construct(*effects);
+        _winEffect = &win;
+    }
 
     std::vector<Renderer*> renderers = platform.GetComponentsInChildren<Renderer>(true);
     if (renderers.size() < 2)
