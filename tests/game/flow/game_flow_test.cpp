@@ -36,10 +36,10 @@ TEST(GameFlow, AFreshInstallPlaysTheFirstLevelsInOrderWithTheHandOnTutorialsAndT
     run.Play(Solve("Level_001", "UR") + "until-level Magnet_001\nwait 0.5\n");
     EXPECT_EQ(run.Count<RateUsUI>(), 1u) << "the rate panel greets the fourth level";
     run.Play("click star5\nwait 0.5\nclick close\nwait 0.5\n" + Solve("Magnet_001", "RUR") +
-             Solve("Level_002", "RUR") + "until-level Level_003\nwait 0.5\n");
+             Solve("Level_005", "RU") + "until-level Level_003\nwait 0.5\n");
     EXPECT_EQ(run.Count<RateUsUI>(), 0u) << "and only that one";
     EXPECT_EQ(run.StartedLevels(), (std::vector<std::string>{"Tutorial_001", "Tutorial_002", "Level_001",
-                                                             "Magnet_001", "Level_002", "Level_003"}));
+                                                             "Magnet_001", "Level_005", "Level_003"}));
     EXPECT_EQ(run.AnalyticsCount("level_completed"), 5);
     EXPECT_EQ(run.AnalyticsCount("rate_step"), 1);
 }
@@ -90,12 +90,12 @@ TEST(GameFlow, InterstitialsComeFromTheFifthLevelOnWithThePlacementOfWhatHidTheB
     // Hiding the fourth board starts the fifth level: the first interstitial, after a win.
     run.Play("wait 3\n");
     EXPECT_EQ(run.AnalyticsCount("ad_shown", "ad_interstitial_afterWin"), 1);
-    run.Play("wait 3\nclick close\nuntil-level Level_002\nclick restart\nwait 2\n");
+    run.Play("wait 3\nclick close\nuntil-level Level_005\nclick restart\nwait 2\n");
     EXPECT_EQ(run.AnalyticsCount("ad_shown", "ad_interstitial_afterRestart"), 1)
         << ::testing::PrintToString(run.Events());
     EXPECT_EQ(run.AnalyticsCount("ad_shown", "interstitial"), 2);
     // A restart followed by a win: the board the win hides gets the after-win placement again.
-    run.Play("wait 5\nclick close\n" + Solve("Level_002", "RUR") + "wait 3\n");
+    run.Play("wait 5\nclick close\n" + Solve("Level_005", "RU") + "wait 3\n");
     EXPECT_EQ(run.AnalyticsCount("ad_shown", "ad_interstitial_afterWin"), 2);
     EXPECT_EQ(run.AnalyticsCount("ad_shown", "ad_interstitial_afterRestart"), 1);
 }
@@ -119,10 +119,11 @@ TEST(GameFlow, ProgressSurvivesClosingAndReopeningTheGameInTheMiddleOfALevel) {
 TEST(GameFlow, AGoldenReplayOfFixedSwipesEndsOnAKnownSequenceAndBoard) {
     TempFolder data;
     GameRun run(data.Path(), RemoteConfig(false), AdAvailability::Never);
-    run.Play(kFirstFour + "until-level Level_002\nswipe L\nwait 0.8\nswipe D\nwait 0.8\nswipe R\nwait 0.8\n");
+    run.Play(kFirstFour + "until-level Level_005\nswipe D\nwait 0.8\nswipe L\nwait 0.8\nswipe U\nwait 0.8\n");
     EXPECT_EQ(run.StartedLevels(), (std::vector<std::string>{"Tutorial_001", "Tutorial_002", "Level_001",
-                                                             "Magnet_001", "Level_002"}));
-    EXPECT_EQ(run.Board(), "Block(2,0)=2 Block(2,1)=2");
+                                                             "Magnet_001", "Level_005"}));
+    // The designer's simulator ends these swipes on the same board: the cascades of the game match.
+    EXPECT_EQ(run.Board(), "Block(0,2)=5 Block(1,2)=5");
 }
 
 TEST(GameFlow, TheFirstStartStoresTheChoicesAndALaterOneRestoresThemOrFallsBackWithoutRewriting) {
