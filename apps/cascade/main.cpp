@@ -248,7 +248,9 @@ int main(int argc, char** argv) {
 
     if (!o.dataDir.empty()) SetDataFolder(o.dataDir);
     std::string error;
-    if (!EnsureDataFolder(&error)) return Fail("--data-dir: " + error);
+    // A folder that cannot be made is played without: the store says once that progress stays in
+    // memory, the publisher that nothing is cached or recorded.
+    if (!EnsureDataFolder(&error)) Log::Warning("No data folder: ", error);
     if (!o.appId.empty()) Application::SetIdentifier(o.appId);
     Application::SetPlatform(o.headless ? RuntimePlatform::Headless : RuntimePlatform::LinuxPlayer);
     std::signal(SIGINT, OnInterrupt);
