@@ -209,7 +209,8 @@ bool Autoplayer::Report(bool force) {
     if (_statsEvery > 0 && _done % _statsEvery == 0) {
         Json sample = Json::object();
         sample["sample"] = _done;
-        for (const auto& [name, value] : GameStats(_app).items()) sample[name] = value;
+        const Json stats = GameStats(_app);
+        for (const auto& [name, value] : stats.items()) sample[name] = value;
         std::fputs((sample.dump() + "\n").c_str(), _out);
         std::fflush(_out);
     }
@@ -236,7 +237,8 @@ Autoplayer::State Autoplayer::BeforeFrame(double now) {
         --_framesLeft;
         return _state;
     }
-    if (now - _lastProgress > kStuckSeconds)
+    // The loading screen may wait on the network in real time, however fast the frames run.
+    if (_started && now - _lastProgress > kStuckSeconds)
         return Fail("no level was won in " + std::to_string(int(kStuckSeconds)) + " s of game time" +
                     (_level ? " (on " + _level->name + ")" : std::string()));
     // Panels first, as a player would: an advertisement once it may be closed, a rate panel.
