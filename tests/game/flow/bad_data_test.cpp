@@ -230,6 +230,15 @@ std::vector<Case> Cases() {
              s.options.remoteConfig = (s.data / "remote.json").string();
          },
          "/specialLevelIn", 1});
+    cases.push_back(
+        {"a remote interval as long as 32 bits allow",
+         [](Prepared& s) {
+             Write(
+                 s.data / "remote.json",
+                 R"({"gameMode":0,"featureLevel":2,"allowSkip":0,"levelsConfig":"{\"specialLevelIn\":{\"x\":2147483647,\"y\":2147483647}}"})");
+             s.options.remoteConfig = (s.data / "remote.json").string();
+         },
+         "/specialLevelIn: expected at most", 1});
     // A device that fails.
     cases.push_back({"a data folder that cannot be made",
                      [](Prepared& s) {
