@@ -47,7 +47,8 @@ EOF
 
 run=(--headless --data-dir "$data" --remote-config "$tmp/remote.json" --ads always)
 if "$game" --help | grep -q -- "--autoplay"; then run+=(--autoplay 3); else run+=(--frames 240); fi
-strace -f -qq -e trace=open,openat,creat,execve,execveat,connect,socket,rename,unlink,unlinkat \
+# LeakSanitizer cannot run under a tracer; the sanitized tests check leaks everywhere else.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -f -qq -e trace=open,openat,creat,execve,execveat,connect,socket,rename,unlink,unlinkat \
   -o "$tmp/trace" "$game" "${run[@]}" >"$tmp/out" 2>"$tmp/err"
 rc=$?
 check "the game runs to its end" test "$rc" -eq 0
