@@ -31,6 +31,9 @@ public:
     DelayWait(float seconds, bool unscaled, const CancellationToken& token)
         : ScheduledWait(token), _seconds(seconds > 0 ? seconds : 0), _unscaled(unscaled) {}
 
+    /// When the delay is over on the unscaled clock; never while the time scale is 0.
+    double Due() const override;
+
 protected:
     void OnSuspend() override;
     bool Poll() override;
@@ -51,6 +54,8 @@ public:
     ConditionWait(Predicate predicate, const CancellationToken& token)
         : ScheduledWait(token), _predicate(std::move(predicate)) {}
 
+    double Due() const override { return kOnChange; }
+
 protected:
     bool Poll() override { return static_cast<bool>(_predicate()); }
 
@@ -62,6 +67,8 @@ private:
 class FlagWait final : public ScheduledWait {
 public:
     FlagWait(const bool& flag, const CancellationToken& token) : ScheduledWait(token), _flag(&flag) {}
+
+    double Due() const override { return kOnChange; }
 
 protected:
     bool Poll() override { return *_flag; }

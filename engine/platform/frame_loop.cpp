@@ -1,6 +1,12 @@
 #include "engine/platform/frame_loop.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "engine/async/task_scheduler.h"
+#include "engine/core/frame_demand.h"
 
 #include "engine/core/time.h"
 #include "engine/platform/application.h"
@@ -30,6 +36,14 @@ void FrameLoop::Frame() {
     double now = _backend.Now();
     double delta = _lastFrameStart < 0 ? 0.0 : now - _lastFrameStart;
     _lastFrameStart = now;
+    if (std::exchange(_rested, false)) {
+        // Waking up: the frame is one frame long, the rest of the time was slept through.
+        FrameContext::Scope current(_context);
+        int fps = Time::TargetFrameRate();
+        double frame = fps > 0 ? std::min(delta, 1.0 / fps) : delta;
+        Time::Rest(delta - frame);
+        delta = frame;
+    }
     FrameWithDelta(delta);
 }
 
@@ -70,6 +84,22 @@ void FrameLoop::DestroyPending() {
 void FrameLoop::Draw() {
     if (_render) _render();
     _backend.Present();
+    ++_framesDrawn;
+}
+
+double FrameLoop::NeedsFrameBy(double frameStart) {
+    FrameContext::Scope current(_context);
+    FrameDemandState demand = FrameDemand::Take();
+    const double now = frameStart;
+    if (demand.nextFrame || !_context.Inputs().Idle()) return now;
+    bool starting = false;
+    EachScene([&](Scene& s) { starting = starting || s.HasPendingStarts(); });
+    if (starting || (_scenes && _scenes->PendingLoads() > 0)) return now;
+    double due = std::min(demand.dueAt, _context.Scheduler().NextDue());
+    if (due == ScheduledWait::kEveryFrame) return now;
+    if (due == ScheduledWait::kOnChange) return std::numeric_limits<double>::infinity();
+    // The clocks were read when the frame began: a time on them maps to the backend's from there.
+    return frameStart + (due - Time::UnscaledElapsed());
 }
 
 void FrameLoop::Run(int64_t maxFrames) {
@@ -79,7 +109,18 @@ void FrameLoop::Run(int64_t maxFrames) {
         double start = _backend.Now();
         Frame();
         int fps = Time::TargetFrameRate();
-        if (fps > 0) _backend.WaitUntil(start + 1.0 / fps);
+        if (fps <= 0) continue;
+        double next = start + 1.0 / fps;
+        double needed = NeedsFrameBy(start);
+        if (_rests && Time::CaptureFrameRate() == 0 && needed > next && !quitting()) {
+            // Nothing moves before `needed`: sleep until then or an event, drawing nothing.
+            _backend.WaitUntil(next);
+            if (_backend.WaitForEvent(needed)) {
+                _rested = true;
+                continue;
+            }
+        }
+        _backend.WaitUntil(next);
     }
     if (quitting()) Shutdown();
 }
@@ -91,6 +132,7 @@ void FrameLoop::Shutdown() {
 
 void FrameLoop::RunFrames(int count, double step) {
     for (int n = 0; n < count; ++n) {
+        _rested = false;
         _lastFrameStart = _backend.Now();
         FrameWithDelta(step);
     }
