@@ -75,7 +75,7 @@ void ScheduledWait::Enqueue(TaskScheduler& scheduler) {
 void ScheduledWait::Resume() {
     Unlink();
     // The flow may change what a condition watches: test the conditions again next frame.
-    FrameDemand::NextFrame();
+    if (!_quiet || _canceled) FrameDemand::NextFrame();
     _handle.resume();  // may destroy this awaiter; nothing below touches it
 }
 

@@ -82,6 +82,10 @@ public:
     virtual double Due() const { return kEveryFrame; }
 
 protected:
+    /// A quiet wait asks for no frame when it resumes (others do: the flow may change what a
+    /// condition watches); for flows that only look at something once a frame.
+    void SetQuiet() { _quiet = true; }
+
     /// True when the wait need not suspend at all.
     virtual bool ReadyNow() { return false; }
     /// Called once per frame in the update phase (from the frame after the wait began on).
@@ -106,6 +110,7 @@ private:
     detail::FlowLink* _flow = nullptr;
     int64_t _frame = 0;
     bool _canceled = false;
+    bool _quiet = false;
 };
 
 /// The link of a fire-and-forget task in the scheduler's list; it lives in the task's promise.

@@ -137,6 +137,28 @@ TEST_F(FrameRestTest, AConditionSetByATweenCallbackResumesInTheSameFrameAsWithou
     EXPECT_GE(first.Rests(), 1);
 }
 
+TEST_F(FrameRestTest, AFlowLookingOnceAnAwakeFrameLetsTheLoopRest) {
+    int passes = 0;
+    auto look = [](int* count) -> Task<> {
+        for (;;) {
+            AwakeFrameWait frame({});
+            co_await frame;
+            ++*count;
+        }
+    };
+    look(&passes).Forget();
+    Moment resumed;
+    DelayThenQuit(1.0f, &resumed, &backend).Forget();
+    RunToQuit(true);
+    EXPECT_LE(loop.FramesDrawn(), 4);
+    EXPECT_EQ(passes, loop.FramesDrawn()) << "once in every frame that ran (it began before the first)";
+    EXPECT_NEAR(resumed.elapsed, 1.0, 1.0 / 60);
+
+    // Awake, it resumes every frame like NextFrame.
+    loop.RunFrames(10);
+    EXPECT_EQ(passes, loop.FramesDrawn());
+}
+
 TEST_F(FrameRestTest, ADemandOrHeldInputKeepsTheLoopAwake) {
     backend.SetAllowsRest(true);
     loop.Run(2);
