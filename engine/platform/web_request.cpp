@@ -19,6 +19,7 @@ struct WebRequestState {
     long code = 0;
     std::string text;
     std::string error;
+    bool tooLarge = false;
 };
 }  // namespace detail
 
@@ -36,11 +37,18 @@ bool IsHttpAddress(const std::string& url) {
 }
 
 size_t Append(char* data, size_t size, size_t count, void* out) {
-    static_cast<std::string*>(out)->append(data, size * count);
+    auto* state = static_cast<detail::WebRequestState*>(out);
+    // Returning less than was given ends the transfer: an endless answer must not fill the memory.
+    if (state->text.size() + size * count > WebRequest::kMaxAnswerBytes) {
+        state->tooLarge = true;
+        return 0;
+    }
+    state->text.append(data, size * count);
     return size * count;
 }
 
-void Transfer(std::shared_ptr<detail::WebRequestState> state, std::string url, long timeoutMs) {
+void Transfer(std::shared_ptr<detail::WebRequestState> state, std::string url, long timeoutMs,
+              long connectTimeoutMs) {
     CURL* curl = curl_easy_init();
     if (!curl) {
         state->result = WebRequestResult::ConnectionError;
@@ -55,9 +63,10 @@ void Transfer(std::shared_ptr<detail::WebRequestState> state, std::string url, l
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, connectTimeoutMs);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // a timeout must not raise a signal in a thread
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Append);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &state->text);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, state.get());
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, message);
     CURLcode code = curl_easy_perform(curl);
     if (code == CURLE_OK) {
@@ -70,7 +79,9 @@ void Transfer(std::shared_ptr<detail::WebRequestState> state, std::string url, l
         }
     } else {
         state->result = WebRequestResult::ConnectionError;
-        state->error = message[0] ? message : curl_easy_strerror(code);
+        state->error = state->tooLarge ? "the answer is larger than " +
+                                             std::to_string(WebRequest::kMaxAnswerBytes >> 20) + " MiB"
+                                       : std::string(message[0] ? message : curl_easy_strerror(code));
         state->text.clear();
     }
     curl_easy_cleanup(curl);
@@ -87,9 +98,11 @@ bool WebRequestWait::Poll() {
     return _state->done.load(std::memory_order_acquire);
 }
 
-WebRequest::WebRequest(std::string url, float timeoutSeconds)
+WebRequest::WebRequest(std::string url, float timeoutSeconds, float connectTimeoutSeconds)
     : _url(std::move(url)),
       _timeout(timeoutSeconds > 0 ? timeoutSeconds : 10),
+      _connectTimeout(connectTimeoutSeconds > 0 && connectTimeoutSeconds < _timeout ? connectTimeoutSeconds
+                                                                                    : _timeout),
       _state(std::make_shared<detail::WebRequestState>()) {}
 
 WebRequest::~WebRequest() = default;
@@ -105,7 +118,7 @@ WebRequestWait WebRequest::Send(const CancellationToken& token) {
         } else {
             static std::once_flag init;
             std::call_once(init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-            std::thread(Transfer, _state, _url, long(_timeout * 1000)).detach();
+            std::thread(Transfer, _state, _url, long(_timeout * 1000), long(_connectTimeout * 1000)).detach();
         }
     }
     return WebRequestWait(_state, token);
