@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/frame_demand.h"
 #include "engine/core/time.h"
 #include "engine/render/camera.h"
 #include "engine/scene/game_object.h"
@@ -133,6 +134,7 @@ bool DemoBoard::Swipe(Int2 d) {
 }
 
 void DemoBoard::Update() {
+    FrameDemand::NextFrame();  // it plays by itself, every frame
     float dt = Time::DeltaTime();
     if (!_moving) {
         _idle += dt;
