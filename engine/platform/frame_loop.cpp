@@ -112,11 +112,14 @@ void FrameLoop::Run(int64_t maxFrames) {
         if (fps <= 0) continue;
         double next = start + 1.0 / fps;
         double needed = NeedsFrameBy(start);
+        // A limit in frames is a limit in time: the frames slept through count too.
+        if (maxFrames > 0) needed = std::min(needed, start + double(maxFrames - n) / fps);
         if (_rests && Time::CaptureFrameRate() == 0 && needed > next && !quitting()) {
             // Nothing moves before `needed`: sleep until then or an event, drawing nothing.
             _backend.WaitUntil(next);
             if (_backend.WaitForEvent(needed)) {
                 _rested = true;
+                n += std::max<int64_t>(0, int64_t((_backend.Now() - next) * fps));
                 continue;
             }
         }

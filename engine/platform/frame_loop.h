@@ -37,8 +37,9 @@ public:
     /// When a frame leaves nothing to do (NeedsFrameBy() is later than the next frame's time),
     /// the loop draws nothing more and sleeps in the backend until an event or that time; the
     /// time it slept is added to the clocks (Time::Rest), so game time and every wait run as if
-    /// the frames had been run. Not while a capture rate is set, without a target rate, with
-    /// SetRests(false), or on a backend that cannot wait for events (headless by default).
+    /// the frames had been run, and `maxFrames` counts the frames slept through. Not while a
+    /// capture rate is set, without a target rate, with SetRests(false), or on a backend that
+    /// cannot wait for events (headless by default).
     void Run(int64_t maxFrames = 0);
     /// Whether Run may rest (true by default).
     void SetRests(bool rests) { _rests = rests; }

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "engine/core/log.h"
+#include "engine/platform/application.h"
 #include "engine/platform/screen.h"
 #include "engine/platform/sdl_render_device.h"
 
@@ -296,13 +297,15 @@ bool SdlWaitsInTheSystem() {
 
 bool SdlBackend::WaitForEvent(double time) {
     constexpr double kLookEvery = 1.0 / 60.0;  // at most a frame late where SDL cannot wait itself
+    // A quit asked from outside any frame (a signal's handler) is looked at this often.
+    constexpr double kQuitLook = 0.25;
     const bool systemWait = SdlWaitsInTheSystem();
     for (;;) {
         double remaining = time - Now();
-        if (remaining <= 0) return true;
+        if (remaining <= 0 || _quit || Application::QuitRequested()) return true;
         if (systemWait) {
             // Milliseconds rounded up, so a deadline is never woken for just before it is due.
-            double ms = std::ceil(std::min(remaining, 3600.0) * 1000.0);
+            double ms = std::ceil(std::min(remaining, kQuitLook) * 1000.0);
             if (SDL_WaitEventTimeout(nullptr, int(ms))) return true;
             continue;
         }

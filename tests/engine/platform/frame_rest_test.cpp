@@ -179,6 +179,13 @@ TEST_F(FrameRestTest, ADemandOrHeldInputKeepsTheLoopAwake) {
     EXPECT_GT(loop.NeedsFrameBy(backend.Now()), backend.Now() + 1e6);
 }
 
+TEST_F(FrameRestTest, ALimitInFramesIsALimitInTimeWhileResting) {
+    backend.SetAllowsRest(true);
+    loop.Run(120);
+    EXPECT_NEAR(backend.Now(), 2.0, 1.0 / 60) << "120 frames' time, most of it slept through";
+    EXPECT_LE(loop.FramesDrawn(), 3);
+}
+
 TEST_F(FrameRestTest, HeadlessRunsKeepTheirFixedStepUnlessAllowedToRest) {
     loop.Run(61);
     EXPECT_EQ(loop.FramesDrawn(), 61);
