@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <string_view>
 #include <utility>
 
 #include "engine/async/task_scheduler.h"
 #include "engine/core/frame_demand.h"
+#include "engine/core/log.h"
 
 #include "engine/core/time.h"
 #include "engine/platform/application.h"
@@ -17,10 +20,18 @@
 
 namespace cascade {
 
+namespace {
+// CASCADE_REST=0 draws every frame, as before resting: the benchmarks' baseline.
+bool RestsByDefault() {
+    const char* value = std::getenv("CASCADE_REST");
+    return !value || std::string_view(value) != "0";
+}
+}  // namespace
+
 FrameLoop::FrameLoop(Backend& backend, Scene& scene, FrameContext& context)
-    : _backend(backend), _context(context), _scene(&scene) {}
+    : _backend(backend), _context(context), _scene(&scene), _rests(RestsByDefault()) {}
 FrameLoop::FrameLoop(Backend& backend, SceneManager& scenes, FrameContext& context)
-    : _backend(backend), _context(context), _scenes(&scenes) {}
+    : _backend(backend), _context(context), _scenes(&scenes), _rests(RestsByDefault()) {}
 
 Scene& FrameLoop::GetScene() const {
     return _scenes ? _scenes->ActiveScene() : *_scene;
@@ -84,7 +95,7 @@ void FrameLoop::DestroyPending() {
 void FrameLoop::Draw() {
     if (_render) _render();
     _backend.Present();
-    ++_framesDrawn;
+    if (++_framesDrawn == 1) Log::Debug("First frame presented");
 }
 
 double FrameLoop::NeedsFrameBy(double frameStart) {

@@ -41,7 +41,7 @@ public:
     /// capture rate is set, without a target rate, with SetRests(false), or on a backend that
     /// cannot wait for events (headless by default).
     void Run(int64_t maxFrames = 0);
-    /// Whether Run may rest (true by default).
+    /// Whether Run may rest (true by default, unless the environment sets CASCADE_REST=0).
     void SetRests(bool rests) { _rests = rests; }
     /// After a frame: the time on the backend's clock by which the next frame must run, from
     /// what the frame asked (FrameDemand), input held or arriving, components waiting for Start,
