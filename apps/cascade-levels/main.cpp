@@ -1,6 +1,7 @@
 // cascade-levels: the level designer's tool.
 //   validate [DIR]   check every level and configuration file under DIR (default: assets/)
 //   order [...]      print the order in which a player meets the levels
+//   simulate LEVEL.json --swipes LETTERS [--seed S]   play swipes on a level headless
 
 #include <charconv>
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include "game/levels/levels_config_json.h"
 #include "game/levels/remote_config.h"
 #include "game/tools/argument_error.h"
+#include "game/tools/level_simulator.h"
 
 namespace fs = std::filesystem;
 using namespace cascade;
@@ -55,6 +57,17 @@ Usage:
       --restart-every K     create a new provider from the same store every K levels, as a
                             restart of the game does
 
+  cascade-levels simulate LEVEL.json --swipes LETTERS [--seed S]
+      Builds the level headless as the game does and plays the swipes (U, R, D, L), each to
+      its end on a clock of 60 frames a second, the next given once the last has ended.
+      Prints one JSON line per swipe:
+        {"swipe":"R","dropped":…,"moved":…,"steps":…,"haptics":[…],"completed":…,
+         "entities":[{"type":"Block","x":…,"y":…,"value":…,"frozen":…},…]}
+      dropped: given after the level had ended; moved: counted as a movement; steps: step
+      waits; haptics: the powers of the haptic pulses; completed: the level was won during it.
+      The boss stands at (-1, -1). --seed S (a 32-bit integer) fixes the random state, so the
+      blocks of boss levels replay exactly. Timings come from assets/config/entities_config.json.
+
   cascade-levels --help     this text
 )";
 
@@ -63,8 +76,8 @@ int Usage(const std::string& message) {
     return 2;
 }
 
-void PrintProblems(const std::vector<DataProblem>& problems) {
-    for (const DataProblem& p : problems) std::cout << p.ToString() << '\n';
+void PrintProblems(const std::vector<DataProblem>& problems, std::ostream& out = std::cout) {
+    for (const DataProblem& p : problems) out << p.ToString() << '\n';
 }
 
 fs::path DefaultAssets() {
@@ -253,11 +266,90 @@ int Order(const std::vector<std::string>& args) {
     return 0;
 }
 
+bool ParseSeed(const std::string& text, int32_t& out) {
+    auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return !text.empty() && failure == std::errc() && end == text.data() + text.size();
+}
+
+// Refusals of simulate exit with 1, and nothing is printed for the swipes then.
+int Refuse(const std::string& message) {
+    std::cerr << "cascade-levels: simulate: " << message << '\n';
+    return 1;
+}
+
+int Simulate(const std::vector<std::string>& args) {
+    std::optional<fs::path> levelFile;
+    std::optional<std::string> letters;
+    std::optional<int32_t> seed;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string flag = args[i], value;
+        if (!flag.starts_with("--")) {
+            if (levelFile) return Refuse("one level file only, got " + levelFile->string() + " and " + flag);
+            levelFile = flag;
+            continue;
+        }
+        bool inlineValue = false;
+        if (auto eq = flag.find('='); eq != std::string::npos) {
+            value = flag.substr(eq + 1);
+            flag = flag.substr(0, eq);
+            inlineValue = true;
+        }
+        if (flag != "--swipes" && flag != "--seed") return Refuse("unknown flag " + flag);
+        if (!inlineValue) {
+            if (i + 1 >= args.size()) return Refuse(flag + " needs a value");
+            value = args[++i];
+        }
+        if (value.empty()) return Refuse(flag + " needs a value");
+        if (flag == "--swipes") {
+            for (size_t k = 0; k < value.size(); ++k)
+                if (!SwipeFromLetter(value[k]))
+                    return Refuse("--swipes takes the letters U, R, D and L, got \"" +
+                                  std::string(1, value[k]) + "\" at position " + std::to_string(k + 1) +
+                                  " of \"" + value + "\"");
+            letters = value;
+        } else {
+            int32_t parsed = 0;
+            if (!ParseSeed(value, parsed))
+                return Refuse("--seed needs a whole number (32-bit), got \"" + value + "\"");
+            seed = parsed;
+        }
+    }
+    if (!levelFile) return Refuse("name a level file");
+    if (!letters) return Refuse("--swipes is needed");
+
+    std::vector<DataProblem> problems;
+    LevelPtr level = LoadLevelFile(*levelFile, problems);
+    if (!level) {
+        PrintProblems(problems, std::cerr);
+        return Refuse(levelFile->string() + " is not a level that loads");
+    }
+    fs::path assets = DefaultAssets();
+    fs::path entitiesFile = assets / GameAssets::EntitiesConfigFile;
+    JsonReader reader(entitiesFile.string(), problems);
+    std::optional<Json> json = reader.ParseFile(entitiesFile);
+    std::optional<EntitiesConfig> entitiesConfig = json ? ReadEntitiesConfig(*json, reader) : std::nullopt;
+    if (!entitiesConfig || !problems.empty()) {
+        PrintProblems(problems, std::cerr);
+        return Refuse(entitiesFile.string() + " does not load");
+    }
+
+    std::vector<std::string> lines;
+    try {
+        LevelSimulator simulator(*level, *entitiesConfig, LevelsConfig{}, seed);
+        for (char letter : *letters)
+            lines.push_back(simulator.Play(*SwipeFromLetter(letter)).ToJson().dump());
+    } catch (const std::exception& e) {
+        return Refuse(levelFile->string() + ": " + e.what());
+    }
+    for (const std::string& line : lines) std::cout << line << '\n';
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty()) return Usage("name a command: validate or order");
+    if (args.empty()) return Usage("name a command: validate, order or simulate");
     std::string command = args[0];
     args.erase(args.begin());
     if (command == "--help" || command == "-h" || command == "help") {
@@ -272,6 +364,7 @@ int main(int argc, char** argv) {
     try {
         if (command == "validate") return Validate(args);
         if (command == "order") return Order(args);
+        if (command == "simulate") return Simulate(args);
     } catch (const std::exception& e) {
         std::cerr << "cascade-levels: " << e.what() << '\n';
         return 1;

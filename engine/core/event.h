@@ -45,7 +45,10 @@ public:
         _contains = nullptr;
     }
     /// Linked to a handler of an event that still exists (a one-shot handler that ran is gone).
-    bool Connected() const;
+    bool Connected() const {
+        std::shared_ptr<void> state = _state.lock();
+        return state && _contains && _contains(state.get(), _id);
+    }
 
 private:
     template <typename... Args>
@@ -144,14 +147,13 @@ private:
         return id;
     }
     Connection Link(uint64_t id) {
-        return Connection(
-            std::weak_ptr<State>(_state), id,
-            [](void* state, uint64_t id) { Remove(*static_cast<State*>(state), id); },
-            [](const void* state, uint64_t id) {
-                for (auto& h : static_cast<const State*>(state)->handlers)
-                    if (h.id == id) return h.handler != nullptr;
-                return false;
-            });
+        return Connection(std::weak_ptr<State>(_state), id, &RemoveLink, &HasLink);
+    }
+    static void RemoveLink(void* state, uint64_t id) { Remove(*static_cast<State*>(state), id); }
+    static bool HasLink(const void* state, uint64_t id) {
+        for (auto& h : static_cast<const State*>(state)->handlers)
+            if (h.id == id) return h.handler != nullptr;
+        return false;
     }
     static void Remove(State& state, uint64_t id) {
         for (auto& h : state.handlers)
@@ -165,10 +167,5 @@ private:
 
     std::shared_ptr<State> _state;
 };
-
-inline bool Connection::Connected() const {
-    std::shared_ptr<void> state = _state.lock();
-    return state && _contains && _contains(state.get(), _id);
-}
 
 }  // namespace cascade

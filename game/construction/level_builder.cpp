@@ -1,0 +1,310 @@
+#include "game/construction/level_builder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+#include <string>
+
+#include "engine/async/waits.h"
+#include "engine/core/random.h"
+#include "engine/render/camera.h"
+#include "engine/render/collider.h"
+#include "engine/render/material.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/transform.h"
+#include "engine/tween/transform_tweens.h"
+#include "engine/tween/tween.h"
+#include "game/board/block.h"
+#include "game/board/boss.h"
+#include "game/board/key.h"
+#include "game/board/lock.h"
+#include "game/board/magnet.h"
+#include "game/board/math_gate.h"
+#include "game/board/moving_wall.h"
+#include "game/board/wall.h"
+#include "game/construction/scene_pool.h"
+#include "game/tools/argument_error.h"
+
+namespace cascade {
+namespace {
+constexpr float kDegrees = std::numbers::pi_v<float> / 180.0f;
+// Where a slide goes when no collider is under the screen's edge.
+constexpr float kNoHitDistance = 50.0f;
+
+bool Contains(const std::vector<Entity*>& list, const Entity* entity) {
+    return std::find(list.begin(), list.end(), entity) != list.end();
+}
+}  // namespace
+
+LevelBuilder::LevelBuilder(IPool<Block>& blockPool, IPool<Wall>& wallPool,
+                           const EntitiesConfig& entitiesConfig, Settings& settings,
+                           const LevelsConfig& config, Camera& camera, const Services* services)
+    : _blockPool(blockPool),
+      _wallPool(wallPool),
+      _config(config),
+      _entitiesConfig(entitiesConfig),
+      _camera(camera),
+      _services(services) {
+    _environmentChanged = settings.EnvironmentChanged.Subscribe(
+        [this](const EnvironmentColors& colors) { OnEnvironmentChanged(colors); });
+}
+
+LevelBuilder::~LevelBuilder() = default;
+
+BuiltLevel LevelBuilder::Build(const Level& toBuild) {
+    if (!ObjectsParent)
+        throw std::logic_error("LevelBuilder::Build needs the platform (ObjectsParent) set first");
+    ClearLevel();
+    Vec3 offset = ObjectsParent->Position();
+    offset.y = 0;
+    _levelSize = toBuild.Size();
+    if (LevelTransform) {
+        Vec3 scale = LevelTransform->LocalScale();
+        LevelTransform->SetLocalScale({float(_levelSize.x), scale.y, float(_levelSize.y)});
+    }
+    if (FloorRenderer)
+        FloorRenderer->GetMaterial().mainTextureScale = {float(_levelSize.x), float(_levelSize.y)};
+    InitGrid(_levelSize);
+    RecalculateCamera();
+    for (const Level::EntityDescription& description : toBuild.entities)
+        _level.Entities->push_back(InstantiateEntity(description, *_level.Grid, offset));
+    return _level;
+}
+
+void LevelBuilder::ClearLevel() {
+    // Destroy() of a pooled entity re-parents it, never touches these lists; a snapshot anyway.
+    std::vector<Entity*> entities = *_level.Entities;
+    for (Entity* entity : entities) entity->Destroy();
+    _level.Entities->clear();
+    _level.Blocks->clear();
+    _walls.clear();
+}
+
+void LevelBuilder::InitGrid(Int2 levelSize) {
+    const Vec3 start{(1.0f - float(levelSize.x)) / 2.0f, 0, (1.0f - float(levelSize.y)) / 2.0f};
+    // A new grid: the manager keeps the old one until the next level starts.
+    _level.Grid = std::make_shared<CellGrid>(levelSize.x, levelSize.y);
+    for (int x = 0; x < levelSize.x; ++x)
+        for (int y = 0; y < levelSize.y; ++y)
+            (*_level.Grid)(x, y).Position = {start.x + float(x), 0, start.z + float(y)};
+}
+
+void LevelBuilder::RecalculateCamera() {
+    Transform& camera = _camera.GetTransform();
+    camera.SetRotation(Quat::AngleAxis(90, Vec3::Right()));
+    float n, angle;
+    if (_levelSize.x < _levelSize.y) {
+        n = float(_levelSize.y);
+        angle = _config.vertical * 60.0f;
+    } else {
+        n = float(_levelSize.x);
+        angle = _config.horizontal * 32.20423f;  // 2·atan(tan 30° / 2) in degrees
+    }
+    const float distance = n / std::tan(angle * kDegrees);
+    camera.SetPosition({0, distance, 0});
+    camera.RotateAround(Vec3::Zero(), Vec3::Right(), -10);
+}
+
+template <typename T>
+T& LevelBuilder::Copy(const std::string& path, const char* what) {
+    std::shared_ptr<EntityTemplate<T>> source = LoadEntityTemplate<T>(path, what);
+    Scene& scene = ObjectsParent->GetGameObject().GetScene();
+    GameObject& object = Instantiate(*source, BuildContext(scene, _services));
+    T* entity = object.GetComponent<T>();
+    if (!entity) throw std::logic_error("The template at '" + path + "' made no " + what);
+    return *entity;
+}
+
+Entity* LevelBuilder::InstantiateEntity(const Level::EntityDescription& entityDesc, const CellGrid& grid,
+                                        Vec3 offset) {
+    Entity* entity = nullptr;
+    Block* block = nullptr;
+    Wall* wall = nullptr;
+    switch (entityDesc.type) {
+        case EntityTypes::Wall:
+            entity = wall = _wallPool.Get();
+            break;
+        case EntityTypes::Block:
+            entity = block = _blockPool.Get();
+            break;
+        case EntityTypes::Magnet:
+            entity = &Copy<Magnet>(_entitiesConfig.MagnetPrefab(), "magnet");
+            break;
+        case EntityTypes::MovingWall:
+            entity = &Copy<MovingWall>(_entitiesConfig.MovingWallPrefab(), "moving wall");
+            break;
+        case EntityTypes::Lock:
+            entity = &Copy<Lock>(_entitiesConfig.LockPrefab(), "lock");
+            break;
+        case EntityTypes::Key:
+            entity = &Copy<Key>(_entitiesConfig.KeyPrefab(), "key");
+            break;
+        case EntityTypes::MathGate: {
+            MathGate& gate = Copy<MathGate>(_entitiesConfig.MathGatePrefab(), "math gate");
+            gate.SetValue(entityDesc.extraValue);
+            entity = &gate;
+            break;
+        }
+        case EntityTypes::Boss: {
+            Entity& boss = Copy<Boss>(_entitiesConfig.BossPrefab(), "boss");
+            boss.SetPositionInGrid({-1, -1});
+            return &boss;
+        }
+        default:
+            throw ArgumentOutOfRangeError("type",
+                                          "no entity of type " + std::to_string(int32_t(entityDesc.type)));
+    }
+    const Int2 cell = entityDesc.position;
+    if (!grid.Contains(cell))
+        throw ArgumentOutOfRangeError("position", "(" + std::to_string(cell.x) + ", " +
+                                                      std::to_string(cell.y) + ") is not a cell of the " +
+                                                      std::to_string(grid.Width()) + " x " +
+                                                      std::to_string(grid.Height()) + " grid");
+    entity->SetPositionInGrid(cell);
+    Transform& transform = entity->GetTransform();
+    // Pooled entities sit under a holder at the origin and copies have no parent: a world position.
+    transform.SetLocalPosition(offset + grid[cell].Position);
+    transform.SetParent(ObjectsParent, true);
+    Vec3 local = transform.LocalPosition();
+    transform.SetLocalPosition({local.x, 0, local.z});
+    if (block) OnBlockSpawned(*block, entityDesc);
+    if (wall) OnWallSpawned(*wall, entityDesc);
+    return entity;
+}
+
+void LevelBuilder::OnBlockSpawned(Block& entity, const Level::EntityDescription& desc) {
+    _level.Blocks->push_back(&entity);
+    entity.ResetRig();
+    entity.SetValue(desc.extraValue);
+}
+
+void LevelBuilder::OnWallSpawned(Wall& entity, const Level::EntityDescription&) {
+    _walls.push_back(&entity);
+}
+
+BuiltLevel LevelBuilder::Respawn(const Level& toBuild, const BuiltLevel& level) {
+    _level.Grid = level.Grid;
+    std::vector<Entity*> entities = *_level.Entities;
+    for (Entity* entity : entities)
+        if (std::find(_walls.begin(), _walls.end(), entity) == _walls.end()) entity->Destroy();
+    _level.Entities->clear();
+    _level.Blocks->clear();
+    for (const Level::EntityDescription& description : toBuild.entities)
+        if (description.type != EntityTypes::Wall)
+            _level.Entities->push_back(InstantiateEntity(description, *_level.Grid, Vec3::Zero()));
+    for (Wall* wall : _walls) _level.Entities->push_back(wall);
+    return _level;
+}
+
+Block* LevelBuilder::SpawnBlock(Int2 position, int32_t value) {
+    Level::EntityDescription description{EntityTypes::Block, position, value};
+    auto* block = static_cast<Block*>(InstantiateEntity(description, *_level.Grid, Vec3::Zero()));
+    _level.Entities->push_back(block);
+    block->Show(_entitiesConfig.ShowDuration(), _entitiesConfig.ShowEase(), 0);
+    return block;
+}
+
+void LevelBuilder::OnEnvironmentChanged(const EnvironmentColors& colors) {
+    if (FloorRenderer) {
+        // A material of its own: the floor's look in the new colour, tiled to the level.
+        auto material = FloorRenderer->SharedMaterial()
+                            ? std::make_shared<Material>(*FloorRenderer->SharedMaterial())
+                            : std::make_shared<Material>();
+        material->color = colors.FloorColor();
+        material->mainTextureScale = {float(_levelSize.x), float(_levelSize.y)};
+        FloorRenderer->SetSharedMaterial(std::move(material));
+    }
+    for (Wall* wall : _walls) wall->SetColor(colors.PlatformColor());
+}
+
+// ---- The board's animations ----
+
+float LevelBuilder::SlideTarget(Vec2 viewportPoint, float halfWidth, float fallback) const {
+    RaycastHit hit;
+    if (Physics::Raycast(_camera.ViewportPointToRay(viewportPoint), hit)) return hit.point.x + halfWidth;
+    return fallback;
+}
+
+Task<> LevelBuilder::AnimateHide() {
+    const float x = SlideTarget({-0.1f, 0.5f}, -float(_levelSize.x) * 0.5f, kNoHitDistance);
+    Tween slide = TweenPosition(*ObjectsParent, {x, 0, 0}, _config.TimeOut())
+                      .SetEase(_config.EaseOut())
+                      .SetDelay(_config.AnimateDelay());
+    co_await slide;
+}
+
+Task<> LevelBuilder::AnimateShow() {
+    const float x = SlideTarget({1.0f, 0.5f}, float(_levelSize.x) * 0.5f, kNoHitDistance);
+    ObjectsParent->SetPosition({x, 0, 0});
+    Tween slide = TweenPosition(*ObjectsParent, Vec3::Zero(), _config.TimeIn()).SetEase(_config.EaseIn());
+    co_await slide;
+}
+
+Task<> LevelBuilder::AnimateDisappear(std::vector<Entity*> notAnimate) {
+    const CellGrid& grid = *_level.Grid;
+    const float firstZ = grid(0, 0).Position.z;
+    const float lastZ = grid(0, grid.Height() - 1).Position.z;
+    // The sweep belongs to the platform and writes through a shared value this flow also holds.
+    auto sweep = std::make_shared<float>(firstZ);
+    Tween tween = TweenValue(*ObjectsParent, firstZ, lastZ + 0.5f, _config.DisappearTime(),
+                             [sweep](float v) { *sweep = v; });
+    std::vector<Entity*> toHandle;
+    for (Entity* entity : *_level.Entities)
+        if (std::find(_walls.begin(), _walls.end(), entity) == _walls.end() && !Contains(notAnimate, entity))
+            toHandle.push_back(entity);
+    for (;;) {
+        // Once more after the tween has ended: a sweep shorter than a frame still reaches every row.
+        const bool active = tween.IsActive();
+        std::erase_if(toHandle, [this, &sweep](Entity* entity) {
+            if (entity->GetTransform().LocalPosition().z > *sweep) return false;
+            const float delay = Random::Range(0.0f, 0.3f);
+            if (auto* block = dynamic_cast<Block*>(entity))
+                HideBlock(block, delay).Forget();
+            else
+                entity->Hide(GetAnimationTime(), Ease::InBack, delay);
+            return true;
+        });
+        if (!active) break;
+        NextFrameWait frame = NextFrame();
+        co_await frame;
+    }
+}
+
+Task<> LevelBuilder::HideBlock(Block* block, float delay) {
+    DelayWait wait = Delay(delay);
+    co_await wait;
+    block->PlayEffectInPos();
+    block->Hide(GetAnimationTime(), Ease::InBack, 0);
+}
+
+Task<> LevelBuilder::AnimateBuild(std::vector<Entity*> notAnimate) {
+    const CellGrid& grid = *_level.Grid;
+    const float firstZ = grid(0, 0).Position.z;
+    const float lastZ = grid(0, grid.Height() - 1).Position.z;
+    auto sweep = std::make_shared<float>(0.0f);
+    std::vector<Entity*> toHandle;
+    for (Entity* entity : *_level.Entities)
+        if (std::find(_walls.begin(), _walls.end(), entity) == _walls.end() &&
+            !Contains(notAnimate, entity)) {
+            toHandle.push_back(entity);
+            entity->GetTransform().SetLocalScale(Vec3::Zero());
+        }
+    Tween tween = TweenValue(*ObjectsParent, 0.0f, lastZ - (firstZ - lastZ) + 1.0f, _config.BuildTime(),
+                             [sweep](float v) { *sweep = v; });
+    for (;;) {
+        const bool active = tween.IsActive();
+        std::erase_if(toHandle, [&sweep](Entity* entity) {
+            if (entity->GetTransform().LocalPosition().z > *sweep) return false;
+            entity->Show(GetAnimationTime(), Ease::OutBack, 0);
+            return true;
+        });
+        if (!active) break;
+        NextFrameWait frame = NextFrame();
+        co_await frame;
+    }
+}
+
+}  // namespace cascade

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/async/task.h"
+#include "engine/core/event.h"
+#include "engine/core/int2.h"
+#include "engine/core/vector.h"
+#include "game/construction/pool.h"
+#include "game/levels/built_level.h"
+#include "game/levels/entities_config.h"
+#include "game/levels/level.h"
+#include "game/levels/levels_config.h"
+#include "game/levels/settings.h"
+
+namespace cascade {
+
+class Block;
+class Camera;
+class Entity;
+class Renderer;
+class Services;
+class Transform;
+class Wall;
+
+/// Turns a level into entities on a grid under the platform, frames the camera on it, rebuilds it
+/// for a restart keeping its walls, spawns single blocks during merge-target levels, recolours
+/// the floor and the walls on the board, and animates the board in and out.
+class LevelBuilder {
+public:
+    /// The platform: every entity of the board but the boss is its child; the slides move it.
+    Transform* ObjectsParent = nullptr;
+    /// The level plate, scaled to the level size.
+    Transform* LevelTransform = nullptr;
+    /// The floor, tiled one tile per cell and coloured by the palette.
+    Renderer* FloorRenderer = nullptr;
+
+    /// `services` are what the entities made from templates are injected with (the lock's
+    /// effect manager); none is fine when no template needs any.
+    LevelBuilder(IPool<Block>& blockPool, IPool<Wall>& wallPool, const EntitiesConfig& entitiesConfig,
+                 Settings& settings, const LevelsConfig& config, Camera& camera,
+                 const Services* services = nullptr);
+    LevelBuilder(const LevelBuilder&) = delete;  // its subscription and the shared lists point at it
+    LevelBuilder& operator=(const LevelBuilder&) = delete;
+    ~LevelBuilder();
+
+    /// Clears the board and builds `toBuild` from scratch where the platform stands.
+    BuiltLevel Build(const Level& toBuild);
+    /// Rebuilds the level on screen for a restart: its walls stay, everything else is made anew
+    /// in its starting cell, the walls last in the entity list.
+    BuiltLevel Respawn(const Level& toBuild, const BuiltLevel& level);
+    /// A block from the pool in `position` with `value`, added to the board's lists and shown.
+    Block* SpawnBlock(Int2 position, int32_t value);
+    /// Looks down at the board from far enough that its longer side fits, pitched 80°.
+    void RecalculateCamera();
+    /// The floor takes the floor colour, the walls on the board the platform colour.
+    void OnEnvironmentChanged(const EnvironmentColors& colors);
+
+    /// The board slides out past the left edge of the screen.
+    Task<> AnimateHide();
+    /// The board slides in from the right and comes to rest at the origin.
+    Task<> AnimateShow();
+    /// Everything but the walls and `notAnimate` vanishes row by row, front row first.
+    Task<> AnimateDisappear(std::vector<Entity*> notAnimate);
+    /// Everything but the walls and `notAnimate` appears row by row, front row first.
+    Task<> AnimateBuild(std::vector<Entity*> notAnimate);
+    /// How long one entity's own show or hide in a sweep lasts.
+    static float GetAnimationTime() { return 0.5f; }
+
+    Int2 LevelSize() const { return _levelSize; }
+    const BuiltLevel& Current() const { return _level; }
+
+private:
+    void ClearLevel();
+    void InitGrid(Int2 levelSize);
+    Entity* InstantiateEntity(const Level::EntityDescription& entityDesc, const CellGrid& grid, Vec3 offset);
+    void OnBlockSpawned(Block& entity, const Level::EntityDescription& desc);
+    void OnWallSpawned(Wall& entity, const Level::EntityDescription& desc);
+    template <typename T>
+    T& Copy(const std::string& path, const char* what);
+    /// Where the ray through a viewport point meets the scene's colliders, as x; `fallback`
+    /// when it meets none.
+    float SlideTarget(Vec2 viewportPoint, float halfWidth, float fallback) const;
+    Task<> HideBlock(Block* block, float delay);
+
+    IPool<Block>& _blockPool;
+    IPool<Wall>& _wallPool;
+    const LevelsConfig& _config;
+    const EntitiesConfig& _entitiesConfig;
+    Camera& _camera;
+    const Services* _services;
+    // The lists live as long as the builder; every BuiltLevel shares them.
+    BuiltLevel _level;
+    std::vector<Wall*> _walls;
+    Int2 _levelSize;
+    Connection _environmentChanged;
+};
+
+}  // namespace cascade
