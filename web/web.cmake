@@ -8,6 +8,11 @@ list(PREPEND CMAKE_FIND_ROOT_PATH ${CASCADE_WEB_PREFIX})
 find_package(SDL2 CONFIG REQUIRED)
 find_package(Freetype REQUIRED)
 find_package(SDL2_ttf CONFIG REQUIRED)
+# SDL2_image reads PNG with its own stb_image and writes it with miniz, yet its package file
+# still asks for libpng; an empty target answers it.
+if(NOT TARGET PNG::PNG)
+  add_library(PNG::PNG INTERFACE IMPORTED)
+endif()
 find_package(SDL2_image CONFIG REQUIRED)
 find_library(CASCADE_SQLITE sqlite3 REQUIRED NO_DEFAULT_PATH PATHS ${CASCADE_WEB_PREFIX}/lib)
 add_library(cascade_sqlite3 INTERFACE)
@@ -18,9 +23,10 @@ set(CASCADE_PLATFORM_LIBRARIES SDL2::SDL2-static SDL2_ttf::SDL2_ttf-static SDL2_
 # The packed files sit at the root of the page's file system: /assets.
 set(CASCADE_ASSETS_ROOT /)
 
-# Exceptions carry a flow's error to its awaiter; clang 14's coroutines need the shim in include/.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# Exceptions carry a flow's error to its awaiter; a coroutine hands over to the next one by a
+# tail call (every current browser has them); clang 14's coroutines need the shim in include/.
+add_compile_options(-fexceptions -mtail-call)
+add_link_options(-fexceptions -mtail-call)
 include_directories(BEFORE SYSTEM ${CMAKE_CURRENT_LIST_DIR}/include)
 
 set(CASCADE_WEB_FONT /usr/share/fonts/truetype/quicksand/Quicksand-Bold.ttf CACHE FILEPATH
@@ -37,8 +43,11 @@ function(cascade_web_page target)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME index SUFFIX .html RUNTIME_OUTPUT_DIRECTORY ${page})
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${shell} ${pre})
   target_link_options(${target} PRIVATE
-    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sSTACK_SIZE=1MB -sFETCH=1 -sENVIRONMENT=web
-    -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=2 -sEXIT_RUNTIME=0 -lidbfs.js -lGL
+    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sFETCH=1 -sENVIRONMENT=web
+    # SDL's audio resumes the page's audio context at the first touch, click or key, as
+    # browsers require, through emscripten's own helper.
+    -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library_functions.json
+    -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=2 -sEXIT_RUNTIME=0 -sMINIFY_HTML=0 -lidbfs.js -lGL
     "SHELL:--shell-file ${shell}" "SHELL:--pre-js ${pre}"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
     "SHELL:--preload-file ${CASCADE_WEB_FONT}@${CASCADE_WEB_FONT}")

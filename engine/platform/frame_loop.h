@@ -32,7 +32,8 @@ public:
     void Frame();
     /// Frames until the backend or Application::Quit asks to quit, or `maxFrames` ran (0: no
     /// limit). Paces to Time::TargetFrameRate() by sleeping through the backend. Stopping on a
-    /// quit request calls Shutdown().
+    /// quit request calls Shutdown(). In the browser the page's animation frames drive the loop
+    /// and Run never returns to its caller, whose locals stay alive for the frames.
     void Run(int64_t maxFrames = 0);
     /// Raises Application::Quitting if it was not raised yet; call it before leaving the program.
     void Shutdown();

@@ -1,0 +1,46 @@
+// Runs before the module starts: the player's folder is kept in the browser's IndexedDB, read in
+// before main so the store opens on what the last visit wrote.
+Module.preRun = Module.preRun || [];
+Module.preRun.push(function () {
+  ENV.XDG_DATA_HOME = '/data';
+  FS.mkdir('/data');
+  FS.mount(IDBFS, {}, '/data');
+  addRunDependency('cascade-data');
+  FS.syncfs(true, function (error) {
+    if (error) console.warn('Cascade: the saved progress could not be read (' + error + '); starting afresh');
+    removeRunDependency('cascade-data');
+  });
+});
+
+// Writing the folder back: one sync at a time, another queued if a write came in meanwhile.
+Module.cascadePersist = (function () {
+  var running = false, again = false;
+  function run() {
+    running = true;
+    again = false;
+    FS.syncfs(false, function (error) {
+      running = false;
+      if (error) console.warn('Cascade: progress not saved in the browser (' + error + ')');
+      if (again) run();
+    });
+  }
+  return function () {
+    if (running) again = true;
+    else run();
+  };
+})();
+
+// A tab put away may be closed next: write what is pending.
+document.addEventListener('visibilitychange', function () {
+  if (document.visibilityState === 'hidden' && Module.cascadePersist && typeof FS !== 'undefined') Module.cascadePersist();
+});
+
+// The safe area's insets (top, right, bottom, left) in CSS pixels, from the page's probe element,
+// written as four doubles at `address`.
+Module.cascadeSafeArea = function (address) {
+  var probe = document.getElementById('safe-area');
+  if (!probe) return;
+  var style = getComputedStyle(probe);
+  var sides = ['paddingTop', 'paddingRight', 'paddingBottom', 'paddingLeft'];
+  for (var i = 0; i < 4; ++i) HEAPF64[(address >> 3) + i] = parseFloat(style[sides[i]]) || 0;
+};
