@@ -13,7 +13,8 @@ Module.preRun.push(function () {
 });
 
 // Writing the folder back: one sync at a time, another queued if a write came in meanwhile.
-Module.cascadePersist = (function () {
+// cascadeSaving() tells whether a write is still on its way to IndexedDB.
+(function () {
   var running = false, again = false;
   function run() {
     running = true;
@@ -24,11 +25,17 @@ Module.cascadePersist = (function () {
       if (again) run();
     });
   }
-  return function () {
+  Module.cascadePersist = function () {
     if (running) again = true;
     else run();
   };
+  Module.cascadeSaving = function () { return running || again; };
 })();
+
+// When the first frame was drawn, in milliseconds since the page began to load.
+Module.postMainLoop = function () {
+  if (!Module.cascadeFirstFrame) Module.cascadeFirstFrame = performance.now();
+};
 
 // A tab put away may be closed next: write what is pending.
 document.addEventListener('visibilitychange', function () {
