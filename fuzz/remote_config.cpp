@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::optional<Json> json = fuzz::ParseChecked(text, file, problems);
     if (!json) return 0;
     JsonReader reader(file, problems);
-    std::optional<VeltoGameConfig> remote = VeltoGameConfig::FromJson(*json, reader);
+    std::optional<VeltoGameConfig> remote = ReadVeltoGameConfig(*json, reader);
     if (!remote) {
         FUZZ_CHECK(!problems.empty(), "a refused configuration says why");
         fuzz::CheckProblems(problems, file, &*json);

@@ -1,7 +1,10 @@
 // cascade-levels: the level designer's tool.
 //   validate [DIR]   check every level and configuration file under DIR (default: assets/)
+//                    and warn about designers' traps
 //   order [...]      print the order in which a player meets the levels
 //   simulate LEVEL.json --swipes LETTERS [--seed S]   play swipes on a level headless
+//   remote [--data-dir DIR] FILE|URL   run the publisher SDK's start-up of the remote configuration
+//   report [--data-dir DIR] [--json]   summarise the analytics
 
 #include <charconv>
 #include <cstdio>
@@ -15,12 +18,20 @@
 #include <string>
 #include <vector>
 
+#include <chrono>
+#include <thread>
+
 #include "engine/core/log.h"
+#include "engine/platform/data_folder.h"
+#include "engine/platform/manual_frames.h"
+#include "engine/publisher/analytics_report.h"
+#include "engine/publisher/velto_sdk.h"
 #include "engine/storage/sqlite_store.h"
 #include "game/levels/game_assets.h"
 #include "game/levels/level_file.h"
 #include "game/levels/level_provider.h"
 #include "game/levels/levels_config_json.h"
+#include "game/levels/levels_warnings.h"
 #include "game/levels/remote_config.h"
 #include "game/tools/argument_error.h"
 #include "game/tools/level_simulator.h"
@@ -35,10 +46,16 @@ constexpr const char* kStoreFile = "store.sqlite";
 const char* const kHelp = R"(cascade-levels: the level designer's tool
 
 Usage:
-  cascade-levels validate [DIR]
+  cascade-levels validate [DIR] [--remote-config FILE]
       Checks every level file (DIR/levels/*.json) and configuration file
       (DIR/config/*.json) and prints each problem with its file and JSON pointer.
       Exit status 1 when there is a problem. DIR defaults to the repository's assets/.
+      --remote-config FILE  also checks a remote game configuration against the assets:
+                            what the game would refuse is a problem.
+      Lines starting with "warning:" name what the game plays as written but is seldom
+      meant (levels replayed as copies under their own name, a remote text leaving out
+      specialLevelIn, members the game does not read, hash codes that name no level);
+      they do not change the exit status.
 
   cascade-levels order [flags]
       Runs the real level provider and prints one JSON line per level served, in the
@@ -56,6 +73,18 @@ Usage:
       --count N             levels to serve (default 20)
       --restart-every K     create a new provider from the same store every K levels, as a
                             restart of the game does
+
+  cascade-levels remote [--data-dir DIR] FILE|URL
+      Runs the publisher SDK's start-up as the game does (the address, or the file, then the
+      cached copy in DIR/remote-config.json, then nothing) and prints one JSON line:
+        {"source":"fetched"|"file"|"cached"|"none","address":…,"warning":…,"gameConfig":{…}}
+      A good download is cached in DIR. Exit status 0 whenever the game would still play.
+      DIR defaults to the game's data folder.
+
+  cascade-levels report [--data-dir DIR] [--json]
+      Summarises DIR/analytics.jsonl: levels started and completed, the completion rate per
+      level tag, restarts, rewarded skips and advertisements shown; lines that do not read
+      are named and left out. --json prints one JSON object instead of the table.
 
   cascade-levels simulate LEVEL.json --swipes LETTERS [--seed S]
       Builds the level headless as the game does and plays the swipes (U, R, D, L), each to
@@ -87,19 +116,65 @@ fs::path DefaultAssets() {
     return assets;
 }
 
+// The remote game configuration in `file` as the game would take it over the assets: what it
+// refuses is a problem, what it plays as written but is seldom meant a warning.
+void CheckRemoteConfigFile(const fs::path& file, const GameAssets& assets, std::vector<DataProblem>& problems,
+                           std::vector<DataProblem>& warnings) {
+    JsonReader reader(file.string(), problems);
+    std::optional<Json> json = reader.ParseFile(file);
+    std::optional<VeltoGameConfig> remote = json ? ReadVeltoGameConfig(*json, reader) : std::nullopt;
+    if (!remote) return;
+    if (!IsFeatureLevel(remote->featureLevel))
+        reader.Problem("/featureLevel", "expected a feature level: 0 None, 1 NoBoss or 2 Full, got " +
+                                            std::to_string(remote->featureLevel));
+    RemoteLevelsFindings findings =
+        CheckRemoteLevelsText(remote->levelsConfig, assets.levelsConfig, assets.allLevels, file.string());
+    // The levels text sits inside the file under /levelsConfig.
+    auto inside = [](DataProblem p) {
+        p.pointer = "/levelsConfig" + p.pointer;
+        return p;
+    };
+    for (const DataProblem& p : findings.refused) problems.push_back(inside(p));
+    for (const DataProblem& w : findings.warnings) warnings.push_back(inside(w));
+}
+
 int Validate(const std::vector<std::string>& args) {
-    if (args.size() > 1) return Usage("validate takes at most one folder");
-    if (!args.empty() && args[0].starts_with("--")) return Usage("unknown flag " + args[0] + " for validate");
-    fs::path root = args.empty() ? DefaultAssets() : fs::path(args[0]);
+    std::optional<fs::path> remoteConfig;
+    std::vector<std::string> folders;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--remote-config" || args[i].starts_with("--remote-config=")) {
+            std::string value =
+                args[i].size() > 15 ? args[i].substr(16) : (i + 1 < args.size() ? args[++i] : "");
+            if (value.empty()) return Usage("--remote-config needs a file");
+            remoteConfig = value;
+        } else if (args[i].starts_with("--")) {
+            return Usage("unknown flag " + args[i] + " for validate");
+        } else {
+            folders.push_back(args[i]);
+        }
+    }
+    if (folders.size() > 1) return Usage("validate takes at most one folder");
+    fs::path root = folders.empty() ? DefaultAssets() : fs::path(folders[0]);
     std::error_code error;
     if (!fs::is_directory(root, error)) return Usage(root.string() + " is not a folder");
 
-    std::vector<DataProblem> problems;
-    GameAssets::Load(root, problems);
-    PrintProblems(problems);
+    std::vector<DataProblem> problems, warnings;
+    std::optional<GameAssets> assets = GameAssets::Load(root, problems);
     size_t files = GameAssets::FileCount(root);
+    if (assets) {
+        warnings = ReplayedCopyWarnings(assets->levelsConfig, (root / GameAssets::LevelsConfigFile).string());
+        if (remoteConfig) {
+            CheckRemoteConfigFile(*remoteConfig, *assets, problems, warnings);
+            ++files;
+        }
+    } else if (remoteConfig) {
+        std::cout << "the remote configuration is checked once the assets have no problem\n";
+    }
+    PrintProblems(problems);
+    for (const DataProblem& w : warnings) std::cout << "warning: " << w.ToString() << '\n';
     std::cout << root.string() << ": " << files << " files checked, " << problems.size()
-              << (problems.size() == 1 ? " problem" : " problems") << '\n';
+              << (problems.size() == 1 ? " problem" : " problems") << ", " << warnings.size()
+              << (warnings.size() == 1 ? " warning" : " warnings") << '\n';
     return problems.empty() ? 0 : 1;
 }
 
@@ -215,8 +290,7 @@ int Order(const std::vector<std::string>& args) {
     if (options.remoteConfig) {
         JsonReader reader(options.remoteConfig->string(), problems);
         std::optional<Json> json = reader.ParseFile(*options.remoteConfig);
-        std::optional<VeltoGameConfig> remote =
-            json ? VeltoGameConfig::FromJson(*json, reader) : std::nullopt;
+        std::optional<VeltoGameConfig> remote = json ? ReadVeltoGameConfig(*json, reader) : std::nullopt;
         if (!remote) {
             PrintProblems(problems);
             std::cerr << "cascade-levels: --remote-config: not a remote game configuration\n";
@@ -263,6 +337,82 @@ int Order(const std::vector<std::string>& args) {
         std::cerr << "cascade-levels: " << e.what() << '\n';
         return 1;
     }
+    return 0;
+}
+
+// Reads "--data-dir DIR" (or "--data-dir=DIR") and the switches in `switches` from `args`; the
+// rest stays in `rest`. An error message when a flag is unknown or has no value.
+std::optional<std::string> ParseDataFlags(const std::string& command, const std::vector<std::string>& args,
+                                          const std::vector<std::string>& switches, fs::path& dataDir,
+                                          std::set<std::string>& given, std::vector<std::string>& rest) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--data-dir" || arg.starts_with("--data-dir=")) {
+            std::string value = arg == "--data-dir" ? (i + 1 < args.size() ? args[++i] : "") : arg.substr(11);
+            if (value.empty()) return "--data-dir needs a folder";
+            dataDir = value;
+        } else if (std::find(switches.begin(), switches.end(), arg) != switches.end()) {
+            given.insert(arg);
+        } else if (arg.starts_with("--")) {
+            return "unknown flag " + arg + " for " + command;
+        } else {
+            rest.push_back(arg);
+        }
+    }
+    return std::nullopt;
+}
+
+int Remote(const std::vector<std::string>& args) {
+    fs::path dataDir;
+    std::set<std::string> given;
+    std::vector<std::string> rest;
+    if (auto error = ParseDataFlags("remote", args, {}, dataDir, given, rest)) return Usage(*error);
+    if (rest.size() != 1) return Usage("remote needs one file or http(s) address");
+    if (dataDir.empty()) dataDir = DataFolder();
+    std::error_code fsError;
+    fs::create_directories(dataDir, fsError);
+    if (!fs::is_directory(dataDir, fsError))
+        return Usage("--data-dir: " + dataDir.string() + " is not a folder");
+
+    Log::SetStderrLevel(LogLevel::Error);  // the warning is part of the line printed
+    VeltoSdk::Options options;
+    options.dataFolder = dataDir;
+    options.remoteConfig = rest[0];
+    VeltoSdk sdk(options);
+    sdk.init({});
+    // The same frames the loading screen runs, with real time passing for the download.
+    while (!sdk.Started()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ManualFrames::Step();
+    }
+    const RemoteConfigResult& result = sdk.RemoteConfig();
+    Json line = Json::object();
+    line["source"] = RemoteConfigSourceName(result.source);
+    line["address"] = rest[0];
+    line["warning"] = result.warning.empty() ? Json(nullptr) : Json(result.warning);
+    line["gameConfig"] = result.config.ToJson();
+    std::cout << line.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+    return 0;
+}
+
+int Report(const std::vector<std::string>& args) {
+    fs::path dataDir;
+    std::set<std::string> given;
+    std::vector<std::string> rest;
+    if (auto error = ParseDataFlags("report", args, {"--json"}, dataDir, given, rest)) return Usage(*error);
+    if (!rest.empty()) return Usage("report takes no argument but its flags, got " + rest[0]);
+    if (dataDir.empty()) dataDir = DataFolder();
+    std::string error;
+    std::optional<AnalyticsReport> report =
+        AnalyticsReport::ReadFile(dataDir / VeltoSdk::kAnalyticsFile, error);
+    if (!report) {
+        std::cerr << "cascade-levels: report: " << error << '\n';
+        return 1;
+    }
+    if (given.count("--json"))
+        std::cout << report->ToJson().dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+    else
+        std::cout << report->ToTable();
     return 0;
 }
 
@@ -349,7 +499,7 @@ int Simulate(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty()) return Usage("name a command: validate, order or simulate");
+    if (args.empty()) return Usage("name a command: validate, order, simulate, remote or report");
     std::string command = args[0];
     args.erase(args.begin());
     if (command == "--help" || command == "-h" || command == "help") {
@@ -364,6 +514,8 @@ int main(int argc, char** argv) {
     try {
         if (command == "validate") return Validate(args);
         if (command == "order") return Order(args);
+        if (command == "remote") return Remote(args);
+        if (command == "report") return Report(args);
         if (command == "simulate") return Simulate(args);
     } catch (const std::exception& e) {
         std::cerr << "cascade-levels: " << e.what() << '\n';

@@ -15,6 +15,7 @@
 #include "engine/platform/headless_backend.h"
 #include "engine/platform/sdl_backend.h"
 #include "engine/platform/sdl_render_device.h"
+#include "engine/publisher/velto_sdk.h"
 #include "engine/render/render_pipeline.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_manager.h"
@@ -32,6 +33,8 @@ struct Options {
     int frames = 0;
     std::string screenshot;
     std::string appId;
+    std::string remoteConfig;
+    std::string ads;
 };
 
 constexpr int kDefaultHeadlessFrames = 120;
@@ -89,6 +92,13 @@ int main(int argc, char** argv) {
             o.appId = std::string(v);
             return {};
         });
+    flags.AddString(
+        "--remote-config", "FILE|URL",
+        "the remote game configuration: a file or an http(s) address (default: the one in the data "
+        "folder's velto.json, if any)",
+        &o.remoteConfig);
+    flags.AddChoice("--ads", {"always", "never", "random"},
+                    "whether advertisements are there when the game asks (default random)", &o.ads);
     if (!flags.Parse(argc, argv)) return Fail(flags.Error());
     if (flags.HelpRequested()) {
         std::fputs(flags.Help().c_str(), stdout);
@@ -101,6 +111,24 @@ int main(int argc, char** argv) {
     }
 
     if (!o.appId.empty()) Application::SetIdentifier(o.appId);
+
+    // The publisher SDK starts with the application; the loading screen waits on its progress.
+    VeltoSdk::Options publisher;
+    std::string dataError;
+    if (EnsureDataFolder(&dataError))
+        publisher.dataFolder = DataFolder();
+    else
+        Log::Warning("No data folder (", dataError, "): no analytics and no cached remote configuration");
+    publisher.remoteConfig = o.remoteConfig;
+    publisher.ads = ParseAdAvailability(o.ads);
+    Velto::Replace(std::make_unique<VeltoSdk>(publisher));
+    VeltoConfig veltoConfig;
+    veltoConfig.appKey = std::string(VeltoConfig::BuildAppKey());
+    Velto::init(veltoConfig);
+    // Its flows and panels go before the frame loop and the scenes do.
+    struct SdkShutdown {
+        ~SdkShutdown() { Velto::Replace(nullptr); }
+    } sdkShutdown;
     Application::SetPlatform(o.headless ? RuntimePlatform::Headless : RuntimePlatform::LinuxPlayer);
 
     SceneManager scenes;

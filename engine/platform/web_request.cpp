@@ -24,6 +24,7 @@ struct WebRequestState {
     long code = 0;
     std::string text;
     std::string error;
+    bool tooLarge = false;
 };
 }  // namespace detail
 
@@ -40,11 +41,6 @@ bool IsHttpAddress(const std::string& url) {
     return starts("http://") || starts("https://");
 }
 
-size_t Append(char* data, size_t size, size_t count, void* out) {
-    static_cast<std::string*>(out)->append(data, size * count);
-    return size * count;
-}
-
 #ifdef __EMSCRIPTEN__
 // The browser's fetch: it follows redirects itself and ends on the page's thread, between frames.
 void FetchEnded(emscripten_fetch_t* fetch) {
@@ -57,6 +53,9 @@ void FetchEnded(emscripten_fetch_t* fetch) {
     } else if (fetch->status == 0) {
         state.result = WebRequestResult::ConnectionError;
         state.error = fetch->statusText[0] ? fetch->statusText : "no answer (offline, refused, timed out or blocked)";
+    } else if (fetch->numBytes > WebRequest::kMaxAnswerBytes) {
+        state.result = WebRequestResult::ConnectionError;
+        state.error = "the answer is larger than " + std::to_string(WebRequest::kMaxAnswerBytes >> 20) + " MiB";
     } else {
         state.result = WebRequestResult::Success;
         state.text.assign(fetch->data, size_t(fetch->numBytes));
@@ -66,7 +65,9 @@ void FetchEnded(emscripten_fetch_t* fetch) {
     delete held;
 }
 
-void StartTransfer(std::shared_ptr<detail::WebRequestState> state, const std::string& url, long timeoutMs) {
+// The browser sets its own connection time limit; the whole request keeps ours.
+void StartTransfer(std::shared_ptr<detail::WebRequestState> state, const std::string& url, long timeoutMs,
+                   long /*connectTimeoutMs*/) {
     emscripten_fetch_attr_t attr;
     emscripten_fetch_attr_init(&attr);
     std::strcpy(attr.requestMethod, "GET");
@@ -78,7 +79,19 @@ void StartTransfer(std::shared_ptr<detail::WebRequestState> state, const std::st
     emscripten_fetch(&attr, url.c_str());
 }
 #else
-void Transfer(std::shared_ptr<detail::WebRequestState> state, std::string url, long timeoutMs) {
+size_t Append(char* data, size_t size, size_t count, void* out) {
+    auto* state = static_cast<detail::WebRequestState*>(out);
+    // Returning less than was given ends the transfer: an endless answer must not fill the memory.
+    if (state->text.size() + size * count > WebRequest::kMaxAnswerBytes) {
+        state->tooLarge = true;
+        return 0;
+    }
+    state->text.append(data, size * count);
+    return size * count;
+}
+
+void Transfer(std::shared_ptr<detail::WebRequestState> state, std::string url, long timeoutMs,
+              long connectTimeoutMs) {
     CURL* curl = curl_easy_init();
     if (!curl) {
         state->result = WebRequestResult::ConnectionError;
@@ -93,9 +106,10 @@ void Transfer(std::shared_ptr<detail::WebRequestState> state, std::string url, l
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, connectTimeoutMs);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // a timeout must not raise a signal in a thread
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Append);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &state->text);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, state.get());
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, message);
     CURLcode code = curl_easy_perform(curl);
     if (code == CURLE_OK) {
@@ -108,17 +122,20 @@ void Transfer(std::shared_ptr<detail::WebRequestState> state, std::string url, l
         }
     } else {
         state->result = WebRequestResult::ConnectionError;
-        state->error = message[0] ? message : curl_easy_strerror(code);
+        state->error = state->tooLarge ? "the answer is larger than " +
+                                             std::to_string(WebRequest::kMaxAnswerBytes >> 20) + " MiB"
+                                       : std::string(message[0] ? message : curl_easy_strerror(code));
         state->text.clear();
     }
     curl_easy_cleanup(curl);
     state->done.store(true, std::memory_order_release);
 }
 
-void StartTransfer(std::shared_ptr<detail::WebRequestState> state, const std::string& url, long timeoutMs) {
+void StartTransfer(std::shared_ptr<detail::WebRequestState> state, const std::string& url, long timeoutMs,
+                   long connectTimeoutMs) {
     static std::once_flag init;
     std::call_once(init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    std::thread(Transfer, std::move(state), url, timeoutMs).detach();
+    std::thread(Transfer, std::move(state), url, timeoutMs, connectTimeoutMs).detach();
 }
 #endif
 
@@ -132,9 +149,11 @@ bool WebRequestWait::Poll() {
     return _state->done.load(std::memory_order_acquire);
 }
 
-WebRequest::WebRequest(std::string url, float timeoutSeconds)
+WebRequest::WebRequest(std::string url, float timeoutSeconds, float connectTimeoutSeconds)
     : _url(std::move(url)),
       _timeout(timeoutSeconds > 0 ? timeoutSeconds : 10),
+      _connectTimeout(connectTimeoutSeconds > 0 && connectTimeoutSeconds < _timeout ? connectTimeoutSeconds
+                                                                                    : _timeout),
       _state(std::make_shared<detail::WebRequestState>()) {}
 
 WebRequest::~WebRequest() = default;
@@ -148,7 +167,7 @@ WebRequestWait WebRequest::Send(const CancellationToken& token) {
             _state->error = "not an http or https address";
             _state->done = true;
         } else {
-            StartTransfer(_state, _url, long(_timeout * 1000));
+            StartTransfer(_state, _url, long(_timeout * 1000), long(_connectTimeout * 1000));
         }
     }
     return WebRequestWait(_state, token);

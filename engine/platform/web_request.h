@@ -44,8 +44,13 @@ private:
 
 class WebRequest {
 public:
-    /// Only http and https addresses are fetched; anything else ends as a ConnectionError.
-    explicit WebRequest(std::string url, float timeoutSeconds = 10);
+    /// Only http and https addresses are fetched, and redirects only to such addresses; anything
+    /// else ends as a ConnectionError. The transfer gives up after `timeoutSeconds` in all, and
+    /// after `connectTimeoutSeconds` (0: the whole timeout) without a connection.
+    explicit WebRequest(std::string url, float timeoutSeconds = 10, float connectTimeoutSeconds = 0);
+
+    /// The largest answer taken; a longer one ends as a ConnectionError.
+    static constexpr size_t kMaxAnswerBytes = 8u << 20;
     ~WebRequest();
     WebRequest(const WebRequest&) = delete;  // one owner reads the one result
     WebRequest& operator=(const WebRequest&) = delete;
@@ -68,6 +73,7 @@ public:
 private:
     std::string _url;
     float _timeout;
+    float _connectTimeout;
     bool _sent = false;
     std::shared_ptr<detail::WebRequestState> _state;
 };

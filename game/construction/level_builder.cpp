@@ -47,6 +47,7 @@ LevelBuilder::LevelBuilder(IPool<Block>& blockPool, IPool<Wall>& wallPool,
       _config(config),
       _entitiesConfig(entitiesConfig),
       _camera(camera),
+      _settings(settings),
       _services(services) {
     _environmentChanged = settings.EnvironmentChanged.Subscribe(
         [this](const EnvironmentColors& colors) { OnEnvironmentChanged(colors); });
@@ -149,8 +150,10 @@ Entity* LevelBuilder::InstantiateEntity(const Level::EntityDescription& entityDe
             break;
         }
         case EntityTypes::Boss: {
-            Entity& boss = Copy<Boss>(_entitiesConfig.BossPrefab(), "boss");
+            Boss& boss = Copy<Boss>(_entitiesConfig.BossPrefab(), "boss");
             boss.SetPositionInGrid({-1, -1});
+            // The sign shows the value to build, in the numbers the blocks show.
+            boss.SetTargetText(FormatBlockValue(entityDesc.extraValue, _settings.GameMode()));
             return &boss;
         }
         default:

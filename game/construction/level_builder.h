@@ -89,6 +89,7 @@ private:
     const LevelsConfig& _config;
     const EntitiesConfig& _entitiesConfig;
     Camera& _camera;
+    const Settings& _settings;
     const Services* _services;
     // The lists live as long as the builder; every BuiltLevel shares them.
     BuiltLevel _level;

@@ -30,25 +30,40 @@ std::optional<std::vector<LevelGroupJson>> ReadGroupList(std::string_view text, 
 }  // namespace
 
 std::optional<std::vector<LevelGroup>> AllLevelsConfig::JsonToLevelGroup(std::string_view json) const {
+    std::vector<DataProblem> problems;
+    JsonReader reader("remote level groups", problems);
+    std::optional<std::vector<LevelGroup>> groups = ResolveLevelGroups(json, reader);
+    if (!problems.empty())
+        Log::Warning("Remote level groups ignored, the configured groups stay: ",
+                     problems.front().ToString());
+    return groups;
+}
+
+std::optional<std::vector<LevelGroup>> AllLevelsConfig::ResolveLevelGroups(
+    std::string_view json, JsonReader& reader, std::vector<std::string>* unmatched) const {
     if (std::all_of(json.begin(), json.end(), [](unsigned char c) { return std::isspace(c); }))
         return std::nullopt;
 
-    std::vector<DataProblem> problems;
-    JsonReader reader("remote level groups", problems);
+    size_t before = reader.ProblemCount();
     std::optional<std::vector<LevelGroupJson>> entries = ReadGroupList(json, reader);
     if (!entries) {
-        Log::Warning("Remote level groups ignored, the configured groups stay: ",
-                     problems.empty() ? std::string("not a level group list") : problems.front().ToString());
+        if (reader.ProblemCount() == before) reader.Problem("", "not a level group list");
         return std::nullopt;
     }
 
     std::vector<LevelGroup> groups;
-    for (const LevelGroupJson& entry : *entries) {
+    for (size_t g = 0; g < entries->size(); ++g) {
+        const LevelGroupJson& entry = (*entries)[g];
         LevelGroup group;
         group.useInRandom = entry.useInRandom;
-        for (int32_t code : entry.hashCodes) {
-            LevelPtr level = FindByHashCode(code);
-            if (!level) continue;
+        for (size_t i = 0; i < entry.hashCodes.size(); ++i) {
+            LevelPtr level = FindByHashCode(entry.hashCodes[i]);
+            if (!level) {
+                if (unmatched)
+                    unmatched->push_back(JsonReader::Pointer(
+                        JsonReader::Pointer(JsonReader::Pointer("/list", g), "hashCodes"), i));
+                continue;
+            }
             level->useInRandom =
                 entry.useInRandom;  // the shared record: it holds wherever the level is played
             group.levels.push_back(std::move(level));

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "game/levels/level_group.h"
+#include "game/tools/json_reader.h"
 
 namespace cascade {
 
@@ -19,6 +21,10 @@ public:
     /// codes are skipped and empty groups dropped; nothing (nullopt) when no level is named, when
     /// the text is blank, and, with a warning, when it is not such a text.
     std::optional<std::vector<LevelGroup>> JsonToLevelGroup(std::string_view json) const;
+    /// The same resolution, recording why a text does not read in `reader` instead of logging it,
+    /// and the pointer (/list/G/hashCodes/I) of each hash code that names no level in `unmatched`.
+    std::optional<std::vector<LevelGroup>> ResolveLevelGroups(
+        std::string_view json, JsonReader& reader, std::vector<std::string>* unmatched = nullptr) const;
 
     /// The first level with the hash code, or nullptr.
     LevelPtr FindByHashCode(int32_t hashCode) const;

@@ -4,6 +4,8 @@
 #include <map>
 #include <set>
 
+#include "game/levels/levels_config_rules.h"
+
 namespace cascade {
 namespace {
 
@@ -12,18 +14,13 @@ constexpr std::string_view kEaseText = "an easing number from 0 to 35";
 // Reads a float member that must not be negative (durations, factors).
 void ReadDuration(const Json& json, const std::string& p, std::string_view name, float& out,
                   JsonReader& reader) {
-    if (reader.Member(json, p, name, out) && out < 0)
-        reader.Problem(JsonReader::Pointer(p, name),
-                       "expected a value of 0 or more, got " + std::to_string(out));
-}
-
-bool IsEaseNumber(int32_t value) {
-    return EaseFromNumber(value).has_value();
+    if (reader.Member(json, p, name, out))
+        LevelsConfigRules::NotNegative(out, JsonReader::Pointer(p, name), false, reader);
 }
 
 void ReadEase(const Json& json, const std::string& p, std::string_view name, Ease& out, JsonReader& reader) {
     if (const Json* v = reader.Find(json, p, name, JsonReader::Need::Required, kEaseText))
-        reader.ReadEnum(*v, JsonReader::Pointer(p, name), out, IsEaseNumber, kEaseText);
+        LevelsConfigRules::ReadEase(*v, JsonReader::Pointer(p, name), out, reader);
 }
 
 void ReadTemplate(const Json& json, std::string_view name, std::string& out, JsonReader& reader) {
@@ -129,9 +126,6 @@ void ReadReference(const Json& json, const std::string& p, std::string_view memb
 bool IsGameMode(int32_t v) {
     return v == 0 || v == 1;
 }
-bool IsFeatures(int32_t v) {
-    return v >= 0 && v <= 2;
-}
 
 }  // namespace
 
@@ -147,31 +141,7 @@ std::optional<LevelsConfig> ReadLevelsConfig(const Json& json, JsonReader& reade
     config.SetStoredDefaultLevels(std::move(defaultLevels));
     config.SetStoredSpecialLevels(std::move(specialLevels));
     ReadTemplate(json, "platformPrefab", config.platformPrefab, reader);
-    if (reader.Member(json, "", "specialLevelIn", config.specialLevelIn)) {
-        Int2 range = config.specialLevelIn;
-        if (range.x < 0 || range.y < range.x)
-            reader.Problem("/specialLevelIn",
-                           "expected 0 <= x <= y (the fewest and most ordinary levels between special "
-                           "levels), got (" +
-                               std::to_string(range.x) + ", " + std::to_string(range.y) + ")");
-    }
-    for (auto [name, field] : {std::pair{"easySwipesTillReward", &config.easySwipesTillReward},
-                               std::pair{"mediumSwipesTillReward", &config.mediumSwipesTillReward},
-                               std::pair{"hardSwipesTillReward", &config.hardSwipesTillReward},
-                               std::pair{"satisfySwipesTillReward", &config.satisfySwipesTillReward}}) {
-        if (reader.Member(json, "", name, *field) && *field < 1)
-            reader.Problem(JsonReader::Pointer("", name),
-                           "expected at least 1 swipe, got " + std::to_string(*field));
-    }
-    ReadDuration(json, "", "buildTime", config.buildTime, reader);
-    ReadDuration(json, "", "disappearTime", config.disappearTime, reader);
-    ReadDuration(json, "", "animateDelay", config.animateDelay, reader);
-    ReadDuration(json, "", "timeOut", config.timeOut, reader);
-    ReadEase(json, "", "easeOut", config.easeOut, reader);
-    ReadDuration(json, "", "timeIn", config.timeIn, reader);
-    ReadEase(json, "", "easeIn", config.easeIn, reader);
-    ReadDuration(json, "", "horizontal", config.horizontal, reader);
-    ReadDuration(json, "", "vertical", config.vertical, reader);
+    ReadTuningValues(json, config, JsonReader::Need::Required, reader);
     reader.RejectUnknownMembers(json, "",
                                 {"defaultLevels", "specialLevels", "platformPrefab", "specialLevelIn",
                                  "easySwipesTillReward", "mediumSwipesTillReward", "hardSwipesTillReward",
@@ -380,7 +350,7 @@ std::optional<SettingsAssets> ReadSettingsAssets(const Json& json, JsonReader& r
             reader.ReadEnum(*v, p + "/gameMode", mode, IsGameMode, "a game mode: 0 Default or 1 Like2048");
         if (const Json* v = reader.Find(*s, p, "features", JsonReader::Need::Required,
                                         "a feature level: 0 None, 1 NoBoss or 2 Full"))
-            reader.ReadEnum(*v, p + "/features", features, IsFeatures,
+            reader.ReadEnum(*v, p + "/features", features, IsFeatureLevel,
                             "a feature level: 0 None, 1 NoBoss or 2 Full");
         reader.Member(*s, p, "allowSkip", allowSkip);
         reader.RejectUnknownMembers(*s, p, {"palette", "effects", "gameMode", "features", "allowSkip"});

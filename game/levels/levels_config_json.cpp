@@ -1,6 +1,6 @@
 #include "game/levels/levels_config_json.h"
 
-#include "engine/tween/ease.h"
+#include "game/levels/levels_config_rules.h"
 
 namespace cascade {
 
@@ -15,44 +15,17 @@ std::optional<LevelsConfigJson> LevelsConfigJson::FromText(std::string_view text
     // DefaultLevels and SpecialLevels are never taken from the text.
     reader.Member(*json, "", "defaultLevels", record.defaultLevels, optional);
     reader.Member(*json, "", "specialLevels", record.specialLevels, optional);
-    reader.Member(*json, "", "specialLevelIn", record.specialLevelIn, optional);
-    reader.Member(*json, "", "easySwipesTillReward", record.easySwipesTillReward, optional);
-    reader.Member(*json, "", "mediumSwipesTillReward", record.mediumSwipesTillReward, optional);
-    reader.Member(*json, "", "hardSwipesTillReward", record.hardSwipesTillReward, optional);
-    reader.Member(*json, "", "satisfySwipesTillReward", record.satisfySwipesTillReward, optional);
-    reader.Member(*json, "", "buildTime", record.buildTime, optional);
-    reader.Member(*json, "", "disappearTime", record.disappearTime, optional);
-    reader.Member(*json, "", "animateDelay", record.animateDelay, optional);
-    reader.Member(*json, "", "timeOut", record.timeOut, optional);
-    reader.Member(*json, "", "easeOut", record.easeOut, optional);
-    reader.Member(*json, "", "timeIn", record.timeIn, optional);
-    reader.Member(*json, "", "easeIn", record.easeIn, optional);
-    reader.Member(*json, "", "horizontal", record.horizontal, optional);
-    reader.Member(*json, "", "vertical", record.vertical, optional);
-    // A curve number the tweens do not know would reach the board animations unchecked.
-    for (auto [name, number] : {std::pair{"easeOut", record.easeOut}, std::pair{"easeIn", record.easeIn}})
-        if (!EaseFromNumber(number))
-            reader.Problem(JsonReader::Pointer("", name),
-                           "expected an easing number from 0 to 35, got " + std::to_string(number));
+    // The same rules as the asset file: a value it refuses is refused here too, and so is a value
+    // the text leaves out when 0 breaks its rule.
+    ReadTuningValues(*json, record, optional, reader);
     if (reader.ProblemCount() != before) return std::nullopt;
     return record;
 }
 
-std::optional<VeltoGameConfig> VeltoGameConfig::FromJson(const Json& json, JsonReader& reader) {
-    size_t before = reader.ProblemCount();
-    if (!reader.ExpectObject(json, "", "a remote game configuration")) return std::nullopt;
-    VeltoGameConfig config;
-    const auto optional = JsonReader::Need::Optional;
-    reader.Member(json, "", "gameMode", config.gameMode, optional);
-    reader.Member(json, "", "featureLevel", config.featureLevel, optional);
-    reader.Member(json, "", "allowSkip", config.allowSkip, optional);
-    if (const Json* levels = reader.Find(json, "", "levelsConfig", optional)) {
-        if (levels->is_object())
-            config.levelsConfig = levels->dump();
-        else
-            reader.Read(*levels, "/levelsConfig", config.levelsConfig);
-    }
-    if (reader.ProblemCount() != before) return std::nullopt;
+std::optional<VeltoGameConfig> ReadVeltoGameConfig(const Json& json, JsonReader& reader) {
+    std::vector<VeltoGameConfig::Problem> problems;
+    std::optional<VeltoGameConfig> config = VeltoGameConfig::FromJson(json, problems);
+    for (VeltoGameConfig::Problem& p : problems) reader.Problem(p.pointer, std::move(p.message));
     return config;
 }
 

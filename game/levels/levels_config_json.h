@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/int2.h"
+#include "engine/publisher/velto_game_config.h"
 #include "game/levels/level_group.h"
 #include "game/tools/json_reader.h"
 
@@ -37,21 +38,13 @@ struct LevelsConfigJson {
     float vertical = 0;
 
     /// Reads the members the text names, leaving the others at 0 and ignoring unknown ones. A text
-    /// that is not a JSON object, or a member of the wrong type, is recorded and gives nothing.
+    /// that is not a JSON object, a member of the wrong type, or a value the asset file's rules
+    /// refuse (a 0 read for a member left out included) is recorded and gives nothing.
     static std::optional<LevelsConfigJson> FromText(std::string_view text, JsonReader& reader);
 };
 
-/// The remote game configuration that the publisher SDK delivers at start-up; all zero or empty
-/// when nothing was delivered.
-struct VeltoGameConfig {
-    int32_t gameMode = 0;      ///< 1 selects GameMode::Like2048, anything else Default
-    int32_t featureLevel = 0;  ///< copied into the settings' feature level unchecked
-    int32_t allowSkip = 0;     ///< 1 allows skipping a level, anything else forbids it
-    std::string levelsConfig;  ///< the JSON text of a LevelsConfigJson
-
-    /// Members left out read as 0 or empty; unknown members are ignored. `levelsConfig` may also be
-    /// written as a JSON object, which stands for its text.
-    static std::optional<VeltoGameConfig> FromJson(const Json& json, JsonReader& reader);
-};
+/// Reads the remote game configuration (VeltoGameConfig::FromJson), recording what is wrong with
+/// the reader's file and pointer.
+std::optional<VeltoGameConfig> ReadVeltoGameConfig(const Json& json, JsonReader& reader);
 
 }  // namespace cascade

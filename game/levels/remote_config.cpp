@@ -16,9 +16,14 @@ bool ApplyRemoteLevelsConfig(std::string_view text, LevelsConfig& config, const 
     JsonReader reader("remote levels configuration", problems);
     std::optional<LevelsConfigJson> record = LevelsConfigJson::FromText(text, reader);
     if (!record) {
-        Log::Warning(
-            "The remote levels configuration is ignored, the configured levels and timings stay: ",
-            problems.empty() ? std::string("not a levels configuration") : problems.front().ToString());
+        // Half a configuration is worse than none: one refused value keeps every asset value.
+        std::string why;
+        for (const DataProblem& problem : problems)
+            why += why.empty()
+                       ? problem.ToString()
+                       : "; " + (problem.pointer.empty() ? "" : problem.pointer + ": ") + problem.message;
+        Log::Warning("The remote levels configuration is ignored, the configured levels and timings stay: ",
+                     why.empty() ? std::string("not a levels configuration") : why);
         return false;
     }
     record->DefaultLevels = allLevels.JsonToLevelGroup(record->defaultLevels);

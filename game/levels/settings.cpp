@@ -4,6 +4,10 @@
 
 namespace cascade {
 
+bool IsFeatureLevel(int32_t value) {
+    return value >= int32_t(Features::None) && value <= int32_t(Features::Full);
+}
+
 Settings::Settings(std::shared_ptr<cascade::Palette> initialPalette,
                    std::shared_ptr<DeathEffectsConfig> deathEffects, cascade::GameMode mode,
                    Features featureLevel, bool skipAllowed)

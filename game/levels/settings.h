@@ -16,6 +16,9 @@ enum class GameMode : int32_t { Default = 0, Like2048 = 1 };
 
 /// The feature level: whether special levels come, and whether boss levels are among them.
 enum class Features : int32_t { None = 0, NoBoss = 1, Full = 2 };
+/// Whether a number is one of the feature levels: the settings file and a remote configuration
+/// are held to the same three.
+bool IsFeatureLevel(int32_t value);
 
 /// The game's run-time settings: palette, death effect, game mode, feature level and whether a
 /// level may be skipped. The running game works on a Clone() of the designers' asset; changes

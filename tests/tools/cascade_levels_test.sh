@@ -16,6 +16,8 @@ trap 'rm -rf "$tmp"' EXIT
 out=$("$tool" validate "$assets"); rc=$?
 check "validate passes on the assets" test "$rc" -eq 0
 check "validate reports no problem" contains "$out" ", 0 problems"
+check "validate warns that replayed copies keep their name" contains "$out" \
+  "warning: $assets/config/levels_config.json: /defaultLevels: "
 
 cp -r "$assets" "$tmp/assets"
 broken=$tmp/assets
@@ -36,6 +38,24 @@ check "a group naming no level file" contains "$out" \
   "$broken/config/levels_config.json: /defaultLevels/1/levels/12: no level file named \"Level_404.json\""
 check "the count of problems" contains "$out" ", 4 problems"
 
+
+# A remote configuration checked against the assets: traps are warnings, refusals problems.
+cat >"$tmp/traps.json" <<'JSON'
+{"featureLevel":2,"levelsConfig":{"easySwipesTillReward":8,"mediumSwipesTillReward":8,"hardSwipesTillReward":8,"satisfySwipesTillReward":8,"buildTime":0.4,"disappearTime":0.4,"animateDelay":0,"timeOut":0.3,"easeOut":0,"timeIn":0.3,"easeIn":0,"horizontal":0.7,"vertical":0.45}}
+JSON
+out=$("$tool" validate "$assets" --remote-config "$tmp/traps.json"); rc=$?
+check "a remote text with traps still validates" test "$rc" -eq 0
+check "a left-out interval is a warning" contains "$out" \
+  "warning: $tmp/traps.json: /levelsConfig/specialLevelIn: left out, so it reads as (0, 0)"
+sed -i 's/"featureLevel":2,"levelsConfig":{/"featureLevel":3,"levelsConfig":{"specialLevelIn":{"x":4,"y":2},/' "$tmp/traps.json"
+out=$("$tool" validate "$assets" --remote-config="$tmp/traps.json"); rc=$?
+check "a remote text the game refuses fails validation" test "$rc" -eq 1
+check "a reversed interval is named" contains "$out" \
+  "$tmp/traps.json: /levelsConfig/specialLevelIn: expected 0 <= x <= y (the fewest and most ordinary levels between special levels), got (4, 2): the bounds are reversed"
+check "a feature level the game refuses is named" contains "$out" "$tmp/traps.json: /featureLevel: expected a feature level"
+err=$("$tool" validate --remote-config 2>&1); rc=$?
+check "--remote-config needs a file" test "$rc" -eq 2
+
 out=$("$tool" order --count 3); rc=$?
 check "order serves levels" test "$rc" -eq 0
 check "order starts with the first tutorial" contains "$out" \
@@ -49,7 +69,7 @@ out=$("$tool" order --count 12 --restart-every 5); rc=$?
 check "order with restarts serves every level" test "$rc" -eq 0 -a "$(wc -l <<<"$out")" -eq 12
 
 cat >"$tmp/remote.json" <<'JSON'
-{"gameMode":1,"featureLevel":0,"allowSkip":1,"levelsConfig":{"specialLevelIn":{"x":1,"y":1},"defaultLevels":"{\"list\":[{\"useInRandom\":true,\"hashCodes\":[1003,1001]}]}"}}
+{"gameMode":1,"featureLevel":0,"allowSkip":1,"levelsConfig":{"specialLevelIn":{"x":1,"y":1},"easySwipesTillReward":8,"mediumSwipesTillReward":8,"hardSwipesTillReward":8,"satisfySwipesTillReward":8,"defaultLevels":"{\"list\":[{\"useInRandom\":true,\"hashCodes\":[1003,1001]}]}"}}
 JSON
 out=$("$tool" order --remote-config "$tmp/remote.json" --count 3); rc=$?
 check "a remote configuration is applied" test "$rc" -eq 0
@@ -70,6 +90,51 @@ check "a missing remote file is refused" test "$rc" -eq 1
 check "the refusal names the file" contains "$err" "$tmp/none.json: cannot be read"
 err=$("$tool" validate "$tmp/nowhere" 2>&1); rc=$?
 check "validate refuses a missing folder" test "$rc" -eq 2
+
+# remote: a configuration served on the loopback is fetched and cached; with the server gone the
+# cached copy is used; a broken address is a warning and the game still plays.
+data=$tmp/data
+mkdir -p "$tmp/served"
+echo '{"gameMode":1,"featureLevel":2,"allowSkip":1,"levelsConfig":{"buildTime":0.3}}' >"$tmp/served/config.json"
+python3 - "$tmp/served" "$tmp/port" <<'PY' &
+import functools, http.server, sys
+class Quiet(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+server = http.server.HTTPServer(("127.0.0.1", 0), functools.partial(Quiet, directory=sys.argv[1]))
+open(sys.argv[2], "w").write(str(server.server_address[1]))
+server.serve_forever()
+PY
+server=$!
+trap 'kill "$server" 2>/dev/null; rm -rf "$tmp"' EXIT
+for _ in $(seq 100); do [[ -s "$tmp/port" ]] && break; sleep 0.05; done
+url="http://127.0.0.1:$(cat "$tmp/port")/config.json"
+out=$("$tool" remote --data-dir "$data" "$url"); rc=$?
+check "remote fetches a served configuration" contains "$out" '"source":"fetched"'
+check "the fetched configuration is shown" contains "$out" '"gameConfig":{"gameMode":1,"featureLevel":2,"allowSkip":1,"levelsConfig":"{\"buildTime\":0.3}"}'
+check "the fetched text is cached" test -s "$data/remote-config.json"
+kill "$server"; wait "$server" 2>/dev/null
+out=$("$tool" remote --data-dir "$data" "$url"); rc=$?
+check "with the server gone the cached copy is used" contains "$out" '"source":"cached","address":"'"$url"'","warning":"Remote configuration '"$url"
+check "the cached copy still plays" test "$rc" -eq 0
+out=$("$tool" remote --data-dir "$tmp/empty" "gopher://127.0.0.1/"); rc=$?
+check "another scheme is refused with a warning" contains "$out" '"source":"none"'
+check "the refusal says why" contains "$out" "only http and https"
+check "the game plays without one" test "$rc" -eq 0
+"$tool" remote --data-dir "$data" >/dev/null 2>&1; rc=$?
+check "remote needs an address" test "$rc" -eq 2
+
+# report: the fixture of the publisher's tests, with a cut last line.
+cp "$(dirname "$0")/../engine/publisher/fixtures/analytics.jsonl" "$data/"
+out=$("$tool" report --data-dir "$data"); rc=$?
+check "report reads a damaged file" test "$rc" -eq 0
+check "the table counts per tag" contains "$out" "Default level_2        1          1     100%"
+check "the cut line is named" contains "$out" "analytics.jsonl:20: cut short"
+out=$("$tool" report --data-dir "$data" --json); rc=$?
+check "report --json prints one object" contains "$out" '"levelsStarted":3,"levelsCompleted":3'
+check "rewarded skips in the JSON" contains "$out" '"rewardedSkips":1'
+err=$("$tool" report --data-dir "$tmp/nowhere" 2>&1); rc=$?
+check "report without a file says so" contains "$err" "$tmp/nowhere/analytics.jsonl does not exist"
 
 if [[ $failures -ne 0 ]]; then echo "$failures checks failed"; exit 1; fi
 echo "all checks passed"

@@ -1,10 +1,6 @@
 #include "engine/platform/web_request.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <string>
@@ -12,66 +8,12 @@
 
 #include "engine/async/task.h"
 #include "engine/platform/manual_frames.h"
+#include "support/loopback_server.h"
 
 namespace cascade {
 namespace {
 
-/// A socket bound to a free loopback port, listening when asked; the port goes to `port`.
-int BindLoopback(bool listening, int& port) {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    bind(s, reinterpret_cast<sockaddr*>(&address), size);
-    if (listening) listen(s, 1);
-    getsockname(s, reinterpret_cast<sockaddr*>(&address), &size);
-    port = ntohs(address.sin_port);
-    return s;
-}
-
-std::string LoopbackUrl(int port, const char* path = "/") {
-    return "http://127.0.0.1:" + std::to_string(port) + path;
-}
-
-/// A one-shot HTTP server on the loopback: answers the first connection with `reply`.
-class OneShotServer {
-public:
-    explicit OneShotServer(std::string reply) {
-        _socket = BindLoopback(true, _port);
-        _thread = std::thread([this, reply = std::move(reply)] {
-            int client = accept(_socket, nullptr, nullptr);
-            if (client < 0) return;
-            char buffer[4096];
-            std::string request;
-            while (request.find("\r\n\r\n") == std::string::npos) {
-                ssize_t n = recv(client, buffer, sizeof buffer, 0);
-                if (n <= 0) break;
-                request.append(buffer, size_t(n));
-            }
-            send(client, reply.data(), reply.size(), 0);
-            close(client);
-        });
-    }
-    ~OneShotServer() {
-        shutdown(_socket, SHUT_RDWR);
-        _thread.join();
-        close(_socket);
-    }
-    std::string Url() const { return LoopbackUrl(_port, "/probe"); }
-
-private:
-    int _socket = -1;
-    int _port = 0;
-    std::thread _thread;
-};
-
-/// A loopback address nothing listens on.
-std::string RefusedUrl() {
-    int port = 0;
-    close(BindLoopback(false, port));
-    return LoopbackUrl(port);
-}
+using namespace testing_support;
 
 class WebRequestTest : public testing::Test {
 protected:

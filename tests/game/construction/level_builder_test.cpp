@@ -5,6 +5,7 @@
 
 #include "engine/render/collider.h"
 #include "engine/render/material.h"
+#include "engine/render/text_mesh.h"
 #include "game/board/boss.h"
 #include "game/board/math_gate.h"
 #include "game/board/wall.h"
@@ -94,6 +95,12 @@ TEST_F(LevelFixture, TheBossStandsOffTheGridWhereItsTemplatePutIt) {
     EXPECT_EQ(boss->PositionInGrid(), Int2(-1, -1));
     EXPECT_EQ(boss->GetTransform().Parent(), nullptr);
     EXPECT_EQ(built.Blocks->size(), 2u);
+    // Its sign shows the target in the numbers the blocks show.
+    ASSERT_NE(static_cast<Boss*>(boss)->text, nullptr);
+    EXPECT_EQ(static_cast<Boss*>(boss)->text->Text(), "5");
+    settings.SetGameMode(GameMode::Like2048);
+    Boss* again = static_cast<Boss*>(builder.Build(MakeLevel({"1 2"}, 5)).Entities->back());
+    EXPECT_EQ(again->text->Text(), "32");
 }
 
 TEST_F(LevelFixture, ABuildWhileThePlatformIsOffScreenCreatesTheEntitiesWhereItIs) {

@@ -254,6 +254,23 @@ TEST_F(LevelProviderTest, ARestartWhileTheSpecialLevelIsDueResumesWithItAndSkips
     EXPECT_EQ(Codes(Play(restarted, 3)), (std::vector<int32_t>{101, 3, 4}));
 }
 
+// A first interval of 0 makes a special level the very first one. Passing it must not move the
+// ordinary source on: it still stands on its first level (the first tutorial), never played.
+TEST_F(LevelProviderTest, AFirstIntervalOfZeroPlaysTheSpecialLevelFirstAndSkipsNoOrdinaryLevel) {
+    LevelsConfig config =
+        MakeConfig(OrdinaryLevels(4), SpecialLevels({LevelType::Magnet, LevelType::Lock}), {0, 0});
+    auto settings = MakeSettings(Features::Full);
+    LevelProvider provider(config, *settings, store);
+    ASSERT_EQ(provider.LevelsTillNextSpecial(), 0);
+    config.specialLevelIn = {2, 2};  // the later draws
+    EXPECT_EQ(Play(provider, 5), (std::vector<Served>{{101, LevelType::Magnet, false, 1, 0},
+                                                      {1, LevelType::Default, false, 2, 2},
+                                                      {2, LevelType::Default, false, 3, 1},
+                                                      {102, LevelType::Lock, false, 4, 0},
+                                                      {3, LevelType::Default, false, 5, 2}}));
+    EXPECT_EQ(store.GetString("CompletedLevels"), R"({"list":[101,1,2,102,3]})");
+}
+
 // Progress survives restarts: a run that restarts after every level, reopening the SQLite file
 // each time, serves what an uninterrupted run serves while levels are still uncompleted.
 TEST_F(LevelProviderTest, ProgressContinuesAcrossRestartsOnTheDeviceStore) {

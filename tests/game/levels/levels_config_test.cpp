@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "game/levels/all_levels_config.h"
+#include "game/levels/config_files.h"
 #include "game/levels/remote_config.h"
 #include "game/tools/argument_error.h"
 #include "level_test_helpers.h"
@@ -55,14 +56,15 @@ protected:
             for (const LevelPtr& l : g.levels) codes.push_back(l->HashCode());
         return codes;
     }
-    void ExpectAssetValues() {
-        EXPECT_EQ(Codes(config.DefaultLevels()), (std::vector<int32_t>{5, 6}));
-        EXPECT_EQ(Codes(config.SpecialLevels()), (std::vector<int32_t>{8}));
-        EXPECT_EQ(config.SpecialLevelIn(), (Int2{2, 4}));
-        EXPECT_EQ(config.EasySwipesTillReward(), 20);
-        EXPECT_FLOAT_EQ(config.BuildTime(), 0.5f);
-        EXPECT_EQ(config.EaseIn(), Ease::OutBack);
-        EXPECT_FLOAT_EQ(config.horizontal, 0.7f);
+    void ExpectAssetValues() { ExpectAssetValues(config); }
+    void ExpectAssetValues(const LevelsConfig& checked) {
+        EXPECT_EQ(Codes(checked.DefaultLevels()), (std::vector<int32_t>{5, 6}));
+        EXPECT_EQ(Codes(checked.SpecialLevels()), (std::vector<int32_t>{8}));
+        EXPECT_EQ(checked.SpecialLevelIn(), (Int2{2, 4}));
+        EXPECT_EQ(checked.EasySwipesTillReward(), 20);
+        EXPECT_FLOAT_EQ(checked.BuildTime(), 0.5f);
+        EXPECT_EQ(checked.EaseIn(), Ease::OutBack);
+        EXPECT_FLOAT_EQ(checked.horizontal, 0.7f);
     }
     AllLevelsConfig all;
     LevelsConfig config;
@@ -139,6 +141,18 @@ TEST_F(RemoteConfigTest, TheRemoteTextReplacesEveryTuningValueAndTheListsThatRes
     EXPECT_EQ(log.Lines().size(), 0u);
 }
 
+TEST_F(RemoteConfigTest, ATextThatLeavesMembersOutSetsThemToZeroAndIsApplied) {
+    // Only the members a text names are checked; the rest read as 0, as they always have.
+    LogCapture log(LogLevel::Warning);
+    EXPECT_TRUE(ApplyRemoteLevelsConfig(R"({"specialLevelIn":{"x":2,"y":2},"buildTime":0.4})", config, all));
+    EXPECT_EQ(config.SpecialLevelIn(), (Int2{2, 2}));
+    EXPECT_FLOAT_EQ(config.BuildTime(), 0.4f);
+    EXPECT_EQ(config.EasySwipesTillReward(), 0);
+    EXPECT_EQ(config.SatisfySwipesTillReward(), 0);
+    EXPECT_FLOAT_EQ(config.TimeIn(), 0);
+    EXPECT_EQ(log.Lines().size(), 0u);
+}
+
 TEST_F(RemoteConfigTest, ABrokenRemoteTextLeavesEveryAssetValueWithOneWarning) {
     struct Case {
         const char* text;
@@ -167,10 +181,111 @@ TEST_F(RemoteConfigTest, ABrokenRemoteTextLeavesEveryAssetValueWithOneWarning) {
 TEST_F(RemoteConfigTest, ABrokenGroupTextKeepsTheAssetGroupsWithAWarning) {
     LogCapture log(LogLevel::Warning);
     EXPECT_TRUE(ApplyRemoteLevelsConfig(
-        R"({"defaultLevels":"{\"list\":[{\"hashCodes\":[\"5\"]}]}","buildTime":0.4})", config, all));
+        R"({"defaultLevels":"{\"list\":[{\"hashCodes\":[\"5\"]}]}","buildTime":0.4,
+        "easySwipesTillReward":1,"mediumSwipesTillReward":1,"hardSwipesTillReward":1,"satisfySwipesTillReward":1})",
+        config, all));
     EXPECT_EQ(Codes(config.DefaultLevels()), (std::vector<int32_t>{5, 6}));
     EXPECT_FLOAT_EQ(config.BuildTime(), 0.4f);
     EXPECT_EQ(log.Count(LogLevel::Warning, "/list/0/hashCodes/0"), 1);
+}
+
+// A levels configuration file and a remote levels text that are valid in every tuning value.
+Json ValidAssetFile() {
+    return Json::parse(R"({"defaultLevels":[{"useInRandom":true,"levels":["L5"]}],"specialLevels":[],
+        "platformPrefab":"Prefabs/Platform","specialLevelIn":{"x":2,"y":4},"easySwipesTillReward":20,
+        "mediumSwipesTillReward":20,"hardSwipesTillReward":20,"satisfySwipesTillReward":20,"buildTime":0.5,
+        "disappearTime":0.5,"animateDelay":0.1,"timeOut":0.3,"easeOut":7,"timeIn":0.3,"easeIn":27,
+        "horizontal":0.7,"vertical":0.45})");
+}
+Json ValidRemoteText() {
+    Json text = ValidAssetFile();
+    for (const char* member : {"defaultLevels", "specialLevels", "platformPrefab"}) text.erase(member);
+    text["specialLevelIn"] = Json::parse(R"({"x":1,"y":1})");
+    text["easySwipesTillReward"] = 9;
+    return text;
+}
+
+// One rule per value, whichever source gives it: the asset file refuses what the remote text
+// refuses, and a refused remote text keeps every asset value.
+TEST_F(RemoteConfigTest, BothSourcesAcceptAndRefuseEachValueByTheSameRule) {
+    struct Case {
+        const char* member;
+        const char* value;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"specialLevelIn", R"({"x":0,"y":0})", true},
+        {"specialLevelIn", R"({"x":3,"y":3})", true},
+        {"specialLevelIn", R"({"x":-1,"y":3})", false},
+        {"specialLevelIn", R"({"x":5,"y":3})", false},
+        {"specialLevelIn", R"({"x":2,"y":-2})", false},
+        {"easySwipesTillReward", "1", true},
+        {"easySwipesTillReward", "3.0", true},
+        {"easySwipesTillReward", "0", false},
+        {"mediumSwipesTillReward", "-4", false},
+        {"hardSwipesTillReward", "2.5", false},
+        {"satisfySwipesTillReward", "0", false},
+        {"buildTime", "0", true},
+        {"buildTime", "-0.1", false},
+        {"disappearTime", "-1", false},
+        {"animateDelay", "-1", false},
+        {"timeOut", "-0.5", false},
+        {"timeIn", "-2", false},
+        {"horizontal", "-0.7", false},
+        {"vertical", "0", true},
+        {"vertical", "1e39", false},
+        {"easeOut", "35", true},
+        {"easeOut", "36", false},
+        {"easeIn", "-1", false},
+        {"easeIn", "27.0", false},
+        {"buildTime", R"("slow")", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.member) + " " + c.value);
+        const std::string pointer = std::string("/") + c.member;
+
+        Json file = ValidAssetFile();
+        file[c.member] = Json::parse(c.value);
+        std::vector<DataProblem> problems;
+        JsonReader reader("levels_config.json", problems);
+        std::optional<LevelsConfig> read = ReadLevelsConfig(file, reader, all);
+        EXPECT_EQ(read.has_value(), c.accepted) << "asset file";
+        if (!c.accepted) {
+            ASSERT_EQ(problems.size(), 1u);
+            EXPECT_EQ(problems[0].pointer, pointer);
+        }
+
+        Json text = ValidRemoteText();
+        text[c.member] = Json::parse(c.value);
+        LevelsConfig remote = config;
+        LogCapture log(LogLevel::Warning);
+        EXPECT_EQ(ApplyRemoteLevelsConfig(text.dump(), remote, all), c.accepted) << "remote text";
+        if (c.accepted) {
+            EXPECT_EQ(log.Lines().size(), 0u);
+            ASSERT_TRUE(read);
+            EXPECT_EQ(LevelsConfigToJson(*read)[c.member], LevelsConfigToJson(remote)[c.member])
+                << "both sources take the value alike";
+        } else {
+            ASSERT_EQ(log.Lines().size(), 1u);
+            EXPECT_EQ(log.Count(LogLevel::Warning, pointer + ": "), 1) << log.Lines()[0].second;
+            ExpectAssetValues(remote);
+        }
+    }
+}
+
+TEST_F(RemoteConfigTest, TheOneWarningOfARefusedTextNamesEveryRefusedMember) {
+    Json text = ValidRemoteText();
+    text["specialLevelIn"] = Json::parse(R"({"x":4,"y":2})");
+    text["buildTime"] = -1;
+    text["hardSwipesTillReward"] = 0;
+    LogCapture log(LogLevel::Warning);
+    EXPECT_FALSE(ApplyRemoteLevelsConfig(text.dump(), config, all));
+    ASSERT_EQ(log.Lines().size(), 1u);
+    const std::string& warning = log.Lines()[0].second;
+    for (const char* named : {"/specialLevelIn: ", "the bounds are reversed", "/buildTime: ",
+                              "/hardSwipesTillReward: expected at least 1 swipe, got 0"})
+        EXPECT_NE(warning.find(named), std::string::npos) << named << " in " << warning;
+    ExpectAssetValues();
 }
 
 TEST(RemoteSettingsTest, ModeFeatureAndSkipAreTakenAsTheGameTakesThem) {
@@ -202,16 +317,16 @@ TEST(RemoteSettingsTest, TheRemoteRecordReadsItsLevelsTextAsTextOrObject) {
     std::vector<DataProblem> problems;
     JsonReader reader("remote.json", problems);
     auto record =
-        VeltoGameConfig::FromJson(Json::parse(R"({"gameMode":1,"levelsConfig":{"buildTime":0.2}})"), reader);
+        ReadVeltoGameConfig(Json::parse(R"({"gameMode":1,"levelsConfig":{"buildTime":0.2}})"), reader);
     ASSERT_TRUE(record);
     EXPECT_EQ(record->gameMode, 1);
     EXPECT_EQ(record->featureLevel, 0);
     EXPECT_EQ(record->levelsConfig, R"({"buildTime":0.2})");
-    record = VeltoGameConfig::FromJson(Json::parse(R"({"levelsConfig":"{}","allowSkip":1})"), reader);
+    record = ReadVeltoGameConfig(Json::parse(R"({"levelsConfig":"{}","allowSkip":1})"), reader);
     ASSERT_TRUE(record);
     EXPECT_EQ(record->levelsConfig, "{}");
     EXPECT_TRUE(problems.empty());
-    EXPECT_FALSE(VeltoGameConfig::FromJson(Json::parse(R"({"featureLevel":"full"})"), reader));
+    EXPECT_FALSE(ReadVeltoGameConfig(Json::parse(R"({"featureLevel":"full"})"), reader));
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_EQ(problems[0].ToString().substr(0, 26), "remote.json: /featureLevel");
 }

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <filesystem>
+#include <istream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/storage/json_store.h"
+
+namespace cascade {
+
+/// A designer's summary of an analytics file: what players started and finished, how often they
+/// restarted or skipped, and which advertisements they saw. Lines that do not read are left out,
+/// each named with its line number, so a damaged file still gives the rest.
+struct AnalyticsReport {
+    struct TagCounts {
+        int started = 0;
+        int completed = 0;
+    };
+
+    std::string file;
+    int lines = 0;   ///< lines read, empty ones not counted
+    int events = 0;  ///< lines that were events
+    int levelsStarted = 0;
+    int levelsCompleted = 0;
+    std::map<std::string, TagCounts> tags;  ///< by level tag
+    /// Interstitials asked for after a restart; the game asks from its fifth level on.
+    int restarts = 0;
+    int rewardedSkips = 0;        ///< rewarded "ad_rewarded_skip" advertisements watched to the end
+    int rewardedClosedEarly = 0;  ///< rewarded advertisements closed before their end
+    int interstitialsShown = 0;
+    int rewardedShown = 0;
+    std::map<std::string, int> shownByPlacement;
+    int rateSteps = 0;
+    std::vector<std::string> problems;  ///< "file:line: what is wrong"
+
+    /// Reads every line of `in`; `file` names it in the problems.
+    static AnalyticsReport Read(std::istream& in, const std::string& file);
+    /// Nothing, with the reason, when the file cannot be opened.
+    static std::optional<AnalyticsReport> ReadFile(const std::filesystem::path& path, std::string& error);
+
+    /// Completed over started for a tag; nothing when none was started.
+    static std::optional<double> CompletionRate(const TagCounts& counts);
+
+    Json ToJson() const;
+    /// The summary as a terminal table.
+    std::string ToTable() const;
+
+private:
+    /// Counts one event; what is wrong with it instead, counting nothing.
+    std::string Take(const Json& event, const std::string& kind);
+};
+
+}  // namespace cascade

@@ -1,0 +1,154 @@
+#include "engine/publisher/velto_game_config.h"
+
+#include <cmath>
+#include <limits>
+
+namespace cascade {
+
+namespace {
+
+// Copying or freeing a parsed value recurses once per level, so a hostile text nested very deep
+// would overflow the stack; no configuration needs more than a handful.
+constexpr int kMaxDepth = 64;
+
+std::string Describe(const Json& value) {
+    switch (value.type()) {
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::object:
+            return "an object";
+        case Json::value_t::array:
+            return "an array";
+        default:
+            break;
+    }
+    std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    if (text.size() > 40) text = text.substr(0, 37) + "...";
+    return text;
+}
+
+std::string Position(std::string_view text, size_t at) {
+    size_t line = 1, column = 1;
+    for (size_t i = 0; i < at && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// Where the nesting first passes the limit, outside strings; npos when it never does.
+size_t TooDeep(std::string_view text) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxDepth) return i;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return std::string_view::npos;
+}
+
+bool ReadInt(const Json& value, const std::string& pointer, int32_t& out,
+             std::vector<VeltoGameConfig::Problem>& problems) {
+    if (value.is_number_integer()) {
+        bool fits = value.is_number_unsigned()
+                        ? value.get<uint64_t>() <= uint64_t(std::numeric_limits<int32_t>::max())
+                        : value.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
+                              value.get<int64_t>() <= std::numeric_limits<int32_t>::max();
+        if (fits) {
+            out = int32_t(value.get<int64_t>());
+            return true;
+        }
+        problems.push_back({pointer, "expected a 32-bit integer, got " + Describe(value)});
+        return false;
+    }
+    if (value.is_number_float()) {
+        double d = value.get<double>();
+        // 3.0 is an integer written with a point; 3.5 is not.
+        if (std::isfinite(d) && std::floor(d) == d && d >= std::numeric_limits<int32_t>::min() &&
+            d <= std::numeric_limits<int32_t>::max()) {
+            out = int32_t(d);
+            return true;
+        }
+    }
+    problems.push_back({pointer, "expected an integer, got " + Describe(value)});
+    return false;
+}
+
+}  // namespace
+
+std::string VeltoGameConfig::Problem::ToString() const {
+    return pointer.empty() ? message : pointer + ": " + message;
+}
+
+std::optional<VeltoGameConfig> VeltoGameConfig::FromJson(const Json& json, std::vector<Problem>& problems) {
+    if (!json.is_object()) {
+        problems.push_back(
+            {"", "expected a remote game configuration (a JSON object), got " + Describe(json)});
+        return std::nullopt;
+    }
+    size_t before = problems.size();
+    VeltoGameConfig config;
+    for (auto [name, field] :
+         {std::pair{"gameMode", &config.gameMode}, std::pair{"featureLevel", &config.featureLevel},
+          std::pair{"allowSkip", &config.allowSkip}})
+        if (auto it = json.find(name); it != json.end())
+            ReadInt(*it, std::string("/") + name, *field, problems);
+    if (auto it = json.find("levelsConfig"); it != json.end()) {
+        if (it->is_object())
+            config.levelsConfig = it->dump(-1, ' ', false, Json::error_handler_t::replace);
+        else if (it->is_string())
+            config.levelsConfig = it->get<std::string>();
+        else
+            problems.push_back({"/levelsConfig", "expected a string or an object, got " + Describe(*it)});
+    }
+    if (problems.size() != before) return std::nullopt;
+    return config;
+}
+
+std::optional<VeltoGameConfig> VeltoGameConfig::FromText(std::string_view text,
+                                                         std::vector<Problem>& problems) {
+    if (size_t at = TooDeep(text); at != std::string_view::npos) {
+        problems.push_back({"", "nested deeper than " + std::to_string(kMaxDepth) +
+                                    " arrays and objects at " + Position(text, at)});
+        return std::nullopt;
+    }
+    Json json;
+    try {
+        json = Json::parse(text.begin(), text.end());
+    } catch (const nlohmann::json::parse_error& e) {
+        problems.push_back({"", "not valid JSON at " + Position(text, e.byte == 0 ? 0 : e.byte - 1)});
+        return std::nullopt;
+    } catch (const nlohmann::json::exception&) {
+        problems.push_back({"", "not valid JSON: a number out of range"});
+        return std::nullopt;
+    }
+    return FromJson(json, problems);
+}
+
+Json VeltoGameConfig::ToJson() const {
+    Json json = Json::object();
+    json["gameMode"] = gameMode;
+    json["featureLevel"] = featureLevel;
+    json["allowSkip"] = allowSkip;
+    json["levelsConfig"] = levelsConfig;
+    return json;
+}
+
+}  // namespace cascade
