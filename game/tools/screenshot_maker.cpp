@@ -1,0 +1,141 @@
+#include "game/tools/screenshot_maker.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <filesystem>
+
+#include "engine/async/waits.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/platform/data_folder.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/scene_manager.h"
+
+namespace cascade {
+
+namespace {
+
+/// A float in its shortest decimal text: 1242 stays "1242", 1242.5 is "1242.5".
+std::string FloatText(float value) {
+    char buffer[32];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return ec == std::errc() ? std::string(buffer, end) : std::string("0");
+}
+
+/// A name as one file name: separators, dots that could climb out and other unsafe characters
+/// become '_', so whatever the configuration says, the file stays inside the folder.
+std::string SafeFilePart(const std::string& name) {
+    std::string out;
+    for (unsigned char c : name) {
+        bool plain = std::isalnum(c) || c == '-' || c == '_' || c == ' ' || c == '(' || c == ')';
+        out += plain ? char(c) : '_';
+    }
+    return out;
+}
+
+std::tm LocalNow() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+}  // namespace
+
+void ScreenShotMaker::Start() {
+    if (DontDestroy && Application::IsEditor())
+        if (SceneManager* scenes = SceneManager::Main()) scenes->DontDestroyOnLoad(GetGameObject());
+}
+
+void ScreenShotMaker::Update() {
+    if (Input::GetKeyDown(ScreenShotKey)) TakeScreenShots().Forget();
+    if (Input::GetKeyDown(CurResScreenShotKey)) CurResTakeScreenShots().Forget();
+    KeyCode first = ScreenShotKeys[0], second = ScreenShotKeys[1];
+    if (first != KeyCode::Unknown && second != KeyCode::Unknown) {
+        bool firstDown = Input::GetKeyDown(first), secondDown = Input::GetKeyDown(second);
+        if ((Input::GetKey(first) && secondDown) || (firstDown && Input::GetKey(second)) ||
+            (firstDown && secondDown))
+            TakeScreenShots().Forget();
+    }
+    if (Input::AnyKeyDown() && ScreenShotAnyKey) TakeScreenShots().Forget();
+}
+
+std::string ScreenShotMaker::TimeTag(const std::tm& time) {
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%m/%d/%Y %H:%M:%S", &time);
+    std::string tag(buffer);
+    std::erase_if(tag, [](char c) { return c == '/' || c == ' ' || c == ':'; });
+    return tag;
+}
+
+std::string ScreenShotMaker::FileName(const ScreenShotSize& item, const std::string& timeTag) const {
+    return _ScreenShotPath + "/" + SafeFilePart(item.Name) + "_" + FloatText(item.Size.x) + "x" +
+           FloatText(item.Size.y) + "_" + SafeFilePart(timeTag) + ".png";
+}
+
+Task<> ScreenShotMaker::TakeScreenShots() {
+    m_i = 0;
+    m_stangeInt = 0;
+    // Without a folder the names would begin with "/", at the file system's root.
+    if (_ScreenShotPath.empty()) CreateScreenShotFolder();
+    const std::string timeTag = TimeTag(_clock ? _clock() : LocalNow());
+    Time::SetCaptureFrameRate(INT_MAX);
+    while (true) {
+        while (m_i < int32_t(ScreenShotSizes.size()) && !NeedPassItem(ScreenShotSizes[size_t(m_i)])) ++m_i;
+        if (m_i >= int32_t(ScreenShotSizes.size())) break;
+        if (m_stangeInt > frames && frames != 0) {
+            ++m_i;
+            m_stangeInt = 0;
+            continue;
+        }
+        if (m_stangeInt == 0) co_await WaitForEndOfFrame();
+        if (m_stangeInt == frames) {
+            std::string file = FileName(ScreenShotSizes[size_t(m_i)], timeTag);
+            Log::Info(file);
+            if (!_capture || !_capture(file)) Log::Warning("Screenshot not written: ", file);
+        }
+        ++m_stangeInt;
+        if (frames != 0) {
+            co_await NextFrame();
+        } else {
+            ++m_i;
+            m_stangeInt = 0;
+        }
+    }
+    Time::SetCaptureFrameRate(0);
+}
+
+Task<> ScreenShotMaker::CurResTakeScreenShots() {
+    co_return;
+}
+
+bool ScreenShotMaker::NeedPassItem(const ScreenShotSize& curItem) const {
+    if (!curItem.Enable) return false;
+    if (MakeScreenshotsForAllPlatforms) return true;
+    const auto& platforms = curItem.EnabledPlatforms;
+    return platforms.empty() ||
+           std::find(platforms.begin(), platforms.end(), Application::Platform()) != platforms.end();
+}
+
+std::string ScreenShotMaker::GetCorrectedName(const std::string& nameForCorrect) {
+    return nameForCorrect.substr(0, std::min<size_t>(nameForCorrect.size(), MaxNameLength));
+}
+
+void ScreenShotMaker::CreateScreenShotFolder() {
+    std::filesystem::path folder = DataFolder() / "~" / "ScreenShots";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) Log::Warning("Screenshot folder not made: ", folder.string(), ": ", error.message());
+    _ScreenShotPath = folder.string();
+}
+
+void ScreenShotMaker::AddEmptyPlatformsToTarget(RuntimePlatform target) {
+    for (ScreenShotSize& item : ScreenShotSizes) {
+        if (!item.EnabledPlatforms.empty()) continue;
+        item.EnabledPlatforms.push_back(target);
+        Log::Info("Added to ", item.Name);
+    }
+}
+
+}  // namespace cascade

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+
+#include "engine/core/time.h"
+#include "engine/platform/data_folder.h"
+#include "engine/platform/frame_loop.h"
+#include "engine/platform/headless_backend.h"
+#include "engine/platform/screen.h"
+#include "engine/scene/scene.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/slider.h"
+#include "game/tools/debug_window.h"
+#include "game/tools/safe_area_applier.h"
+#include "game/tools/screenshot_maker.h"
+
+namespace cascade {
+namespace {
+
+class ScreenShotMakerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        maker = &scene.CreateObject("Screenshots").AddComponent<ScreenShotMaker>();
+        maker->SetScreenShotPath("/shots");
+        maker->SetClock([] {
+            std::tm t{};
+            t.tm_year = 124, t.tm_mon = 5, t.tm_mday = 7, t.tm_hour = 17, t.tm_min = 30, t.tm_sec = 5;
+            return t;
+        });
+        maker->SetCapture([this](const std::string& path) {
+            captures.push_back({path, Time::FrameCount()});
+            return true;
+        });
+        loop.RunFrames(1);
+    }
+    ScreenShotMaker::ScreenShotSize Entry(std::string name, Vec2 size) {
+        ScreenShotMaker::ScreenShotSize entry;
+        entry.Name = std::move(name);
+        entry.Size = size;
+        return entry;
+    }
+    /// Presses the run's key and returns the frame the press is seen in.
+    int64_t Press() {
+        backend.KeyPress(KeyCode::F1);
+        loop.RunFrames(1);
+        return Time::FrameCount();
+    }
+
+    struct Shot {
+        std::string path;
+        int64_t frame;
+    };
+    HeadlessBackend backend;
+    Scene scene;
+    FrameLoop loop{backend, scene};
+    ScreenShotMaker* maker = nullptr;
+    std::vector<Shot> captures;
+};
+
+TEST_F(ScreenShotMakerTest, EachEntryIsCapturedFramesAfterItBeginsWithTimeFrozen) {
+    maker->ScreenShotSizes = {Entry("Phone", {1242, 2688}), Entry("Tablet", {2048, 2732.5f})};
+    int64_t pressed = Press();
+    EXPECT_EQ(Time::CaptureFrameRate(), INT_MAX);
+    loop.RunFrames(70);
+    ASSERT_EQ(captures.size(), 2u);
+    EXPECT_EQ(captures[0].frame - pressed, 30);
+    EXPECT_EQ(captures[1].frame - captures[0].frame, 31);
+    EXPECT_EQ(captures[0].path, "/shots/Phone_1242x2688_06072024173005.png");
+    EXPECT_EQ(captures[1].path, "/shots/Tablet_2048x2732.5_06072024173005.png");
+    EXPECT_EQ(Time::CaptureFrameRate(), 0) << "time runs again after the run";
+}
+
+TEST_F(ScreenShotMakerTest, WithNoFramesToWaitTheEntriesFollowFrameByFrame) {
+    maker->frames = 0;
+    maker->ScreenShotSizes = {Entry("A", {1, 1}), Entry("B", {2, 2}), Entry("C", {3, 3})};
+    int64_t pressed = Press();
+    loop.RunFrames(5);
+    ASSERT_EQ(captures.size(), 3u);
+    EXPECT_EQ(captures[0].frame, pressed);
+    EXPECT_EQ(captures[1].frame, pressed + 1);
+    EXPECT_EQ(captures[2].frame, pressed + 2);
+}
+
+TEST_F(ScreenShotMakerTest, DisabledEntriesAndOtherPlatformsAreSkipped) {
+    maker->frames = 0;
+    auto off = Entry("Off", {1, 1});
+    off.Enable = false;
+    auto web = Entry("Web", {2, 2});
+    web.EnabledPlatforms = {RuntimePlatform::WebPlayer};
+    auto here = Entry("Here", {3, 3});
+    here.EnabledPlatforms = {RuntimePlatform::WebPlayer, Application::Platform()};
+    maker->ScreenShotSizes = {off, web, here};
+    Press();
+    loop.RunFrames(3);
+    ASSERT_EQ(captures.size(), 1u);
+    EXPECT_NE(captures[0].path.find("/Here_"), std::string::npos);
+    captures.clear();
+    maker->MakeScreenshotsForAllPlatforms = true;
+    Press();
+    loop.RunFrames(3);
+    EXPECT_EQ(captures.size(), 2u) << "every platform, still not the disabled one";
+}
+
+TEST_F(ScreenShotMakerTest, ANameFromTheConfigurationNeverLeavesTheFolder) {
+    maker->frames = 0;
+    maker->ScreenShotSizes = {Entry("../../etc/cron.d/x", {1, 1}), Entry("/abs", {1, 1})};
+    Press();
+    loop.RunFrames(3);
+    ASSERT_EQ(captures.size(), 2u);
+    for (const Shot& shot : captures) {
+        std::filesystem::path path(shot.path);
+        EXPECT_EQ(path.parent_path(), std::filesystem::path("/shots")) << shot.path;
+        EXPECT_EQ(shot.path.find(".."), std::string::npos) << shot.path;
+    }
+    EXPECT_EQ(ScreenShotMaker::GetCorrectedName(std::string(50, 'a')), std::string(39, 'a'));
+}
+
+TEST_F(ScreenShotMakerTest, WithoutAFolderTheRunUsesTheDataFolder) {
+    std::filesystem::path data = std::filesystem::temp_directory_path() / "cascade-shots-test";
+    SetDataFolder(data);
+    maker->SetScreenShotPath("");
+    maker->frames = 0;
+    maker->ScreenShotSizes = {Entry("A", {1, 1})};
+    Press();
+    loop.RunFrames(2);
+    ASSERT_EQ(captures.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(captures[0].path).parent_path(), data / "~" / "ScreenShots");
+    EXPECT_TRUE(std::filesystem::is_directory(data / "~" / "ScreenShots"));
+    SetDataFolder({});
+    std::filesystem::remove_all(data);
+}
+
+TEST(SafeAreaApplierTest, MultipliersScaleTheUnsafeMargins) {
+    struct Case {
+        float multiplier;
+        Vec2 min, max;
+    };
+    Screen::Set(1000, 2000, Rect(100, 200, 800, 1500));  // left 100, right 100, bottom 200, top 300
+    for (Case c : {Case{1, {0.1f, 0.1f}, {0.9f, 0.85f}}, Case{0.5f, {0.05f, 0.05f}, {0.95f, 0.925f}},
+                   Case{0, {0.3f, 0.3f}, {0.7f, 0.7f}}}) {
+        Scene scene;
+        GameObject& object = scene.CreateObject("Panel");
+        auto& rect = object.AddComponent<RectTransform>();
+        auto& applier = object.AddComponent<SafeAreaApplier>();  // applies itself once enabled
+        rect.SetAnchors({0.3f, 0.3f}, {0.7f, 0.7f});             // what the full screen leaves alone
+        applier.m_leftNotSafeAreaMultiplier = applier.m_rightNotSafeAreaMultiplier = c.multiplier;
+        applier.m_topNotSafeAreaMultiplier = applier.m_bottomNotSafeAreaMultiplier = c.multiplier;
+        applier.ApplySafeAreaWithKoefficients(Screen::SafeArea());
+        EXPECT_NEAR(rect.AnchorMin().x, c.min.x, 1e-6f) << c.multiplier;
+        EXPECT_NEAR(rect.AnchorMin().y, c.min.y, 1e-6f) << c.multiplier;
+        EXPECT_NEAR(rect.AnchorMax().x, c.max.x, 1e-6f) << c.multiplier;
+        EXPECT_NEAR(rect.AnchorMax().y, c.max.y, 1e-6f) << c.multiplier;
+    }
+    Screen::Set(540, 1170);
+}
+
+TEST(DebugSliderTest, StepButtonsReportWholeValuesAndSetValuesStaysQuiet) {
+    Scene scene;
+    GameObject& object = scene.CreateObject("DebugSlider");
+    auto& slider = scene.CreateObject("Slider", &object.GetTransform()).AddComponent<Slider>();
+    auto& left = scene.CreateObject("Left", &object.GetTransform()).AddComponent<Button>();
+    auto& right = scene.CreateObject("Right", &object.GetTransform()).AddComponent<Button>();
+    GameObject& built = scene.CreateObject("Built");
+    built.SetActive(false);
+    auto& debug = built.AddComponent<DebugSlider>();
+    debug.slider = &slider;
+    debug.left = &left;
+    debug.right = &right;
+    built.SetActive(true);  // wakes with its fields set
+    std::vector<int32_t> heard;
+    Connection c = debug.SliderValueChanged.Subscribe([&](int32_t v) { heard.push_back(v); });
+    debug.SetSliderValues(3, 10);
+    debug.SetSliderValues(3, 1, 10);
+    EXPECT_TRUE(heard.empty());
+    right.Clicked.Raise();
+    left.Clicked.Raise();
+    left.Clicked.Raise();
+    EXPECT_EQ(heard, (std::vector<int32_t>{4, 3, 2}));
+    EXPECT_EQ(slider.MinValue(), 1);
+}
+
+TEST(DebugWindowTest, TheWindowAndItsToolsDoNotSurviveTheirFirstFrame) {
+    HeadlessBackend backend;
+    Scene scene;
+    FrameLoop loop{backend, scene};
+    GameObject& object = scene.CreateObject("DebugWindow");
+    object.AddComponent<DebugWindow>();
+    Ref<GameObject> window(object);
+    GameObject& toolObject = scene.CreateObject("Tool");
+    toolObject.AddComponent<BossLevelsDebugTool>();
+    Ref<GameObject> tool(toolObject);
+    loop.RunFrames(1);
+    EXPECT_FALSE(window);
+    EXPECT_FALSE(tool);
+}
+
+}  // namespace
+}  // namespace cascade

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/haptics/haptics.h"
+#include "engine/platform/url_opener.h"
+#include "engine/publisher/velto.h"
+#include "game/input/input.h"
+#include "game/ui/panel_templates.h"
+#include "game/ui/ui_world.h"
+
+namespace cascade::testing {
+
+/// The swipe input reduced to its restrictions: what a panel's lock does to swipes.
+class FakeInput final : public IInput {
+public:
+    Camera* MainCamera() const override { return nullptr; }
+    void SetMainCamera(Camera*) override {}
+    std::vector<std::shared_ptr<IInputRestriction>>& Restrictions() override { return _restrictions; }
+    bool HasInput() const override { return false; }
+    Vec2 ScreenPosition() const override { return {}; }
+    void AddRestriction(std::shared_ptr<IInputRestriction> restriction) override {
+        _restrictions.push_back(std::move(restriction));
+    }
+    /// Whether a swipe would pass every restriction.
+    bool Allows(Int2 swipe) const {
+        for (const auto& r : _restrictions)
+            if (!r->Validate(swipe)) return false;
+        return true;
+    }
+
+private:
+    std::vector<std::shared_ptr<IInputRestriction>> _restrictions;
+};
+
+/// The publisher SDK as far as the panels ask it: rewarded availability, and its progress.
+class FakeVelto final : public IVelto {
+public:
+    bool rewardedAvailable = false;
+    bool rewardEarned = true;
+    float progress = 0;
+    int rewardedShown = 0;
+
+    void init(const VeltoConfig&) override {}
+    float initializedProgress() const override { return progress; }
+    const VeltoGameConfig& gameConfig() const override { return _config; }
+    bool isRewardedAvailable(std::string_view) override { return rewardedAvailable; }
+    void showRewarded(std::string_view, std::function<void(bool)> onClose) override {
+        ++rewardedShown;
+        onClose(rewardEarned);
+    }
+    bool isInterstitialAvailable(std::string_view) override { return false; }
+    void showInterstitial(std::string_view, std::function<void()> onClose) override {
+        if (onClose) onClose();
+    }
+    void trackLevelStarted(std::string_view, int, int, std::string_view) override {}
+    void trackLevelCompleted(std::string_view, int, int, std::string_view) override {}
+    void showCustomRateAppPopup(int) override {}
+
+private:
+    VeltoGameConfig _config;
+};
+
+/// Puts a FakeVelto behind the facade for the test's length.
+class VeltoScope {
+public:
+    VeltoScope() {
+        auto sdk = std::make_unique<FakeVelto>();
+        fake = sdk.get();
+        _previous = Velto::Replace(std::move(sdk));
+    }
+    ~VeltoScope() { Velto::Replace(std::move(_previous)); }
+    FakeVelto* fake = nullptr;
+
+private:
+    std::unique_ptr<IVelto> _previous;
+};
+
+/// The interface world with the services the panels take and their templates registered.
+class PanelWorld : public UiWorld {
+public:
+    PanelWorld() : UiWorld(1366, 2960) {
+        uiConfig.debugGameSettingsUI = "Test/UI/DebugSettings";
+        panel_templates::Register(uiConfig);
+        container.BindInstance<IHaptics>(haptics);
+        container.BindInstance<IInput>(input);
+        container.BindInstance<IUrlOpener>(opener);
+    }
+
+    RecordingHaptics haptics;
+    FakeInput input;
+    RecordingUrlOpener opener;
+};
+
+}  // namespace cascade::testing
