@@ -25,7 +25,7 @@ set(CASCADE_ASSETS_ROOT /)
 
 # Exceptions carry a flow's error to its awaiter; a coroutine hands over to the next one by a
 # tail call (every current browser has them); clang 14's coroutines need the shim in include/.
-add_compile_options(-fexceptions -mtail-call)
+add_compile_options(-fexceptions -mtail-call -Wno-deprecated-experimental-coroutine)
 add_link_options(-fexceptions -mtail-call)
 include_directories(BEFORE SYSTEM ${CMAKE_CURRENT_LIST_DIR}/include)
 
