@@ -92,9 +92,10 @@ def board_signature(shot):
 
 
 def check_game_frame(run, shot, name):
-    top = shot.region(0, 0, shot.width, int(shot.height * 0.08), step=6)
-    run.check(f"{name}: the top of the screen is the dark blue background",
-              sum(map(is_background, top)) > 0.9 * len(top), f"{sum(map(is_background, top))} of {len(top)}")
+    # Below the board, clear of the interface at the top: only the background.
+    low = shot.region(0, int(shot.height * 0.86), shot.width, shot.height, step=6)
+    run.check(f"{name}: the bottom of the screen is the dark blue background",
+              sum(map(is_background, low)) > 0.9 * len(low), f"{sum(map(is_background, low))} of {len(low)}")
     blocks = sum(board_signature(shot))
     run.check(f"{name}: numbered blocks are drawn on the board", blocks >= 2, f"{blocks} grid cells of block colour")
     middle = shot.region(0, int(shot.height * 0.2), shot.width, int(shot.height * 0.8), step=5)

@@ -5,6 +5,7 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+#include <emscripten/stack.h>
 #endif
 
 #include "engine/core/time.h"
@@ -116,6 +117,30 @@ void FrameLoop::Run(int64_t maxFrames) {
     // its stack stays alive for them.
     static BrowserRun run{this, maxFrames};
     run = BrowserRun{this, maxFrames};
+    // Leaving for the browser unwinds the C++ stack through emscripten's exception wrappers,
+    // which give the stack back up to main's frame. The caller's locals would then lie in free
+    // stack that every later call from the page (frames, touches, fetches) overwrites; so once
+    // main has returned to the page, the stack starts below this call for good.
+    uintptr_t below = (emscripten_stack_get_current() - 4096) & ~uintptr_t(15);
+    EM_ASM(
+        {
+            var top = $0;
+            var settled = false;
+            var settle = function() {
+                if (settled) return;
+                settled = true;
+                stackRestore(top);
+            };
+            Module.postRun = Module.postRun || [];
+            if (typeof Module.postRun == "function") Module.postRun = [Module.postRun];
+            Module.postRun.unshift(settle);
+            var before = Module.preMainLoop;
+            Module.preMainLoop = function() {
+                settle();
+                if (before) return before();
+            };
+        },
+        below);
     emscripten_set_main_loop_arg(BrowserFrame, &run, 0, true);
 #endif
     FrameContext::Scope current(_context);  // the pacing reads this loop's clock
