@@ -5,6 +5,7 @@
 //   simulate LEVEL.json --swipes LETTERS [--seed S]   play swipes on a level headless
 //   remote [--data-dir DIR] FILE|URL   run the publisher SDK's start-up of the remote configuration
 //   report [--data-dir DIR] [--json]   summarise the analytics
+//   solve, generate, levels-report   judge levels with the solver, make new ones, write their report
 
 #include <charconv>
 #include <cstdio>
@@ -35,6 +36,8 @@
 #include "game/levels/remote_config.h"
 #include "game/tools/argument_error.h"
 #include "game/tools/level_simulator.h"
+
+#include "design_commands.h"
 
 namespace fs = std::filesystem;
 using namespace cascade;
@@ -96,6 +99,27 @@ Usage:
       waits; haptics: the powers of the haptic pulses; completed: the level was won during it.
       The boss stands at (-1, -1). --seed S (a 32-bit integer) fixes the random state, so the
       blocks of boss levels replay exactly. Timings come from assets/config/entities_config.json.
+
+  cascade-levels solve LEVEL.json|DIR [--max-swipes N] [--json]
+      The fewest swipes that win each level, by a search over every reachable board, with one
+      optimal sequence that the real engine then plays to confirm it, the number of boards
+      reached and the share of first swipes after which the level can no longer be won. Boss
+      levels are judged by 100 seeded playouts of a simple player instead. --json prints
+        {"level":…,"par":…,"solution":…,"states":…,"deadEnds":…}
+      (par and solution null without a win) or {"level":…,"wins":…,"medianSwipes":…}.
+      Exit status 1 when a level cannot be won within --max-swipes (default 40).
+
+  cascade-levels generate --type TYPE --size WxH --seed S [--par MIN-MAX] [--count N] [--out DIR]
+                          [--hash-from H]
+      New level files of TYPE (default, magnet, moving-wall, lock, math-gate, boss, super), the
+      same for the same flags, kept only when solvable with a par in MIN-MAX (default 3-12;
+      boss levels: won by half the playouts with a median in range), not won by repeating one
+      direction, and no rotation or mirror image of a level in DIR or made before. Prints one
+      solve line per level; writes them to DIR when given, hash codes from H (default 5000).
+
+  cascade-levels levels-report [DIR] [--out FILE] [--check]
+      Solves every configured level of DIR (default: assets/) in play order and writes the
+      report (default: docs/levels-report.md beside DIR); --check only compares it with the file.
 
   cascade-levels --help     this text
 )";
@@ -517,6 +541,9 @@ int main(int argc, char** argv) {
         if (command == "remote") return Remote(args);
         if (command == "report") return Report(args);
         if (command == "simulate") return Simulate(args);
+        if (command == "solve") return SolveCommand(args);
+        if (command == "generate") return GenerateCommand(args);
+        if (command == "levels-report") return LevelsReportCommand(args);
     } catch (const std::exception& e) {
         std::cerr << "cascade-levels: " << e.what() << '\n';
         return 1;

@@ -35,7 +35,7 @@ check "a position outside the grid" contains "$out" \
 check "an entity type that does not exist" contains "$out" \
   "$broken/levels/Level_004.json: /entities/2/type: expected an entity type: 1 Wall, 2 Block, 3 Magnet, 4 MovingWall, 5 Lock, 6 MathGate, 7 Boss or 20 Key, got 8"
 check "a group naming no level file" contains "$out" \
-  "$broken/config/levels_config.json: /defaultLevels/1/levels/12: no level file named \"Level_404.json\""
+  "$broken/config/levels_config.json: /defaultLevels/1/levels/52: no level file named \"Level_404.json\""
 check "the count of problems" contains "$out" ", 4 problems"
 
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 
 #include "game/levels/config_files.h"
 #include "game/levels/game_assets.h"
@@ -231,10 +232,10 @@ protected:
 TEST_F(AssetsTest, TheStarterSetLoadsWhole) {
     GameAssets assets = GameAssets::Load(source);
     int ordinary = 0, tutorials = 0;
-    std::set<LevelType> special;
+    std::map<LevelType, int> special;
     for (const LevelPtr& level : assets.allLevels.allLevels) {
         if (level->LevelType() != LevelType::Default) {
-            EXPECT_TRUE(special.insert(level->LevelType()).second) << "one level of each special type";
+            ++special[level->LevelType()];
         } else if (level->tutorialNeeded) {
             ++tutorials;
             EXPECT_GE(level->StoredSwipes().size(), 1u) << level->name;
@@ -243,10 +244,14 @@ TEST_F(AssetsTest, TheStarterSetLoadsWhole) {
             ++ordinary;
         }
     }
-    EXPECT_EQ(ordinary, 12);
+    EXPECT_EQ(ordinary, 64);
     EXPECT_EQ(tutorials, 2);
-    EXPECT_EQ(special, (std::set<LevelType>{LevelType::Magnet, LevelType::MovingWall, LevelType::Lock,
-                                            LevelType::MathGate, LevelType::Boss, LevelType::Super}));
+    EXPECT_EQ(special, (std::map<LevelType, int>{{LevelType::Magnet, 5},
+                                                 {LevelType::MovingWall, 5},
+                                                 {LevelType::Lock, 5},
+                                                 {LevelType::MathGate, 5},
+                                                 {LevelType::Boss, 5},
+                                                 {LevelType::Super, 5}}));
     std::set<int32_t> grouped;
     for (const LevelGroup& group : assets.levelsConfig.AllLevels())
         for (const LevelPtr& level : group.levels) grouped.insert(level->HashCode());
@@ -271,7 +276,7 @@ TEST_F(AssetsTest, BrokenFilesAreEachNamedWithTheirPointers) {
 
     std::vector<DataProblem> problems = Load();
     EXPECT_TRUE(Has(problems, "levels/Level_003.json", "/size", "missing member"));
-    EXPECT_TRUE(Has(problems, "config/levels_config.json", "/defaultLevels/1/levels/12",
+    EXPECT_TRUE(Has(problems, "config/levels_config.json", "/defaultLevels/1/levels/64",
                     "no level file named \"Level_999.json\""));
     EXPECT_TRUE(Has(problems, "config/levels_config.json", "/specialLevelIn", "expected 0 <= x <= y"));
     EXPECT_TRUE(Has(problems, "config/levels_config.json", "/easeIn", "from 0 to 35, got 40"));

@@ -1,0 +1,323 @@
+#include "design_commands.h"
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <sstream>
+
+#include "game/levels/game_assets.h"
+#include "game/levels/level_file.h"
+#include "game/levels/level_type.h"
+#include "game/solver/level_generator.h"
+#include "game/solver/solver.h"
+#include "game/tools/json_reader.h"
+#include "game/tools/model_check.h"
+
+namespace fs = std::filesystem;
+using namespace cascade;
+
+namespace {
+
+int Refuse(const std::string& command, const std::string& message, int status = 2) {
+    std::cerr << "cascade-levels: " << command << ": " << message << '\n';
+    return status;
+}
+
+bool ParseInt(const std::string& text, int low, int high, int& out) {
+    int value = 0;
+    auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || failure != std::errc() || end != text.data() + text.size() || value < low ||
+        value > high)
+        return false;
+    out = value;
+    return true;
+}
+
+/// Flags of the form --name VALUE or --name=VALUE, switches, and positional arguments.
+struct Flags {
+    std::map<std::string, std::string> values;
+    std::vector<std::string> positional;
+
+    static std::optional<std::string> Parse(const std::vector<std::string>& args,
+                                            const std::vector<std::string>& valued,
+                                            const std::vector<std::string>& switches, Flags& out) {
+        for (size_t i = 0; i < args.size(); ++i) {
+            std::string flag = args[i];
+            if (!flag.starts_with("--")) {
+                out.positional.push_back(flag);
+                continue;
+            }
+            std::optional<std::string> value;
+            if (auto eq = flag.find('='); eq != std::string::npos) {
+                value = flag.substr(eq + 1);
+                flag = flag.substr(0, eq);
+            }
+            if (std::find(switches.begin(), switches.end(), flag) != switches.end() && !value) {
+                out.values[flag] = "";
+                continue;
+            }
+            if (std::find(valued.begin(), valued.end(), flag) == valued.end()) return "unknown flag " + flag;
+            if (!value) {
+                if (i + 1 >= args.size()) return flag + " needs a value";
+                value = args[++i];
+            }
+            out.values[flag] = *value;
+        }
+        return std::nullopt;
+    }
+    bool Has(const std::string& flag) const { return values.count(flag) > 0; }
+};
+
+std::string Percent(double share) {
+    return std::to_string(int(share * 100 + 0.5)) + "%";
+}
+
+std::string HumanLine(const SolveResult& r, bool confirmed) {
+    if (r.playouts)
+        return r.level + ": won by " + Percent(r.wins) + " of the seeded playouts, median " +
+               std::to_string(r.medianSwipes) + " swipes";
+    std::string out = r.level + ": ";
+    if (!r.par)
+        out += "no win within the limit";
+    else
+        out += "par " + std::to_string(*r.par) + " " + r.solution +
+               (confirmed ? " (confirmed by the engine)" : "");
+    out += ", " + std::to_string(r.states) + " states" + (r.complete ? "" : " (capped)") + ", dead ends " +
+           Percent(r.deadEnds);
+    return out;
+}
+
+/// The level names of the configuration's lists, ordinary ones first, in play order.
+std::vector<std::pair<std::string, bool>> ConfiguredOrder(const fs::path& configFile) {
+    std::ifstream in(configFile);
+    if (!in) throw std::runtime_error(configFile.string() + ": cannot be read");
+    Json json = Json::parse(in);
+    std::vector<std::pair<std::string, bool>> names;
+    for (const char* list : {"defaultLevels", "specialLevels"})
+        for (const Json& group : json.at(list))
+            for (const Json& name : group.at("levels"))
+                names.push_back({name.get<std::string>(), list[0] == 's'});
+    return names;
+}
+
+std::string Bar(int n) {
+    return std::string(size_t(std::max(0, n)), '#');
+}
+
+/// The report of the configured levels, in play order, as Markdown.
+std::string Report(const fs::path& assets, bool& allSolvable) {
+    std::vector<DataProblem> problems;
+    std::map<std::string, LevelPtr> byName;
+    for (LevelPtr& level : LoadLevelDirectory(assets / "levels", problems)) byName[level->name] = level;
+    if (!problems.empty()) throw std::runtime_error(problems.front().ToString());
+    allSolvable = true;
+    std::ostringstream table, chart;
+    int ordinary = 0, special = 0;
+    std::map<std::string, int> perType;
+    for (auto [name, isSpecial] : ConfiguredOrder(assets / "config" / "levels_config.json")) {
+        auto it = byName.find(name);
+        if (it == byName.end()) throw std::runtime_error("the configuration names no level file " + name);
+        const Level& level = *it->second;
+        const SolveResult r = Solve(level);
+        allSolvable = allSolvable && r.Solvable();
+        ++(isSpecial ? special : ordinary);
+        const std::string type(LevelTypeName(level.LevelType()));
+        ++perType[type];
+        const std::string size = std::to_string(level.Size().x) + "x" + std::to_string(level.Size().y);
+        char row[256];
+        if (r.playouts)
+            std::snprintf(row, sizeof row, "| %s | %s | %s | wins %s, median %d | | |\n", name.c_str(),
+                          type.c_str(), size.c_str(), Percent(r.wins).c_str(), r.medianSwipes);
+        else
+            std::snprintf(row, sizeof row, "| %s | %s | %s | %s | %s | %s |\n", name.c_str(), type.c_str(),
+                          size.c_str(), r.par ? std::to_string(*r.par).c_str() : "none",
+                          Percent(r.deadEnds).c_str(), r.solution.c_str());
+        table << row;
+        char line[160];
+        const int height = r.playouts ? r.medianSwipes : r.par.value_or(0);
+        std::snprintf(
+            line, sizeof line, "%-15s %2d %s%s\n", name.c_str(), height, Bar(height).c_str(),
+            r.playouts ? " (median of playouts)" : std::string(size_t(r.deadEnds * 4 + 0.5), '*').c_str());
+        chart << line;
+    }
+    std::ostringstream out;
+    out << "# Levels report\n\n"
+        << "Written by `cascade-levels levels-report`; do not edit by hand. Every configured level in play "
+           "order "
+           "within its list: ordinary levels, then special ones. `par` is the fewest swipes that win, found "
+           "by "
+           "a search over every reachable board; `dead ends` is the share of the four first swipes after "
+           "which the level can no longer be won. Boss levels, whose blocks appear at random, are judged by "
+           "100 seeded playouts of a simple greedy player.\n\n"
+        << ordinary << " ordinary levels (the two tutorials included) and " << special << " special levels:";
+    for (auto& [type, n] : perType) out << " " << type << " " << n << ";";
+    out.seekp(-1, std::ios_base::cur);
+    out << ".\n\n| level | type | size | par | dead ends | solution |\n|---|---|---|---|---|---|\n"
+        << table.str() << "\n## The curve\n\nPar per level in play order (boss levels: median swipes of the "
+        << "playouts); one `*` per dead-end first swipe.\n\n```\n"
+        << chart.str() << "```\n";
+    return out.str();
+}
+
+}  // namespace
+
+int SolveCommand(const std::vector<std::string>& args) {
+    Flags flags;
+    if (auto error = Flags::Parse(args, {"--max-swipes"}, {"--json"}, flags)) return Refuse("solve", *error);
+    if (flags.positional.size() != 1) return Refuse("solve", "name one level file or folder");
+    SolveOptions options;
+    if (flags.Has("--max-swipes") && !ParseInt(flags.values["--max-swipes"], 1, 1000, options.maxSwipes))
+        return Refuse("solve", "--max-swipes needs a whole number from 1 to 1000, got \"" +
+                                   flags.values["--max-swipes"] + "\"");
+    const fs::path target = flags.positional[0];
+    std::vector<DataProblem> problems;
+    std::vector<LevelPtr> levels;
+    std::error_code error;
+    if (fs::is_directory(target, error)) {
+        levels = LoadLevelDirectory(target, problems);
+    } else if (fs::is_regular_file(target, error)) {
+        if (LevelPtr level = LoadLevelFile(target, problems)) levels.push_back(level);
+    } else {
+        return Refuse("solve", target.string() + " is neither a level file nor a folder");
+    }
+    for (const DataProblem& p : problems) std::cerr << p.ToString() << '\n';
+    if (!problems.empty()) return Refuse("solve", "some level files do not load", 1);
+    bool all = true;
+    for (const LevelPtr& level : levels) {
+        SolveResult r;
+        try {
+            r = Solve(*level, options);
+        } catch (const std::invalid_argument& e) {
+            std::cerr << "cascade-levels: solve: " << level->name << ": " << e.what() << '\n';
+            all = false;
+            continue;
+        }
+        // The solution is played through the real engine too: the model must not be trusted alone.
+        bool confirmed = false;
+        if (r.par) {
+            confirmed = EngineWins(*level, r.solution);
+            if (!confirmed)
+                std::cerr << "cascade-levels: solve: " << level->name << ": the engine does not win with "
+                          << r.solution << '\n';
+        }
+        if (!r.Solvable() || (r.par && !confirmed)) all = false;
+        std::cout << (flags.Has("--json") ? r.ToJson() : HumanLine(r, confirmed)) << std::endl;
+    }
+    return all ? 0 : 1;
+}
+
+int GenerateCommand(const std::vector<std::string>& args) {
+    Flags flags;
+    if (auto error = Flags::Parse(
+            args, {"--type", "--size", "--seed", "--par", "--count", "--out", "--hash-from"}, {}, flags))
+        return Refuse("generate", *error);
+    if (!flags.positional.empty()) return Refuse("generate", "unexpected argument " + flags.positional[0]);
+    GenerateOptions options;
+    const std::map<std::string, LevelType> types = {{"default", LevelType::Default},
+                                                    {"magnet", LevelType::Magnet},
+                                                    {"moving-wall", LevelType::MovingWall},
+                                                    {"lock", LevelType::Lock},
+                                                    {"math-gate", LevelType::MathGate},
+                                                    {"boss", LevelType::Boss},
+                                                    {"super", LevelType::Super}};
+    if (!flags.Has("--type")) return Refuse("generate", "--type is needed");
+    auto type = types.find(flags.values["--type"]);
+    if (type == types.end())
+        return Refuse("generate",
+                      "--type takes default, magnet, moving-wall, lock, math-gate, boss or super, got \"" +
+                          flags.values["--type"] + "\"");
+    options.type = type->second;
+    if (!flags.Has("--size")) return Refuse("generate", "--size is needed");
+    {
+        const std::string& s = flags.values["--size"];
+        const size_t x = s.find('x');
+        if (x == std::string::npos || !ParseInt(s.substr(0, x), 2, 8, options.size.x) ||
+            !ParseInt(s.substr(x + 1), 2, 8, options.size.y))
+            return Refuse("generate", "--size needs WxH with sides from 2 to 8, got \"" + s + "\"");
+    }
+    if (!flags.Has("--seed")) return Refuse("generate", "--seed is needed");
+    int seed = 0;
+    if (!ParseInt(flags.values["--seed"], 0, 2147483647, seed))
+        return Refuse("generate", "--seed needs a whole number from 0 to 2147483647, got \"" +
+                                      flags.values["--seed"] + "\"");
+    options.seed = uint32_t(seed);
+    if (flags.Has("--par")) {
+        const std::string& s = flags.values["--par"];
+        const size_t dash = s.find('-');
+        if (dash == std::string::npos || !ParseInt(s.substr(0, dash), 1, 60, options.parMin) ||
+            !ParseInt(s.substr(dash + 1), options.parMin, 60, options.parMax))
+            return Refuse("generate", "--par needs MIN-MAX with 1 <= MIN <= MAX <= 60, got \"" + s + "\"");
+    }
+    if (flags.Has("--count") && !ParseInt(flags.values["--count"], 1, 1000, options.count))
+        return Refuse("generate",
+                      "--count needs a whole number from 1 to 1000, got \"" + flags.values["--count"] + "\"");
+    int hashFrom = 5000;
+    if (flags.Has("--hash-from") && !ParseInt(flags.values["--hash-from"], 1, 2000000000, hashFrom))
+        return Refuse("generate",
+                      "--hash-from needs a whole number from 1, got \"" + flags.values["--hash-from"] + "\"");
+    options.firstHashCode = hashFrom;
+    options.attempts = 2000 * options.count;
+    options.namePrefix = std::string(LevelTypeName(options.type)) + "_" + std::to_string(options.size.x) +
+                         "x" + std::to_string(options.size.y) + "_s" + std::to_string(seed);
+
+    // Levels already in the output folder count as the set a new one must differ from.
+    std::vector<Level> existing;
+    std::optional<fs::path> out;
+    if (flags.Has("--out")) {
+        out = flags.values["--out"];
+        std::error_code error;
+        if (!fs::is_directory(*out, error))
+            return Refuse("generate", "--out: " + out->string() + " is not a folder");
+        std::vector<DataProblem> problems;
+        for (LevelPtr& level : LoadLevelDirectory(*out, problems)) existing.push_back(*level);
+        // Neither a name nor a hash code of the folder is taken twice.
+        for (const Level& level : existing) {
+            if (!flags.Has("--hash-from"))
+                options.firstHashCode = std::max(options.firstHashCode, level.HashCode() + 1);
+            if (level.name.starts_with(options.namePrefix + "_")) ++options.firstIndex;
+        }
+    }
+    const std::vector<GeneratedLevel> made = GenerateLevels(options, existing);
+    for (const GeneratedLevel& g : made) {
+        if (out) SaveLevelFile(g.level, *out / (g.level.name + ".json"));
+        std::cout << g.result.ToJson() << std::endl;
+    }
+    if (int(made.size()) < options.count) {
+        std::cerr << "cascade-levels: generate: " << made.size() << " of " << options.count
+                  << " levels found; try another seed, size or par range\n";
+        return 1;
+    }
+    return 0;
+}
+
+int LevelsReportCommand(const std::vector<std::string>& args) {
+    Flags flags;
+    if (auto error = Flags::Parse(args, {"--out"}, {"--check"}, flags))
+        return Refuse("levels-report", *error);
+    if (flags.positional.size() > 1) return Refuse("levels-report", "name at most one assets folder");
+    const fs::path assets = flags.positional.empty() ? FindAssetsDirectory() : fs::path(flags.positional[0]);
+    const fs::path file = flags.Has("--out") ? fs::path(flags.values["--out"])
+                                             : assets.parent_path() / "docs" / "levels-report.md";
+    bool solvable = true;
+    const std::string text = Report(assets, solvable);
+    if (flags.Has("--check")) {
+        std::ifstream in(file);
+        std::stringstream current;
+        current << in.rdbuf();
+        if (current.str() != text) {
+            std::cerr << "cascade-levels: levels-report: " << file.string()
+                      << " is not current; run cascade-levels levels-report to write it\n";
+            return 1;
+        }
+        std::cout << file.string() << " is current\n";
+        return solvable ? 0 : 1;
+    }
+    std::ofstream(file) << text;
+    std::cout << "wrote " << file.string() << '\n';
+    return solvable ? 0 : 1;
+}

@@ -1,0 +1,424 @@
+#include "game/solver/board_model.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+#include "game/levels/level.h"
+
+namespace cascade {
+namespace {
+
+constexpr uint8_t kBlock = uint8_t(EntityTypes::Block);
+constexpr uint8_t kWall = uint8_t(EntityTypes::Wall);
+constexpr uint8_t kMagnet = uint8_t(EntityTypes::Magnet);
+constexpr uint8_t kMovingWall = uint8_t(EntityTypes::MovingWall);
+constexpr uint8_t kLock = uint8_t(EntityTypes::Lock);
+constexpr uint8_t kMathGate = uint8_t(EntityTypes::MathGate);
+constexpr uint8_t kBoss = uint8_t(EntityTypes::Boss);
+constexpr uint8_t kKey = uint8_t(EntityTypes::Key);
+
+// The answers' flags, as the entities give them.
+constexpr int kStop = 1, kMerge = 2, kFreeze = 4, kKillPenetrator = 8, kKillPenetrated = 16;
+
+constexpr int kCells = BoardModel::kMaxSide * BoardModel::kMaxSide;
+
+/// A small list of slots that keeps its order on removal, as the engine's vectors do.
+template <int N>
+struct SlotList {
+    uint8_t items[N];
+    int size = 0;
+
+    void Push(int slot) {
+        if (size == N) throw std::logic_error("the board model's working list overflowed");
+        items[size++] = uint8_t(slot);
+    }
+    void RemoveAt(int i) {
+        std::memmove(items + i, items + i + 1, size_t(size - i - 1));
+        --size;
+    }
+    int Find(int slot) const {
+        for (int i = 0; i < size; ++i)
+            if (items[i] == slot) return i;
+        return -1;
+    }
+};
+
+}  // namespace
+
+BoardModel::BoardModel(Int2 size) {
+    if (size.x < 1 || size.y < 1 || size.x > kMaxSide || size.y > kMaxSide)
+        throw std::invalid_argument("a board of " + std::to_string(size.x) + " x " + std::to_string(size.y) +
+                                    " cells; the model takes 1 to " + std::to_string(kMaxSide) + " a side");
+    _width = int8_t(size.x);
+    _height = int8_t(size.y);
+}
+
+BoardModel BoardModel::FromLevel(const Level& level) {
+    BoardModel board(level.Size());
+    for (size_t i = 0; i < level.entities.size(); ++i) {
+        const Level::EntityDescription& d = level.entities[i];
+        if (!IsPlaceableEntityType(int32_t(d.type)))
+            throw std::invalid_argument("entity " + std::to_string(i) + " has no placeable type");
+        board.Add(d.type, d.position, d.extraValue);
+    }
+    return board;
+}
+
+int BoardModel::Add(EntityTypes type, Int2 cell, int32_t value, bool frozen) {
+    if (_count == kMaxEntities) {
+        // Long boss games: the dead make room; the order of the living is the list order.
+        int k = 0;
+        for (int s = 0; s < _count; ++s)
+            if (_pieces[size_t(s)].alive) _pieces[size_t(k++)] = _pieces[size_t(s)];
+        for (int s = k; s < _count; ++s) _pieces[size_t(s)] = Piece{};
+        _count = int16_t(k);
+    }
+    if (_count == kMaxEntities)
+        throw std::invalid_argument("more than " + std::to_string(kMaxEntities) + " entities");
+    if (type == EntityTypes::Boss)
+        cell = {-1, -1};
+    else if (!OnGrid(cell.x, cell.y))
+        throw std::invalid_argument("the cell (" + std::to_string(cell.x) + ", " + std::to_string(cell.y) +
+                                    ") is outside the board");
+    Piece& p = _pieces[size_t(_count)];
+    p.kind = uint8_t(type);
+    p.x = int8_t(cell.x);
+    p.y = int8_t(cell.y);
+    p.value = value;
+    p.alive = true;
+    p.frozen = frozen;
+    return _count++;
+}
+
+bool BoardModel::Movable(const Piece& p) {
+    return !p.frozen && (p.kind == kBlock || p.kind == kKey || p.kind == kMovingWall);
+}
+
+int BoardModel::LiveCount() const {
+    int n = 0;
+    for (int s = 0; s < _count; ++s) n += _pieces[size_t(s)].alive;
+    return n;
+}
+
+int BoardModel::BlockCount() const {
+    int n = 0;
+    for (int s = 0; s < _count; ++s) n += _pieces[size_t(s)].alive && _pieces[size_t(s)].kind == kBlock;
+    return n;
+}
+
+int BoardModel::FirstBlockWithValue(int32_t value) const {
+    for (int s = 0; s < _count; ++s) {
+        const Piece& p = _pieces[size_t(s)];
+        if (p.alive && p.kind == kBlock && p.value == value) return s;
+    }
+    return -1;
+}
+
+bool BoardModel::operator==(const BoardModel& other) const {
+    if (_width != other._width || _height != other._height || _count != other._count) return false;
+    for (int s = 0; s < _count; ++s) {
+        const Piece& a = _pieces[size_t(s)];
+        const Piece& b = other._pieces[size_t(s)];
+        if (a.alive != b.alive) return false;
+        if (a.alive && !(a == b)) return false;
+    }
+    return true;
+}
+
+std::string BoardModel::Describe() const {
+    std::string out;
+    for (int s = 0; s < _count; ++s) {
+        const Piece& p = _pieces[size_t(s)];
+        if (!p.alive) continue;
+        if (!out.empty()) out += ' ';
+        out += std::string(EntityTypeName(p.Type())) + "(" + std::to_string(p.x) + "," + std::to_string(p.y) +
+               ")";
+        if (p.kind == kBlock || p.kind == kMathGate) out += "=" + std::to_string(p.value);
+        if (p.frozen) out += "F";
+    }
+    return out;
+}
+
+ModelSwipe BoardModel::Swipe(Int2 direction) {
+    // Entities meet only along the swipe: each line (a row for a horizontal swipe, a column for a
+    // vertical one) is resolved on its own, with the engine's lists cut down to it, which keeps
+    // their order within the line. The swipe's steps are the longest line's.
+    const bool horizontal = direction.x != 0;
+    const int lines = horizontal ? _height : _width;
+    uint8_t slots[kMaxSide][kMaxEntities];
+    uint8_t counts[kMaxSide] = {};
+    bool movable[kMaxSide] = {}, frozen[kMaxSide] = {};
+    bool anyMovable = false;
+    for (int s = 0; s < _count; ++s) {
+        const Piece& p = _pieces[size_t(s)];
+        if (!p.alive || !OnGrid(p.x, p.y)) continue;  // the boss meets nobody
+        const int line = horizontal ? p.y : p.x;
+        slots[line][counts[line]++] = uint8_t(s);
+        if (Movable(p)) movable[line] = anyMovable = true;
+        if (p.frozen) frozen[line] = true;
+    }
+    ModelSwipe result;
+    if (!anyMovable) return result;
+    for (int line = 0; line < lines; ++line) {
+        // A line of frozen entities alone still takes the first step with the rest of the board.
+        if (!movable[line] && !frozen[line]) continue;
+        const ModelSwipe r = ResolveLine(direction, slots[line], counts[line]);
+        result.moved = result.moved || r.moved;
+        result.steps = std::max(result.steps, r.steps);
+        result.merges += r.merges;
+    }
+    return result;
+}
+
+ModelSwipe BoardModel::ResolveLine(Int2 direction, const uint8_t* line, int n) {
+    ModelSwipe result;
+    const int dx = direction.x, dy = direction.y;
+    const int w = _width;
+    // Live entities per cell and moving entities per cell: most questions of the engine ("who
+    // else stands here", "who moves behind this obstacle") are answered by a count.
+    uint8_t occupants[kCells];
+    uint8_t movers[kCells];
+    uint8_t inObstacles[kMaxEntities];  // occurrences in the obstacles list
+    bool inMoving[kMaxEntities];
+    SlotList<kMaxEntities * 2> moving;
+    SlotList<kMaxEntities * 4> obstacles;
+
+    auto cellOf = [w](const Piece& p) { return p.y * w + p.x; };
+    {
+        const Piece& p = _pieces[line[0]];
+        const int first = dx != 0 ? p.y * w : p.x, stride = dx != 0 ? 1 : w, length = dx != 0 ? w : _height;
+        for (int c = 0; c < length; ++c) occupants[first + c * stride] = movers[first + c * stride] = 0;
+    }
+    for (int k = 0; k < n; ++k) {
+        inObstacles[line[k]] = 0;
+        inMoving[line[k]] = false;
+    }
+    for (int k = 0; k < n; ++k) ++occupants[cellOf(_pieces[line[k]])];
+
+    int movableMoving = 0;  // entries of the moving list that can still move
+    auto addMoving = [&](int s) {
+        moving.Push(s);
+        inMoving[s] = true;
+        ++movers[cellOf(_pieces[size_t(s)])];
+        movableMoving += Movable(_pieces[size_t(s)]);
+    };
+    auto removeMovingAt = [&](int i) {
+        const int s = moving.items[i];
+        moving.RemoveAt(i);
+        inMoving[s] = false;
+        --movers[cellOf(_pieces[size_t(s)])];
+        movableMoving -= Movable(_pieces[size_t(s)]);
+    };
+    auto removeMoving = [&](int s) {
+        if (!inMoving[s]) return false;
+        removeMovingAt(moving.Find(s));
+        return true;
+    };
+    auto addObstacle = [&](int s) {
+        obstacles.Push(s);
+        ++inObstacles[s];
+    };
+    // The engine's kill: out of every list, every occurrence in the obstacles.
+    auto kill = [&](int s) {
+        Piece& p = _pieces[size_t(s)];
+        p.alive = false;
+        --occupants[cellOf(p)];
+        if (inObstacles[s]) {
+            int k = 0;
+            for (int i = 0; i < obstacles.size; ++i)
+                if (obstacles.items[i] != s) obstacles.items[k++] = obstacles.items[i];
+            obstacles.size = k;
+            inObstacles[s] = 0;
+        }
+        return removeMoving(s);
+    };
+
+    // Nothing becomes movable during a swipe: the edge pass needs only these.
+    uint8_t movables[kMaxEntities];
+    int movableCount = 0;
+    for (int k = 0; k < n; ++k) {
+        const int s = line[k];
+        const Piece& p = _pieces[size_t(s)];
+        if (Movable(p)) {
+            movables[movableCount++] = uint8_t(s);
+            addMoving(s);
+        } else {
+            addObstacle(s);
+        }
+        // A frozen entity takes the first step too (it is only dropped after its step).
+        if (p.frozen) addMoving(s);
+    }
+
+    int iterations = 0;
+    // A line without movers takes the board's first step only (it was called for its frozen).
+    bool first = true;
+    while (movableMoving > 0 || first) {
+        first = false;
+        // Penetration: each mover asks the first other entity in its cell.
+        int merges = 0;
+        for (int i = 0; i < moving.size; ++i) {
+            const int ps = moving.items[i];
+            Piece& P = _pieces[size_t(ps)];
+            if (occupants[cellOf(P)] < 2) continue;
+            int qs = -1;
+            for (int k = 0; k < n; ++k) {
+                const int s = line[k];
+                const Piece& q = _pieces[size_t(s)];
+                if (s != ps && q.alive && q.x == P.x && q.y == P.y) {
+                    qs = s;
+                    break;
+                }
+            }
+            if (qs < 0) continue;
+            Piece& Q = _pieces[size_t(qs)];
+            int answer = 0;
+            switch (Q.kind) {
+                case kBlock:
+                    if (P.kind == kBlock && P.value == Q.value)
+                        answer = kMerge | kKillPenetrated | (Q.frozen ? kFreeze : 0);
+                    break;
+                case kLock:
+                    if (P.kind == kKey) answer = kKillPenetrator | kKillPenetrated;
+                    break;
+                case kMagnet:
+                    answer = kFreeze | kKillPenetrated;
+                    break;
+                case kMathGate:
+                    if (P.kind == kBlock) {
+                        P.value += Q.value;
+                        answer = kKillPenetrated;
+                    }
+                    break;
+                default:
+                    break;
+            }
+            if (answer == 0) continue;
+            if (answer & kMerge) {
+                P.value += 1;
+                ++merges;
+            }
+            if (answer & kFreeze) {
+                addObstacle(ps);
+                movableMoving -= Movable(P);
+                P.frozen = true;
+            }
+            if (answer & kStop)
+                if (removeMoving(ps)) --i;
+            if (answer & kKillPenetrator)
+                if (kill(ps)) --i;
+            if (answer & kKillPenetrated)
+                if (kill(qs)) --i;
+        }
+        result.merges += merges;
+
+        // The edge, for every movable entity, stopped ones included.
+        for (int k = 0; k < movableCount; ++k) {
+            const int s = movables[k];
+            const Piece& p = _pieces[size_t(s)];
+            if (!p.alive || !Movable(p)) continue;
+            if (OnGrid(p.x + dx, p.y + dy)) continue;
+            removeMoving(s);
+            if (!inObstacles[s]) addObstacle(s);
+        }
+        // Obstacles front to back; those stopped here stop the ones behind them in the same pass.
+        for (int i = 0; i < obstacles.size; ++i) {
+            const Piece& O = _pieces[obstacles.items[i]];
+            const int bx = O.x - dx, by = O.y - dy;
+            if (!OnGrid(bx, by) || movers[by * w + bx] == 0) continue;
+            int mi = -1;
+            for (int k = 0; k < moving.size; ++k) {
+                const Piece& m = _pieces[moving.items[k]];
+                if (m.x == bx && m.y == by) {
+                    mi = k;
+                    break;
+                }
+            }
+            if (mi < 0) continue;
+            const int ms = moving.items[mi];
+            const Piece& M = _pieces[size_t(ms)];
+            bool stop;
+            switch (O.kind) {
+                case kBlock:
+                    stop = !(M.kind == kBlock && M.value == O.value);
+                    break;
+                case kLock:
+                    stop = M.kind != kKey;
+                    break;
+                case kWall:
+                case kMovingWall:
+                case kKey:
+                    stop = true;
+                    break;
+                default:  // magnets, gates and the boss let everything in
+                    stop = false;
+                    break;
+            }
+            if (!stop) continue;
+            addObstacle(ms);
+            removeMovingAt(mi);
+        }
+        if (moving.size > 0) ++iterations;
+
+        // The step: movers advance one cell, frozen ones leave the list.
+        ++result.steps;
+        for (int i = 0; i < moving.size; ++i) {
+            const int s = moving.items[i];
+            Piece& p = _pieces[size_t(s)];
+            if (Movable(p)) {
+                --occupants[cellOf(p)];
+                --movers[cellOf(p)];
+                p.x = int8_t(p.x + dx);
+                p.y = int8_t(p.y + dy);
+                ++occupants[cellOf(p)];
+                ++movers[cellOf(p)];
+            } else {
+                removeMovingAt(i);
+                --i;
+            }
+        }
+    }
+    result.moved = iterations >= 1;
+    return result;
+}
+
+// ---- BossRule ----
+
+bool BossRule::OnMovementCompleted(BoardModel& board, IRandom& random, int* spawned) {
+    if (spawned) *spawned = 0;
+    if (board.FirstBlockWithValue(_target) >= 0) return true;
+    ++_swipes;
+    const int blocks = board.BlockCount();
+    if (_swipes % 2 != 0 && blocks > 1) return false;
+    std::array<bool, BoardModel::kMaxSide * BoardModel::kMaxSide> occupied{};
+    const int w = board.Size().x;
+    for (int s = 0; s < board.SlotCount(); ++s) {
+        const BoardModel::Piece& p = board.At(s);
+        if (p.alive && !(p.x == -1 && p.y == -1)) occupied[size_t(p.y * w + p.x)] = true;
+    }
+    int n = 0;
+    if (blocks == 1) n += SpawnBlock(board, occupied, 1, random);
+    n += SpawnBlock(board, occupied, -1, random);
+    if (spawned) *spawned = n;
+    return false;
+}
+
+bool BossRule::SpawnBlock(BoardModel& board,
+                          std::array<bool, BoardModel::kMaxSide * BoardModel::kMaxSide>& occupied,
+                          int32_t value, IRandom& random) {
+    const Int2 size = board.Size();
+    const int cells = size.x * size.y;
+    // Every entity counts, the boss off the grid included.
+    const int free = cells - board.LiveCount();
+    if (free <= 0) return false;
+    int r = random.Range(0, free);
+    for (int i = 0; i <= r && i < cells; ++i)
+        if (occupied[size_t(i)]) ++r;
+    if (r >= cells) return false;
+    if (value == -1) value = random.Range(1, 3);
+    board.Add(EntityTypes::Block, {r % size.x, r / size.x}, value);
+    occupied[size_t(r)] = true;
+    return true;
+}
+
+}  // namespace cascade

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/core/int2.h"
+#include "game/levels/entity_types.h"
+
+namespace cascade {
+
+class Level;
+
+/// One swipe's result on a BoardModel.
+struct ModelSwipe {
+    bool moved = false;  ///< a step had an entity left moving: the level's handler would judge it
+    int steps = 0;       ///< step waits, as the engine counts them
+    int merges = 0;      ///< block merges (gates not counted)
+};
+
+/// The board as plain arrays, a swipe resolved by the rules of the entities manager without a
+/// scene, tweens or allocation. The board's list is the live slots in slot order: kills only
+/// remove and spawned blocks are appended, so the engine's list order and the slot order agree
+/// (a model whose slots are all used packs the living when a block is added).
+class BoardModel {
+public:
+    static constexpr int kMaxEntities = 128;
+    static constexpr int kMaxSide = 16;
+
+    struct Piece {
+        int32_t value = 0;  ///< a block's number or a gate's value
+        int8_t x = -1, y = -1;
+        uint8_t kind = 0;  ///< the EntityTypes value, kept small
+        bool alive = false;
+        bool frozen = false;
+
+        EntityTypes Type() const { return EntityTypes(kind); }
+
+        bool operator==(const Piece&) const = default;
+    };
+
+    BoardModel() = default;
+    /// An empty board of `size` cells (1 to kMaxSide a side).
+    explicit BoardModel(Int2 size);
+    /// The level's board as the builder lays it out: one entity per description, in order, the
+    /// boss off the grid. Throws std::invalid_argument naming what the model cannot hold.
+    static BoardModel FromLevel(const Level& level);
+
+    /// Appends an entity; the boss always stands at (-1, -1). Throws std::invalid_argument when
+    /// the board is full or the cell is outside it.
+    int Add(EntityTypes type, Int2 cell, int32_t value = 0, bool frozen = false);
+
+    /// Resolves one swipe in a unit direction.
+    ModelSwipe Swipe(Int2 direction);
+
+    Int2 Size() const { return {_width, _height}; }
+    /// Slots used so far, dead ones included.
+    int SlotCount() const { return _count; }
+    const Piece& At(int slot) const { return _pieces[size_t(slot)]; }
+    Piece& At(int slot) { return _pieces[size_t(slot)]; }
+    int LiveCount() const;
+    int BlockCount() const;
+    /// The first live block in list order, -1 when there is none.
+    int FirstBlockWithValue(int32_t value) const;
+
+    /// The live entities in list order, "Block(1,2)=3F"-like tokens; for messages.
+    std::string Describe() const;
+
+    bool operator==(const BoardModel& other) const;
+
+private:
+    bool OnGrid(int x, int y) const { return x >= 0 && y >= 0 && x < _width && y < _height; }
+    static bool Movable(const Piece& p);
+    /// The swipe on the live entities of one line, given in list order.
+    ModelSwipe ResolveLine(Int2 direction, const uint8_t* line, int n);
+
+    std::array<Piece, kMaxEntities> _pieces{};
+    int16_t _count = 0;
+    int8_t _width = 0, _height = 0;
+};
+
+/// The merge-target rule of boss levels: what happens after a movement.
+class BossRule {
+public:
+    explicit BossRule(int32_t target) : _target(target) {}
+
+    /// The draws of the spawns: an integer in [low, high).
+    struct IRandom {
+        virtual ~IRandom() = default;
+        virtual int32_t Range(int32_t low, int32_t high) = 0;
+    };
+
+    /// Judges a movement: true when a block of the target value stands; otherwise spawns the
+    /// blocks due after it. Returns the number spawned through `spawned` when given.
+    bool OnMovementCompleted(BoardModel& board, IRandom& random, int* spawned = nullptr);
+    int32_t Target() const { return _target; }
+    int Swipes() const { return _swipes; }
+
+private:
+    bool SpawnBlock(BoardModel& board,
+                    std::array<bool, BoardModel::kMaxSide * BoardModel::kMaxSide>& occupied, int32_t value,
+                    IRandom& random);
+
+    int32_t _target;
+    int _swipes = 0;
+};
+
+}  // namespace cascade

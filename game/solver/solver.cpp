@@ -1,0 +1,320 @@
+#include "game/solver/solver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/int2.h"
+
+namespace cascade {
+namespace {
+
+constexpr Int2 kDirections[4] = {Int2::Up(), Int2::Right(), Int2::Down(), Int2::Left()};
+constexpr char kLetters[4] = {'U', 'R', 'D', 'L'};
+constexpr int32_t kWon = -2;
+
+/// The boards of a search, each a row of words: one word per entity that can change.
+class StateTable {
+public:
+    explicit StateTable(int stride) : _stride(stride) { Rehash(1 << 12); }
+
+    int Stride() const { return _stride; }
+    int64_t Size() const { return int64_t(_keys.size()) / std::max(1, _stride); }
+    const uint32_t* Key(int64_t i) const { return _keys.data() + i * _stride; }
+
+    /// The index of the board, added when new; `added` tells which.
+    int64_t Insert(const uint32_t* key, bool& added) {
+        if (Size() * 2 >= int64_t(_slots.size())) Rehash(_slots.size() * 2);
+        const size_t mask = _slots.size() - 1;
+        for (size_t h = Hash(key) & mask;; h = (h + 1) & mask) {
+            const int64_t at = _slots[h];
+            if (at < 0) {
+                _slots[h] = Size();
+                _keys.insert(_keys.end(), key, key + _stride);
+                added = true;
+                return _slots[h];
+            }
+            if (std::equal(key, key + _stride, Key(at))) {
+                added = false;
+                return at;
+            }
+        }
+    }
+
+private:
+    uint64_t Hash(const uint32_t* key) const {
+        uint64_t h = 0x9E3779B97F4A7C15ull;
+        for (int i = 0; i < _stride; ++i) {
+            h ^= key[i];
+            h *= 0xBF58476D1CE4E5B9ull;
+            h ^= h >> 31;
+        }
+        return h;
+    }
+    void Rehash(size_t capacity) {
+        _slots.assign(capacity, -1);
+        const size_t mask = capacity - 1;
+        for (int64_t i = 0; i < Size(); ++i) {
+            size_t h = Hash(Key(i)) & mask;
+            while (_slots[h] >= 0) h = (h + 1) & mask;
+            _slots[h] = i;
+        }
+    }
+
+    int _stride;
+    std::vector<uint32_t> _keys;
+    std::vector<int64_t> _slots;
+};
+
+/// Slots whose entity can change in play: walls and the boss never do.
+std::vector<int> DynamicSlots(const BoardModel& board) {
+    std::vector<int> slots;
+    for (int s = 0; s < board.SlotCount(); ++s) {
+        const EntityTypes t = board.At(s).Type();
+        if (t != EntityTypes::Wall && t != EntityTypes::Boss) slots.push_back(s);
+    }
+    return slots;
+}
+
+void Encode(const BoardModel& board, const std::vector<int>& slots, uint32_t* key) {
+    for (size_t i = 0; i < slots.size(); ++i) {
+        const BoardModel::Piece& p = board.At(slots[i]);
+        key[i] = p.alive ? 1u | uint32_t(p.frozen) << 1 | uint32_t(p.x) << 2 | uint32_t(p.y) << 6 |
+                               uint32_t(p.value) << 10
+                         : 0u;
+    }
+}
+
+void Decode(BoardModel& board, const std::vector<int>& slots, const uint32_t* key) {
+    for (size_t i = 0; i < slots.size(); ++i) {
+        BoardModel::Piece& p = board.At(slots[i]);
+        const uint32_t k = key[i];
+        p.alive = k & 1;
+        p.frozen = (k >> 1) & 1;
+        p.x = int8_t((k >> 2) & 15);
+        p.y = int8_t((k >> 6) & 15);
+        p.value = int32_t(k >> 10);
+    }
+}
+
+/// Values that the key cannot hold make the search refuse the level rather than mix boards up.
+void CheckEncodable(const Level& level) {
+    int64_t sum = 0;
+    for (const Level::EntityDescription& d : level.entities)
+        if (d.type == EntityTypes::Block || d.type == EntityTypes::MathGate) {
+            if (d.extraValue < 0)
+                throw std::invalid_argument("the search takes no negative values, got " +
+                                            std::to_string(d.extraValue));
+            sum += d.extraValue;
+        }
+    // Merges and gates never take a block past the sum of all values and the number of merges.
+    if (sum + int64_t(level.entities.size()) >= (1 << 22))
+        throw std::invalid_argument("the values of the level are too large for the search");
+}
+
+struct XorShift final : BossRule::IRandom {
+    uint32_t state;
+    explicit XorShift(uint32_t seed) : state(seed * 2654435761u + 0x6D2B79F5u) {
+        if (state == 0) state = 1;
+    }
+    uint32_t Next() {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    }
+    int32_t Range(int32_t low, int32_t high) override {
+        if (high <= low) return low;
+        return low + int32_t(Next() % uint32_t(high - low));
+    }
+};
+
+int MaxValue(const BoardModel& board) {
+    int best = 0;
+    for (int s = 0; s < board.SlotCount(); ++s)
+        if (board.At(s).alive && board.At(s).Type() == EntityTypes::Block)
+            best = std::max(best, board.At(s).value);
+    return best;
+}
+
+SolveResult Playouts(const Level& level, const SolveOptions& options) {
+    SolveResult result;
+    result.level = level.name;
+    result.playouts = true;
+    int32_t target = 0;
+    for (const Level::EntityDescription& d : level.entities)
+        if (d.type == EntityTypes::Boss) {
+            target = d.extraValue;
+            break;
+        }
+    const BoardModel start = BoardModel::FromLevel(level);
+    std::vector<int> won;
+    for (int seed = 1; seed <= options.playoutSeeds; ++seed) {
+        XorShift random{uint32_t(seed)};
+        BoardModel board = start;
+        BossRule rule(target);
+        for (int swipe = 1; swipe <= options.playoutSwipes; ++swipe) {
+            // The simple player: the swipe that makes the largest block, then the fewest blocks.
+            int best = -1, bestScore = -1, ties = 0;
+            for (int d = 0; d < 4; ++d) {
+                BoardModel trial = board;
+                if (!trial.Swipe(kDirections[d]).moved) continue;
+                const int score = trial.FirstBlockWithValue(target) >= 0
+                                      ? 1 << 30
+                                      : MaxValue(trial) * 1000 + (1000 - trial.BlockCount());
+                if (score > bestScore) {
+                    best = d, bestScore = score, ties = 1;
+                } else if (score == bestScore && random.Range(0, ++ties) == 0) {
+                    best = d;
+                }
+            }
+            if (best < 0) break;  // nothing moves any more: the board is stuck
+            board.Swipe(kDirections[best]);
+            if (rule.OnMovementCompleted(board, random)) {
+                won.push_back(swipe);
+                break;
+            }
+        }
+    }
+    result.wins = double(won.size()) / double(std::max(1, options.playoutSeeds));
+    if (!won.empty()) {
+        std::sort(won.begin(), won.end());
+        result.medianSwipes = won[won.size() / 2];
+    }
+    return result;
+}
+
+}  // namespace
+
+std::string SolveResult::ToJson() const {
+    char buffer[96];
+    std::string out = "{\"level\":" + nlohmann::json(level).dump();
+    if (playouts) {
+        std::snprintf(buffer, sizeof buffer, ",\"wins\":%.2f,\"medianSwipes\":%d}", wins, medianSwipes);
+        return out + buffer;
+    }
+    out += ",\"par\":" + (par ? std::to_string(*par) : std::string("null"));
+    out += ",\"solution\":" + (par ? "\"" + solution + "\"" : std::string("null"));
+    std::snprintf(buffer, sizeof buffer, ",\"states\":%lld,\"deadEnds\":%.2f}", (long long)states, deadEnds);
+    return out + buffer;
+}
+
+SolveResult Solve(const Level& level, const SolveOptions& options) {
+    if (level.LevelType() == LevelType::Boss) return Playouts(level, options);
+    CheckEncodable(level);
+    SolveResult result;
+    result.level = level.name;
+    BoardModel board = BoardModel::FromLevel(level);
+    const std::vector<int> slots = DynamicSlots(board);
+    StateTable table(int(slots.size()));
+    std::vector<uint32_t> key(slots.size() + 1);
+    Encode(board, slots, key.data());
+    bool added = false;
+    table.Insert(key.data(), added);
+
+    std::vector<int32_t> parent{-1}, depth{0};
+    std::vector<uint8_t> via{0};
+    std::vector<int32_t> children;  // four a board: a board's index, kWon, or -1 (not expanded)
+    int64_t winner = -1;            // the first board expanded with a winning swipe, and its swipe
+    int winningSwipe = -1;
+    for (int64_t i = 0; i < table.Size(); ++i) {
+        if (table.Size() >= options.maxStates) {
+            result.complete = false;
+            break;
+        }
+        for (int d = 0; d < 4; ++d) {
+            Decode(board, slots, table.Key(i));
+            const ModelSwipe swipe = board.Swipe(kDirections[d]);
+            if (swipe.moved && board.BlockCount() <= 1) {
+                children.push_back(kWon);
+                if (winner < 0) winner = i, winningSwipe = d;
+                continue;
+            }
+            Encode(board, slots, key.data());
+            const int64_t child = table.Insert(key.data(), added);
+            if (added) {
+                parent.push_back(int32_t(i));
+                depth.push_back(depth[size_t(i)] + 1);
+                via.push_back(uint8_t(d));
+            }
+            children.push_back(int32_t(child));
+        }
+    }
+    result.states = table.Size();
+    const int64_t expanded = int64_t(children.size()) / 4;
+
+    if (winner >= 0 && depth[size_t(winner)] + 1 <= options.maxSwipes) {
+        result.par = depth[size_t(winner)] + 1;
+        std::string path(1, kLetters[winningSwipe]);
+        for (int64_t at = winner; parent[size_t(at)] >= 0; at = parent[size_t(at)])
+            path += kLetters[via[size_t(at)]];
+        std::reverse(path.begin(), path.end());
+        result.solution = path;
+    }
+
+    // Which boards can still be won: backwards from the winning swipes over the kept graph.
+    std::vector<int32_t> start(size_t(table.Size()) + 1, 0), from;
+    for (int64_t i = 0; i < expanded; ++i)
+        for (int d = 0; d < 4; ++d)
+            if (children[size_t(i * 4 + d)] >= 0) ++start[size_t(children[size_t(i * 4 + d)]) + 1];
+    for (size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+    from.resize(size_t(start.back()));
+    std::vector<int32_t> fill(start.begin(), start.end() - 1);
+    std::vector<uint8_t> winnable(size_t(table.Size()), 0);
+    std::vector<int32_t> queue;
+    for (int64_t i = 0; i < expanded; ++i)
+        for (int d = 0; d < 4; ++d) {
+            const int32_t c = children[size_t(i * 4 + d)];
+            if (c >= 0) from[size_t(fill[size_t(c)]++)] = int32_t(i);
+            if (c == kWon && !winnable[size_t(i)]) {
+                winnable[size_t(i)] = 1;
+                queue.push_back(int32_t(i));
+            }
+        }
+    // A board never expanded (the cap) is given the benefit of the doubt.
+    for (int64_t i = expanded; i < table.Size(); ++i) {
+        winnable[size_t(i)] = 1;
+        queue.push_back(int32_t(i));
+    }
+    for (size_t q = 0; q < queue.size(); ++q)
+        for (int32_t k = start[size_t(queue[q])]; k < start[size_t(queue[q]) + 1]; ++k)
+            if (!winnable[size_t(from[size_t(k)])]) {
+                winnable[size_t(from[size_t(k)])] = 1;
+                queue.push_back(from[size_t(k)]);
+            }
+    if (expanded > 0) {
+        int dead = 0;
+        for (int d = 0; d < 4; ++d) {
+            const int32_t c = children[size_t(d)];
+            if (c >= 0 && !winnable[size_t(c)]) ++dead;
+        }
+        result.deadEnds = dead / 4.0;
+    }
+    return result;
+}
+
+bool WonByRepeating(const Level& level, Int2 direction) {
+    BoardModel board = BoardModel::FromLevel(level);
+    for (int i = 0; i < 64; ++i) {
+        if (!board.Swipe(direction).moved) return false;
+        if (board.BlockCount() <= 1) return true;
+    }
+    return false;
+}
+
+bool ModelWins(const Level& level, const std::string& swipes) {
+    BoardModel board = BoardModel::FromLevel(level);
+    for (size_t i = 0; i < swipes.size(); ++i) {
+        const char* at = std::find(kLetters, kLetters + 4, swipes[i]);
+        if (at == kLetters + 4) return false;
+        const bool moved = board.Swipe(kDirections[at - kLetters]).moved;
+        if (moved && board.BlockCount() <= 1) return i + 1 == swipes.size();
+    }
+    return false;
+}
+
+}  // namespace cascade

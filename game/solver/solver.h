@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "game/levels/level.h"
+#include "game/solver/board_model.h"
+
+namespace cascade {
+
+/// What the solver found for one level.
+struct SolveResult {
+    std::string level;  ///< the level's name
+    /// Judged by seeded playouts (levels with spawning blocks) instead of a search.
+    bool playouts = false;
+
+    // Searched levels.
+    std::optional<int> par;  ///< fewest swipes that win, when a win was found within the limit
+    std::string solution;    ///< one optimal sequence in U, R, D, L
+    int64_t states = 0;      ///< distinct boards reached
+    double deadEnds = 0;     ///< share of the four first swipes after which the level cannot be won
+    bool complete = true;    ///< every reachable board was seen (false when the state cap stopped it)
+
+    // Playout-judged levels.
+    double wins = 0;       ///< share of the seeds won
+    int medianSwipes = 0;  ///< median swipes of the won games (0 when none was won)
+
+    /// Solved within the limit (searched) or won by at least one seed (playouts).
+    bool Solvable() const { return playouts ? wins > 0 : par.has_value(); }
+    /// {"level":…,"par":…,"solution":…,"states":…,"deadEnds":…} or, for playouts,
+    /// {"level":…,"wins":…,"medianSwipes":…}.
+    std::string ToJson() const;
+};
+
+struct SolveOptions {
+    int maxSwipes = 40;           ///< wins longer than this are not taken
+    int64_t maxStates = 4000000;  ///< boards kept at most; beyond it the search is incomplete
+    int playoutSeeds = 100;
+    int playoutSwipes = 300;  ///< a playout that has not won by then is lost
+};
+
+/// The fewest swipes that win an ordinary level (every level without a boss), by a breadth-first
+/// search over the board model with boards deduplicated, the whole reachable graph kept so that
+/// dead ends are known; boss levels by seeded playouts of a greedy player. Throws
+/// std::invalid_argument for a level the model cannot hold.
+SolveResult Solve(const Level& level, const SolveOptions& options = {});
+
+/// True when swiping `direction` again and again (while it moves something, at most 64 times)
+/// wins the level.
+bool WonByRepeating(const Level& level, Int2 direction);
+
+/// Plays the letters on the model; true when the last of them wins an ordinary level.
+bool ModelWins(const Level& level, const std::string& swipes);
+
+}  // namespace cascade

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include "game/solver/level_generator.h"
+#include "game/solver/solver.h"
+
+namespace cascade {
+namespace {
+
+/// A level from rows written top row first: "." empty, a number a block, "W" a wall, "M" a
+/// magnet, "K" a key, "L" a lock, "V" a moving wall, "G2" a gate of +2.
+Level Board(std::vector<std::string> rows, LevelType type = LevelType::Default) {
+    Level level;
+    level.name = "Test";
+    level.SetLevelType(type);
+    const int h = int(rows.size());
+    int w = 0;
+    for (int r = 0; r < h; ++r) {
+        std::istringstream in(rows[size_t(r)]);
+        int x = 0;
+        for (std::string t; in >> t; ++x) {
+            const Int2 cell{x, h - 1 - r};
+            if (t == ".") continue;
+            if (t == "W")
+                level.entities.push_back({EntityTypes::Wall, cell, 0});
+            else if (t == "M")
+                level.entities.push_back({EntityTypes::Magnet, cell, 0});
+            else if (t == "K")
+                level.entities.push_back({EntityTypes::Key, cell, 0});
+            else if (t == "L")
+                level.entities.push_back({EntityTypes::Lock, cell, 0});
+            else if (t == "V")
+                level.entities.push_back({EntityTypes::MovingWall, cell, 0});
+            else if (t[0] == 'G')
+                level.entities.push_back({EntityTypes::MathGate, cell, std::stoi(t.substr(1))});
+            else
+                level.entities.push_back({EntityTypes::Block, cell, std::stoi(t)});
+        }
+        w = std::max(w, x);
+    }
+    level.SetSize({w, h});
+    return level;
+}
+
+struct SolveCase {
+    const char* name;
+    std::vector<std::string> rows;
+    std::optional<int> par;
+    double deadEnds;
+};
+
+class Solves : public ::testing::TestWithParam<SolveCase> {};
+
+TEST_P(Solves, TheFewestSwipesAndTheDeadEnds) {
+    const SolveCase& c = GetParam();
+    const Level level = Board(c.rows);
+    const SolveResult r = Solve(level);
+    EXPECT_EQ(r.par, c.par);
+    EXPECT_DOUBLE_EQ(r.deadEnds, c.deadEnds);
+    EXPECT_TRUE(r.complete);
+    if (r.par) {
+        EXPECT_EQ(int(r.solution.size()), *r.par);
+        EXPECT_TRUE(ModelWins(level, r.solution)) << r.solution;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boards, Solves,
+    ::testing::Values(
+        // One block: the first swipe that moves anything wins.
+        SolveCase{"OneBlock", {". 1"}, 1, 0}, SolveCase{"TwoEqualBlocks", {"1 . 1"}, 1, 0},
+        // The 1s merge only if the 2 is not met first: left wins, right strands a 1 beside a 2 for good.
+        SolveCase{"OrderMatters", {"1 1 1 2"}, std::nullopt, 1.0},
+        SolveCase{"AroundAWall", {"1 W", ". 1"}, 2, 0},
+        // A key opens the lock beside it; then the blocks can meet.
+        SolveCase{"KeyFirst", {"1 L K", "1 . ."}, 1, 0},
+        // A gate lifts the 1 to a 2 on its way to the other 2; the 2 going left takes the gate to
+        // a 3 and strands both for good.
+        SolveCase{"GateMakesEquals", {"1 G1 2"}, 1, 0.25},
+        // The 2 is frozen in the magnet, the 1s merge below it and join it from underneath.
+        SolveCase{"ThroughTheMagnet", {"2 . M", "1 1 ."}, 2, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Solver, RepeatingOneDirectionIsDetected) {
+    EXPECT_TRUE(WonByRepeating(Board({"1 1 2"}), Int2::Left()));
+    EXPECT_FALSE(WonByRepeating(Board({"1 2 2 ."}), Int2::Right())) << "a 3 and a 1 are left";
+    EXPECT_FALSE(WonByRepeating(Board({"1 W", ". 1"}), Int2::Up()));
+}
+
+TEST(Solver, BossLevelsAreJudgedByPlayouts) {
+    Level level = Board({"1 . .", ". 1 .", ". . 2"}, LevelType::Boss);
+    level.entities.push_back({EntityTypes::Boss, {-1, -1}, 4});
+    const SolveResult r = Solve(level);
+    EXPECT_TRUE(r.playouts);
+    EXPECT_GT(r.wins, 0.5);
+    EXPECT_GT(r.medianSwipes, 2);
+    EXPECT_EQ(r.ToJson().find("\"par\""), std::string::npos);
+    EXPECT_EQ(Solve(level).ToJson(), r.ToJson()) << "seeded: the same every time";
+}
+
+TEST(Solver, TheStateCapLeavesTheSearchIncomplete) {
+    SolveOptions options;
+    options.maxStates = 10;
+    const SolveResult r = Solve(Board({"1 . 2 .", ". 1 . 3", "2 . 1 .", ". 4 . 1"}), options);
+    EXPECT_FALSE(r.complete);
+    EXPECT_GE(r.states, 10);
+}
+
+TEST(Generator, RotationsAndMirrorsShareTheirCanonicalBoard) {
+    const Level a = Board({"1 2 .", ". . W"});
+    const Level rotated = Board({"W .", ". .", ". 1"});  // a turned a quarter
+    const Level mirrored = Board({". 2 1", "W . ."});
+    const Level other = Board({"2 1 .", ". . W"});
+    EXPECT_EQ(CanonicalBoard(a), CanonicalBoard(mirrored));
+    EXPECT_NE(CanonicalBoard(a), CanonicalBoard(other));
+    Level turned = Board({"W .", ". 2", ". 1"});
+    EXPECT_EQ(CanonicalBoard(a), CanonicalBoard(turned));
+    EXPECT_NE(CanonicalBoard(a), CanonicalBoard(rotated));
+}
+
+TEST(Generator, KeepsOnlyLevelsItCanVouchFor) {
+    GenerateOptions options;
+    options.type = LevelType::Magnet;
+    options.size = {4, 4};
+    options.seed = 3;
+    options.parMin = 4;
+    options.parMax = 7;
+    options.count = 3;
+    const std::vector<GeneratedLevel> made = GenerateLevels(options, {});
+    ASSERT_EQ(made.size(), 3u);
+    std::set<std::string> boards;
+    for (const GeneratedLevel& g : made) {
+        ASSERT_TRUE(g.result.par);
+        EXPECT_GE(*g.result.par, 4);
+        EXPECT_LE(*g.result.par, 7);
+        EXPECT_EQ(Solve(g.level).par, g.result.par);
+        for (Int2 d : {Int2::Up(), Int2::Right(), Int2::Down(), Int2::Left()})
+            EXPECT_FALSE(WonByRepeating(g.level, d));
+        bool magnet = false;
+        for (const auto& e : g.level.entities) magnet = magnet || e.type == EntityTypes::Magnet;
+        EXPECT_TRUE(magnet);
+        boards.insert(CanonicalBoard(g.level));
+    }
+    EXPECT_EQ(boards.size(), 3u);
+    const std::vector<GeneratedLevel> again = GenerateLevels(options, {});
+    ASSERT_EQ(again.size(), 3u);
+    EXPECT_EQ(again[2].level, made[2].level) << "deterministic by seed";
+    // Given the first run as the set, a second run makes none of the same boards.
+    std::vector<Level> existing;
+    for (const GeneratedLevel& g : made) existing.push_back(g.level);
+    for (const GeneratedLevel& g : GenerateLevels(options, existing))
+        EXPECT_FALSE(boards.count(CanonicalBoard(g.level)));
+}
+
+}  // namespace
+}  // namespace cascade
