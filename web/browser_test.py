@@ -163,8 +163,12 @@ def main():
         # The first tutorial is won by a swipe right and then one up, across the middle of the screen.
         mark = len(browser.events)
         cx, cy = WIDTH / 2, HEIGHT / 2
+        audio = "(Module.SDL2 && Module.SDL2.audioContext) ? Module.SDL2.audioContext.state : 'none'"
+        silent = browser.evaluate(audio)
         browser.swipe((cx - 110, cy), (cx + 110, cy))
         browser.pump(1.2)
+        run.check("sound is running after the first touch", browser.evaluate(audio) == "running",
+                  f"before the touch: {silent}, after: {browser.evaluate(audio)}")
         moved = browser.screenshot()
         run.check("a swipe by touch moves the blocks", board_signature(moved) != board_signature(before))
         browser.swipe((cx, cy + 110), (cx, cy - 110))

@@ -51,3 +51,16 @@ Module.cascadeSafeArea = function (address) {
   var sides = ['paddingTop', 'paddingRight', 'paddingBottom', 'paddingLeft'];
   for (var i = 0; i < 4; ++i) HEAPF64[(address >> 3) + i] = parseFloat(style[sides[i]]) || 0;
 };
+
+// Browsers start sound only from a gesture, and a touch counts as one when the finger lifts
+// (touchend), not when it lands: emscripten's own helper listens once for touchstart only, which
+// leaves a phone silent. Resume SDL's audio context on any of these, as often as needed.
+(function () {
+  function resume() {
+    var sdl = Module['SDL2'];
+    if (sdl && sdl.audioContext && sdl.audioContext.state !== 'running') sdl.audioContext.resume();
+  }
+  ['touchend', 'pointerup', 'pointerdown', 'mousedown', 'keydown'].forEach(function (name) {
+    window.addEventListener(name, resume, {capture: true, passive: true});
+  });
+})();

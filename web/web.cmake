@@ -44,8 +44,8 @@ function(cascade_web_page target)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${shell} ${pre})
   target_link_options(${target} PRIVATE
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sFETCH=1 -sENVIRONMENT=web
-    # SDL's audio resumes the page's audio context at the first touch, click or key, as
-    # browsers require, through emscripten's own helper.
+    # SDL's audio calls emscripten's helper that resumes the audio context on a gesture; the
+    # page (pre.js) resumes it on the gestures a phone gives too.
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library_functions.json
     -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=2 -sEXIT_RUNTIME=0 -sMINIFY_HTML=0 -lidbfs.js -lGL
     "SHELL:--shell-file ${shell}" "SHELL:--pre-js ${pre}"
