@@ -1,10 +1,11 @@
-// The Cascade app. Until the game lands it shows the engine demo: a board of numbered blocks
-// that slide, bend and merge.
+// The Cascade app: the loading screen, then endless levels. Headless, it plays a script on a
+// fixed 1/60 s step through the same input path a finger takes.
+#include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
-#include "apps/cascade/demo_board.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/platform/application.h"
@@ -14,12 +15,17 @@
 #include "engine/platform/frame_loop.h"
 #include "engine/platform/headless_backend.h"
 #include "engine/platform/sdl_backend.h"
+#include "engine/platform/sdl_haptics.h"
 #include "engine/platform/sdl_render_device.h"
+#include "engine/platform/url_opener.h"
 #include "engine/publisher/velto_sdk.h"
 #include "engine/render/render_pipeline.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/ui/ui_renderer.h"
+#include "game/flow/game_app.h"
+#include "game/tools/game_script.h"
+#include "game/tools/json_reader.h"
 
 namespace {
 using namespace cascade;
@@ -32,6 +38,7 @@ struct Options {
     bool software = false;
     int frames = 0;
     std::string screenshot;
+    std::string script;
     std::string appId;
     std::string remoteConfig;
     std::string ads;
@@ -46,35 +53,142 @@ bool EndsWithPng(const std::string& path) {
     return tail == ".png";
 }
 
-int Fail(const std::string& message) {
+int Fail(const std::string& message, int code = 2) {
     std::fprintf(stderr, "cascade: %s\n", message.c_str());
-    return 2;
+    return code;
 }
 
-bool WriteScreenshot(const PixelImage& image, const std::string& path) {
-    std::string error;
-    if (!image.SavePng(path, &error)) {
-        Log::Error("Screenshot not written: ", error);
+bool WriteScreenshot(const PixelImage& image, const std::string& path, std::string* error = nullptr) {
+    std::string reason;
+    if (!image.SavePng(path, &reason)) {
+        Log::Error("Screenshot not written: ", reason);
+        if (error) *error = reason;
         return false;
     }
     Log::Info("Screenshot written to ", path, " (", image.Width(), "x", image.Height(), ")");
     return true;
 }
+
+volatile std::sig_atomic_t gInterrupted = 0;
+extern "C" void OnInterrupt(int) {
+    gInterrupted = 1;
+}
+
+/// Runs the game headless: the script (if any) drives it, --frames caps it.
+int RunHeadless(const Options& o, GameApp& app, std::optional<GameScript> script) {
+    HeadlessBackend backend(o.size.x, o.size.y);
+    std::string error;
+    auto device = SdlRenderDevice::CreateOffscreen(o.size.x, o.size.y, &error);
+    if (!device) return Fail("cannot draw offscreen: " + error);
+    SceneManager& scenes = app.Scenes();
+    RenderPipeline pipeline(*device);
+    app.SetCapture([&](const std::string& path) {
+        return WriteScreenshot(pipeline.Capture(scenes.ActiveScene()), path);
+    });
+    pipeline.SetSharedScene(&scenes.PersistentScene());
+    UIRenderer::Attach(pipeline, [&scenes]() -> const Scene& { return scenes.ActiveScene(); });
+    FrameLoop loop(backend, scenes);
+    // A run that keeps no picture need not draw: scripted tests then run many times faster.
+    bool draws = !o.screenshot.empty() || !script;
+    if (script)
+        for (const GameScript::Command& c : script->commands)
+            draws = draws || c.kind == GameScript::Command::Kind::Screenshot;
+    if (draws) loop.SetRenderer([&] { pipeline.Render(loop.GetScene()); });
+
+    std::optional<ScriptRunner> runner;
+    if (script) {
+        ScriptRunner::Hooks hooks;
+        hooks.levelPlayed = [&app] { return app.LevelPlayed(); };
+        hooks.findButton = [&app](const std::string& name) { return app.FindButton(name); };
+        hooks.screenshot = [&device](const std::string& path, std::string& why) {
+            return WriteScreenshot(device->ReadPixels(), path, &why);
+        };
+        runner.emplace(std::move(*script), backend, o.size, std::move(hooks));
+    }
+    app.Start();
+    const int64_t limit = o.frames > 0 ? o.frames : (runner ? 0 : kDefaultHeadlessFrames);
+    int result = 0;
+    for (int64_t frame = 0; limit == 0 || frame < limit; ++frame) {
+        if (gInterrupted) break;
+        if (runner) {
+            ScriptRunner::State state = runner->BeforeFrame(double(frame) / 60.0);
+            if (state == ScriptRunner::State::Failed) {
+                result = Fail(runner->Error(), 1);
+                break;
+            }
+            if (state == ScriptRunner::State::Quit) break;
+            if (state == ScriptRunner::State::Finished && o.frames == 0) break;
+        }
+        loop.RunFrames(1, 1.0 / 60.0);
+    }
+    loop.Shutdown();
+    if (result == 0 && !o.screenshot.empty() && !WriteScreenshot(device->ReadPixels(), o.screenshot))
+        return 1;
+    return result;
+}
+
+int RunWindow(const Options& o, const CommandLine& flags, GameApp& app) {
+    SdlBackendOptions window;
+    window.title = "Cascade";
+    window.size = o.size;
+    window.fitToDisplay = !flags.Given("--size");
+    window.fullscreen = o.fullscreen;
+    window.software = o.software;
+    std::string error;
+    auto backend = SdlBackend::Create(window, &error);
+    if (!backend) return Fail(error);
+    AudioDevice::Shared().Open();
+
+    SceneManager& scenes = app.Scenes();
+    RenderPipeline pipeline(backend->Device());
+    app.SetCapture([&](const std::string& path) {
+        return WriteScreenshot(pipeline.Capture(scenes.ActiveScene()), path);
+    });
+    pipeline.SetSharedScene(&scenes.PersistentScene());
+    UIRenderer::Attach(pipeline, [&scenes]() -> const Scene& { return scenes.ActiveScene(); });
+    FrameLoop loop(*backend, scenes);
+    PixelImage shot;
+    int64_t frame = 0;
+    loop.SetRenderer([&] {
+        pipeline.Render(loop.GetScene());
+        ++frame;
+        if (gInterrupted) Application::Quit();
+        // The window's frame is gone once presented, so the shot is read before.
+        bool last = (o.frames > 0 && frame >= o.frames) || backend->QuitRequested();
+        if (last && !o.screenshot.empty()) shot = pipeline.Device().ReadPixels();
+    });
+    Time::SetTargetFrameRate(60);
+    // A shot after N frames shows the same moment on every machine: each frame is exactly 1/60 s.
+    if (o.frames > 0 && !o.screenshot.empty()) Time::SetCaptureFrameRate(60);
+    app.Start();
+    loop.Run(o.frames);
+    loop.Shutdown();
+    AudioDevice::Shared().Close();
+    if (!o.screenshot.empty() && !WriteScreenshot(shot, o.screenshot)) return 1;
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     Options o;
-    CommandLine flags("cascade",
-                      "Cascade, a puzzle of sliding, merging numbered blocks (engine demo for now).");
+    CommandLine flags("cascade", "Cascade, a puzzle of sliding, merging numbered blocks.");
     flags.AddString("--data-dir", "DIR", "where the game keeps its files (default $XDG_DATA_HOME/cascade)",
                     &o.dataDir);
+    flags.AddString(
+        "--remote-config", "FILE|URL",
+        "the remote game configuration, a file or an http(s) address (default: the SDK's settings)",
+        &o.remoteConfig);
+    flags.AddChoice("--ads", {"always", "never", "random"},
+                    "whether advertisements are available (default random)", &o.ads);
     flags.AddSize("--size", "window size in points, or the frame size with --headless (default 540x1170)",
                   &o.size, 64, 8192);
     flags.AddSwitch("--fullscreen", "fill the screen", &o.fullscreen);
     flags.AddSwitch("--headless", "no window: fixed 1/60 s steps drawn offscreen in software", &o.headless);
     flags.AddSwitch("--software", "draw with SDL's software renderer even where a GPU renderer exists",
                     &o.software);
-    flags.AddInt("--frames", "N", "stop after N frames (headless default 120)", &o.frames, 1, 100000000);
+    flags.AddInt("--frames", "N", "stop after N frames (headless without a script: 120)", &o.frames, 1,
+                 100000000);
     flags.AddOption("--screenshot", "FILE.png", "write the last frame as a PNG",
                     [&](std::string_view v) -> std::string {
                         std::string path(v);
@@ -82,6 +196,7 @@ int main(int argc, char** argv) {
                         o.screenshot = path;
                         return {};
                     });
+    flags.AddString("--script", "FILE", "with --headless: play the commands of FILE (see README)", &o.script);
     flags.AddOption(
         "--app-id", "ID", "the application identifier of the store page (default com.cascade.game)",
         [&](std::string_view v) -> std::string {
@@ -92,97 +207,50 @@ int main(int argc, char** argv) {
             o.appId = std::string(v);
             return {};
         });
-    flags.AddString(
-        "--remote-config", "FILE|URL",
-        "the remote game configuration: a file or an http(s) address (default: the one in the data "
-        "folder's velto.json, if any)",
-        &o.remoteConfig);
-    flags.AddChoice("--ads", {"always", "never", "random"},
-                    "whether advertisements are there when the game asks (default random)", &o.ads);
     if (!flags.Parse(argc, argv)) return Fail(flags.Error());
     if (flags.HelpRequested()) {
         std::fputs(flags.Help().c_str(), stdout);
         return 0;
     }
-    if (!o.dataDir.empty()) {
-        SetDataFolder(o.dataDir);
-        std::string error;
-        if (!EnsureDataFolder(&error)) return Fail("--data-dir: " + error);
+    if (!o.script.empty() && !o.headless) return Fail("--script plays only with --headless");
+
+    std::optional<GameScript> script;
+    if (!o.script.empty()) {
+        std::vector<std::string> errors;
+        script = GameScript::Load(o.script, errors);
+        if (!script) {
+            for (const std::string& e : errors) std::fprintf(stderr, "cascade: %s\n", e.c_str());
+            return 2;
+        }
     }
 
-    if (!o.appId.empty()) Application::SetIdentifier(o.appId);
-
-    // The publisher SDK starts with the application; the loading screen waits on its progress.
-    VeltoSdk::Options publisher;
-    std::string dataError;
-    if (EnsureDataFolder(&dataError))
-        publisher.dataFolder = DataFolder();
-    else
-        Log::Warning("No data folder (", dataError, "): no analytics and no cached remote configuration");
-    publisher.remoteConfig = o.remoteConfig;
-    publisher.ads = ParseAdAvailability(o.ads);
-    Velto::Replace(std::make_unique<VeltoSdk>(publisher));
-    VeltoConfig veltoConfig;
-    veltoConfig.appKey = std::string(VeltoConfig::BuildAppKey());
-    Velto::init(veltoConfig);
-    // Its flows and panels go before the frame loop and the scenes do.
-    struct SdkShutdown {
-        ~SdkShutdown() { Velto::Replace(nullptr); }
-    } sdkShutdown;
-    Application::SetPlatform(o.headless ? RuntimePlatform::Headless : RuntimePlatform::LinuxPlayer);
-
-    SceneManager scenes;
-    scenes.Register("Demo", [](const BuildContext&) { BuildDemoScene({5, 5}, 20240607); });
-    scenes.LoadScene("Demo");  // activates with the first frame
-    auto activeScene = [&scenes]() -> const Scene& { return scenes.ActiveScene(); };
-
-    if (o.headless) {
-        HeadlessBackend backend(o.size.x, o.size.y);
-        std::string error;
-        auto device = SdlRenderDevice::CreateOffscreen(o.size.x, o.size.y, &error);
-        if (!device) return Fail("cannot draw offscreen: " + error);
-        RenderPipeline pipeline(*device);
-        pipeline.SetSharedScene(&scenes.PersistentScene());
-        UIRenderer::Attach(pipeline, activeScene);
-        FrameLoop loop(backend, scenes);
-        loop.SetRenderer([&] { pipeline.Render(loop.GetScene()); });
-        loop.RunFrames(o.frames > 0 ? o.frames : kDefaultHeadlessFrames, 1.0 / 60.0);
-        loop.Shutdown();
-        if (!o.screenshot.empty() && !WriteScreenshot(device->ReadPixels(), o.screenshot)) return 1;
-        return 0;
-    }
-
-    SdlBackendOptions window;
-    window.title = "Cascade \xE2\x80\x94 engine demo";
-    window.size = o.size;
-    window.fitToDisplay = !flags.Given("--size");
-    window.fullscreen = o.fullscreen;
-    window.software = o.software;
+    if (!o.dataDir.empty()) SetDataFolder(o.dataDir);
     std::string error;
-    auto backend = SdlBackend::Create(window, &error);
-    if (!backend) return Fail(error);
-    AudioDevice::Shared().Open();
+    if (!EnsureDataFolder(&error)) return Fail("--data-dir: " + error);
+    if (!o.appId.empty()) Application::SetIdentifier(o.appId);
+    if (o.headless) Application::SetPlatform(RuntimePlatform::Headless);  // else the build's own
+    std::signal(SIGINT, OnInterrupt);
+    std::signal(SIGTERM, OnInterrupt);
 
-    RenderPipeline pipeline(backend->Device());
-    pipeline.SetSharedScene(&scenes.PersistentScene());
-    UIRenderer::Attach(pipeline, activeScene);
-    FrameLoop loop(*backend, scenes);
-    PixelImage shot;
-    int64_t frame = 0;
-    loop.SetRenderer([&] {
-        pipeline.Render(loop.GetScene());
-        ++frame;
-        if (Input::GetKeyDown(KeyCode::Escape)) backend->RequestQuit();
-        // The window's frame is gone once presented, so the shot is read before.
-        bool last = (o.frames > 0 && frame >= o.frames) || backend->QuitRequested();
-        if (last && !o.screenshot.empty()) shot = pipeline.Device().ReadPixels();
-    });
-    Time::SetTargetFrameRate(60);
-    // A shot after N frames shows the same moment on every machine: each frame is exactly 1/60 s.
-    if (o.frames > 0 && !o.screenshot.empty()) Time::SetCaptureFrameRate(60);
-    loop.Run(o.frames);
-    loop.Shutdown();
-    AudioDevice::Shared().Close();
-    if (!o.screenshot.empty() && !WriteScreenshot(shot, o.screenshot)) return 1;
-    return 0;
+    GameApp::Options options;
+    options.dataFolder = DataFolder();
+    options.remoteConfig = o.remoteConfig;
+#ifdef CASCADE_STORE_BUILD
+    options.development = false;
+#endif
+    if (!o.ads.empty()) options.ads = ParseAdAvailability(o.ads);
+    if (!o.headless) {
+        options.makeHaptics = [] { return std::make_unique<SdlHaptics>(); };
+        options.makeUrlOpener = [] { return std::make_unique<SdlUrlOpener>(); };
+    }
+    std::unique_ptr<GameApp> app;
+    try {
+        app = std::make_unique<GameApp>(std::move(options));
+    } catch (const DataError& e) {
+        for (const DataProblem& p : e.Problems()) std::fprintf(stderr, "cascade: %s\n", p.ToString().c_str());
+        return Fail("the game's assets are broken; it does not start");
+    } catch (const std::exception& e) {
+        return Fail(e.what());
+    }
+    return o.headless ? RunHeadless(o, *app, std::move(script)) : RunWindow(o, flags, *app);
 }

@@ -1,17 +1,67 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string>
+
+#include "engine/core/event.h"
+#include "game/flow/panel_ref.h"
+#include "game/ui/ui_panels.h"
 
 namespace cascade {
 
-/// The game's side of the publisher SDK.
+class IUIFactory;
+class LevelManager;
+class LevelProvider;
+
+/// Connects the life of a level to the publisher SDK: level starts and completions go to the
+/// analytics, a hidden board is answered with an interstitial for the placement of what hid it
+/// (a win or a restart) once enough levels were played, and the rate panel is offered once.
 class VeltoHelper {
 public:
-    static constexpr const char* RewardedPlacement = "ad_rewarded_skip";
+    /// The levels played at whose level start the rate panel is offered.
+    static constexpr int LevelsTillPopup = 4;
+    /// Interstitials are asked for only from this many levels played on.
+    static constexpr int LevelsBeforeInterstitials = 5;
 
-    /// Shows the rewarded video of the skip when one is available and calls `onClose(watched)`
-    /// when it closes; without one it calls `onClose(false)` at once.
+    static constexpr const char* RewardedSkipPlacement = "ad_rewarded_skip";
+    static constexpr const char* AfterWinPlacement = "ad_interstitial_afterWin";
+    static constexpr const char* AfterRestartPlacement = "ad_interstitial_afterRestart";
+
+    VeltoHelper(LevelManager& levelManager, LevelProvider& levelProvider, IUIFactory& uiFactory);
+    VeltoHelper(const VeltoHelper&) = delete;  // its subscriptions point at it
+    VeltoHelper& operator=(const VeltoHelper&) = delete;
+
+    /// False below five levels played; otherwise what the SDK answers for the placement.
+    bool IsInterstitialAvailable(const std::optional<std::string>& placement) const;
+    /// A rewarded video for the skip when one is available, `onClose(earned)` when it closes;
+    /// otherwise `onClose(false)` at once.
     static void ShowRewarded(std::function<void(bool)> onClose);
+
+    /// The analytics tag of the current level: its type's name and its asset name.
+    std::string GetLevelTag() const;
+    /// The placement the next hidden board is answered with; none before a win or a restart.
+    const std::optional<std::string>& Placement() const { return _placement; }
+
+private:
+    void TrackLevelStarted();
+    void ShowRatePopUp();
+    void LevelCompleted();
+    void Restarted();
+    void ShowInterstitial();
+
+    LevelProvider& _levelProvider;
+    LevelManager& _levelManager;
+    IUIFactory& _uiFactory;
+    std::optional<std::string> _placement;
+
+    Connection _trackLevelStarted;
+    Connection _showRatePopUp;
+    Connection _levelCompleted;
+    Connection _restarted;
+    Connection _showInterstitial;
+    PanelRef<IRateUsUI> _rateUs;
+    Connection _rateUsClosed;
 };
 
 }  // namespace cascade

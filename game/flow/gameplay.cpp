@@ -1,0 +1,60 @@
+#include "game/flow/gameplay.h"
+
+#include <stdexcept>
+
+#include "engine/async/waits.h"
+#include "engine/core/time.h"
+#include "game/flow/level_manager.h"
+#include "game/levels/level_provider.h"
+#include "game/ui/ui_factory.h"
+
+namespace cascade {
+
+Gameplay::Gameplay(LevelManager& levelManager, LevelProvider& levelProvider, IUIFactory& uiFactory,
+                   CancellationToken ct)
+    : _ct(std::move(ct)), _levelManager(levelManager), _levelProvider(levelProvider), _uiFactory(uiFactory) {}
+
+void Gameplay::UpdateProgressBar() {
+    IProgressBar* bar = _progressBar.Get();
+    if (!bar) {
+        bar = &_uiFactory.GetProgressBar();
+        _progressBar = PanelRef<IProgressBar>(*bar);
+    }
+    if (LevelPtr special = _levelProvider.NextSpecialLevel())
+        bar->SetTarget(*special, _levelProvider.LevelsTillNextSpecial());
+}
+
+Task<> Gameplay::GameLoop() {
+    Time::SetTargetFrameRate(60);
+    _progressBar = PanelRef<IProgressBar>(_uiFactory.GetProgressBar());
+    _levelUI = PanelRef<ILevelUI>(_uiFactory.GetLevelUI());
+    UpdateProgressBar();
+    for (;;) {
+        _currentLevel = _levelProvider.Current();
+        if (!_currentLevel) throw std::runtime_error("the level provider has no level to play");
+        co_await LevelAttempt(_currentLevel);
+        const int32_t tillSpecial = _levelProvider.LevelsTillNextSpecial();
+        _levelProvider.MoveNext();
+        if (IProgressBar* bar = _progressBar.Get()) bar->Next();
+        if (tillSpecial == 0) UpdateProgressBar();
+    }
+}
+
+Task<> Gameplay::LevelAttempt(LevelPtr level) {
+    bool completed = false;
+    Connection once = _levelManager.Completed.SubscribeOnce([&completed] { completed = true; });
+    ILevelUI* levelUI = _levelUI.Get();
+    if (!levelUI) {
+        levelUI = &_uiFactory.GetLevelUI();
+        _levelUI = PanelRef<ILevelUI>(*levelUI);
+    }
+    levelUI->UpdateText(*level);
+    co_await _levelManager.StartLevel(level);
+    completed = false;
+    FlagWait done(completed, _ct);
+    co_await done;
+    DelayWait pause(kPauseAfterCompletion, false, _ct);
+    co_await pause;
+}
+
+}  // namespace cascade

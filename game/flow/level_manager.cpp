@@ -1,0 +1,215 @@
+#include "game/flow/level_manager.h"
+
+#include <stdexcept>
+
+#include "engine/async/waits.h"
+#include "engine/core/log.h"
+#include "engine/di/container.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/template.h"
+#include "game/board/entities_manager.h"
+#include "game/board/swipe_handler_provider.h"
+#include "game/construction/level_builder.h"
+#include "game/effects/effect_applier.h"
+#include "game/effects/effect_config.h"
+#include "game/effects/effect_library.h"
+#include "game/effects/effect_manager.h"
+#include "game/flow/tutorial.h"
+#include "game/input/input.h"
+#include "game/levels/levels_config.h"
+#include "game/levels/settings.h"
+#include "game/tools/execute_anyway.h"
+#include "game/ui/ui_factory.h"
+
+namespace cascade {
+
+LevelManager::LevelManager(EntitiesManager& entitiesManager, IUIFactory& uiFactory, IInput& input,
+                           LevelBuilder& levelBuilder, SwipeHandlerProvider& swipeHandlerProvider,
+                           const LevelsConfig& config, Settings& settings, const Container& container)
+    : _levelBuilder(levelBuilder),
+      _config(config),
+      _entitiesManager(entitiesManager),
+      _uiFactory(uiFactory),
+      _input(input),
+      _settings(settings),
+      _swipeHandlerProvider(swipeHandlerProvider) {
+    std::shared_ptr<Template> platformPrefab = Resources::Load(config.PlatformPrefab());
+    if (!platformPrefab)
+        throw std::runtime_error("the platform template \"" + config.PlatformPrefab() +
+                                 "\" is not registered");
+    GameObject& platform = container.Instantiate(*platformPrefab);
+    _platform = &platform;
+    _transform = &platform.GetTransform();
+    _levelBuilder.ObjectsParent = _transform;
+    _winEffect = platform.GetComponentInChildren<EffectConfigComponent>(true);
+    if (!_winEffect) {
+        // A platform template without its win effect gets the game's own.
+        EffectConfigComponent& win = platform.AddComponent<EffectConfigComponent>();
+        win.Effect().SetEffectName(effect_library::kPlatformWin);
+        win.Effect().SetParent(_transform);
+        if (EffectManager* effects = container.Find<EffectManager>()) win.Effect().Construct(*effects);
+        _winEffect = &win;
+    }
+
+    std::vector<Renderer*> renderers = platform.GetComponentsInChildren<Renderer>(true);
+    if (renderers.size() < 2)
+        throw std::runtime_error("the platform template \"" + config.PlatformPrefab() +
+                                 "\" needs a level plate and a floor renderer");
+    _levelBuilder.LevelTransform = &renderers[0]->GetTransform();
+    _levelBuilder.FloorRenderer = renderers[1];
+    SetColors();
+
+    _lockRestart = _input.Swiped.Subscribe([this](Int2) { SetRestartInteractable(false); });
+    _unlockRestart = _entitiesManager.ReadyToMove.Subscribe([this] { SetRestartInteractable(true); });
+    _levelCompleted =
+        _entitiesManager.LevelCompleted.Subscribe([this](Color color) { OnLevelCompleted(color); });
+}
+
+LevelManager::~LevelManager() {
+    // The counter's guard hides its button: it ends here, while the factory still exists.
+    _swipesCounter.reset();
+    if (_restartLock) _input.RemoveRestriction(_restartLock.get());
+}
+
+void LevelManager::SetColors() {
+    const auto& colors = _settings.EnvironmentColors();
+    if (!colors) return;
+    std::vector<Renderer*> renderers = _platform->GetComponentsInChildren<Renderer>(true);
+    for (size_t i = 0; i < renderers.size(); ++i) {
+        if (i == 1) continue;  // the floor takes its colour from the level builder
+        Renderer* renderer = renderers[i];
+        auto material = renderer->SharedMaterial() ? std::make_shared<Material>(*renderer->SharedMaterial())
+                                                   : std::make_shared<Material>();
+        material->color = colors->PlatformColor();
+        renderer->SetSharedMaterial(std::move(material));
+    }
+}
+
+void LevelManager::SetRestartInteractable(bool value) {
+    if (ILevelUI* levelUI = _levelUI.Get()) levelUI->SetRestartInteractable(value);
+}
+
+Task<> LevelManager::StartLevel(LevelPtr level) {
+    if (!level) throw std::invalid_argument("LevelManager::StartLevel needs a level");
+    if (!_winParticles) _winParticles = &_uiFactory.GetWinParticles();
+    if (!_levelUI) {
+        ILevelUI& levelUI = _uiFactory.GetLevelUI();
+        _levelUI = PanelRef<ILevelUI>(levelUI);
+        _restartClicked = levelUI.RestartClicked.Subscribe([this] { OnRestartClicked(); });
+    }
+    SetRestartInteractable(false);
+    BeginSwipesCount(*level);
+
+    if (level == _currentLevel) {
+        RestartLevel().Forget();
+        co_return;
+    }
+
+    if (_animateTransition) co_await _levelBuilder.AnimateHide();
+    LevelHidden();
+    InitLevel(level);
+    Log::Info("Started level ", level->name);
+    if (_animateTransition) co_await _levelBuilder.AnimateShow();
+    SpawnTutorialIfNeeded(*_currentLevel);
+    _entitiesManager.StartLevel(_builtLevel, _swipeHandlerProvider[*_currentLevel]);
+    SetRestartInteractable(true);
+    LevelStarted();
+}
+
+void LevelManager::InitLevel(LevelPtr level) {
+    HideTutorial();
+    _currentLevel = std::move(level);
+    _builtLevel = _levelBuilder.Build(*_currentLevel);
+}
+
+Task<> LevelManager::RestartLevel() {
+    SetRestartInteractable(false);
+    BeginSwipesCount(*_currentLevel);
+    auto lock = std::make_shared<InputLock>();
+    _restartLock = lock;
+    _input.AddRestriction(lock);
+    // Whatever ends the rebuild, swipes must come back.
+    ExecuteAnyway unlock([this, raw = lock.get()] {
+        _input.RemoveRestriction(raw);
+        if (_restartLock.get() == raw) _restartLock.reset();
+    });
+    HideTutorial();
+    co_await _entitiesManager.HideEntities();
+    LevelHidden();
+    _builtLevel = _levelBuilder.Respawn(*_currentLevel, _builtLevel);
+    _levelBuilder.RecalculateCamera();
+    _entitiesManager.StartLevel(_builtLevel, _swipeHandlerProvider[*_currentLevel]);
+    co_await _entitiesManager.ShowEntities();
+    SpawnTutorialIfNeeded(*_currentLevel);
+    unlock.Dispose();
+    unlock.Cancel();
+    SetRestartInteractable(true);
+}
+
+void LevelManager::OnRestartClicked() {
+    if (!_currentLevel || IsRestarting()) return;
+    Restarted();
+    RestartLevel().Forget();
+}
+
+void LevelManager::OnLevelCompleted(Color color) {
+    if (_swipesCounterCts) _swipesCounterCts->Cancel();
+    _animateTransition = true;
+    Completed();
+    SetRestartInteractable(false);
+    if (EffectConfigComponent* winEffect = _winEffect.Get())
+        EffectApplier::ChangeEffectColor(winEffect->PlayEffectInParent(), color);
+    if (ParticleSystem* particles = _winParticles.Get()) particles->Play();
+}
+
+void LevelManager::SpawnTutorialIfNeeded(const Level& level) {
+    const std::vector<Int2>* swipes = level.Swipes();
+    if (!level.tutorialNeeded || !swipes || swipes->empty()) return;
+    _tutorial = std::make_unique<Tutorial>(_input, *swipes, _entitiesManager, _uiFactory);
+}
+
+void LevelManager::HideTutorial() {
+    if (_tutorial) _tutorial->Hide();
+    _tutorial.reset();
+}
+
+void LevelManager::BeginSwipesCount(const Level& level) {
+    if (!_settings.AllowSkip()) return;
+    if (_swipesCounterCts) _swipesCounterCts->Cancel();
+    _swipesCounterCts.emplace();
+    CancellationToken token = _swipesCounterCts->Token();
+    _swipesCounter.reset();  // cancelled above, so it has ended
+    _swipesCounter.emplace(CountSwipes(level.difficulty, token));
+}
+
+Task<> LevelManager::CountSwipes(Level::Difficulty difficulty, CancellationToken ct) {
+    int count = 0;
+    Connection counting = _entitiesManager.MovementCompleted.Subscribe([&count] { ++count; });
+    const int rewardAfter = _config.GetRewardedSwipesCount(difficulty);
+    while (count < rewardAfter) {
+        NextFrameWait frame(ct);
+        co_await frame;
+    }
+
+    IRewardButton& button = _uiFactory.GetRewardButton();
+    PanelRef<IRewardButton> buttonRef(button);
+    std::optional<bool> result;
+    Connection watched = button.RewardWatched.Subscribe([&result](bool value) { result = value; });
+    ExecuteAnyway hide([&buttonRef] {
+        if (IRewardButton* shown = buttonRef.Get()) shown->Hide();
+    });
+    for (;;) {
+        if (ct.IsCancellationRequested()) break;
+        result.reset();
+        ConditionWait reported([&result] { return result.has_value(); }, ct);
+        co_await reported;
+        if (*result) {
+            _entitiesManager.EndLevel(Color::White());
+            co_return;
+        }
+    }
+}
+
+}  // namespace cascade

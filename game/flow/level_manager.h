@@ -1,0 +1,109 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "engine/async/cancellation.h"
+#include "engine/async/task.h"
+#include "engine/core/color.h"
+#include "engine/core/event.h"
+#include "engine/scene/ref.h"
+#include "game/flow/panel_ref.h"
+#include "game/levels/built_level.h"
+#include "game/levels/level.h"
+#include "game/ui/ui_panels.h"
+
+namespace cascade {
+
+class Container;
+class EffectConfigComponent;
+class EntitiesManager;
+class GameObject;
+class IInput;
+class IUIFactory;
+class InputLock;
+class LevelBuilder;
+class LevelsConfig;
+class ParticleSystem;
+class Settings;
+class SwipeHandlerProvider;
+class Transform;
+class Tutorial;
+
+/// The life of one level on the board: the old board out, the new one built and shown, the
+/// tutorial where the level wants it, the board live; a restart rebuilds the same level behind
+/// an input lock; a completion plays the win effects. The swipe counter that offers the
+/// rewarded skip runs here too, one per level start or restart.
+class LevelManager {
+public:
+    /// The current level was won or skipped.
+    Event<> Completed;
+    /// A level started by StartLevel is ready for input; a restart does not raise it.
+    Event<> LevelStarted;
+    /// The player pressed restart; raised before the rebuild begins.
+    Event<> Restarted;
+    /// The old board is out of sight (at once for the first level), before the next is built.
+    Event<> LevelHidden;
+
+    /// `container` makes the platform from LevelsConfig::PlatformPrefab() in its scene, so that
+    /// the platform's effect call is injected.
+    LevelManager(EntitiesManager& entitiesManager, IUIFactory& uiFactory, IInput& input,
+                 LevelBuilder& levelBuilder, SwipeHandlerProvider& swipeHandlerProvider,
+                 const LevelsConfig& config, Settings& settings, const Container& container);
+    ~LevelManager();
+    LevelManager(const LevelManager&) = delete;  // its subscriptions and flows point at it
+    LevelManager& operator=(const LevelManager&) = delete;
+
+    /// Completes when the level is ready for input; for the level already on the board it
+    /// launches the restart and completes at once.
+    Task<> StartLevel(LevelPtr level);
+
+    /// The level on the board, or nullptr before the first start.
+    const LevelPtr& CurrentLevel() const { return _currentLevel; }
+    /// The running tutorial, or nullptr.
+    Tutorial* CurrentTutorial() const { return _tutorial.get(); }
+    /// The platform all entities of the board stand on.
+    Transform* Platform() const { return _transform; }
+    /// A restart is being run (its input lock is registered).
+    bool IsRestarting() const { return _restartLock != nullptr; }
+
+private:
+    void OnLevelCompleted(Color color);
+    Task<> RestartLevel();
+    void OnRestartClicked();
+    void InitLevel(LevelPtr level);
+    void SpawnTutorialIfNeeded(const Level& level);
+    void HideTutorial();
+    void SetColors();
+    void SetRestartInteractable(bool value);
+    void BeginSwipesCount(const Level& level);
+    Task<> CountSwipes(Level::Difficulty difficulty, CancellationToken ct);
+
+    Transform* _transform = nullptr;
+    LevelBuilder& _levelBuilder;
+    const LevelsConfig& _config;
+    EntitiesManager& _entitiesManager;
+    IUIFactory& _uiFactory;
+    IInput& _input;
+    Settings& _settings;
+    SwipeHandlerProvider& _swipeHandlerProvider;
+    LevelPtr _currentLevel;
+    PanelRef<ILevelUI> _levelUI;
+    std::unique_ptr<Tutorial> _tutorial;
+    BuiltLevel _builtLevel;
+    bool _animateTransition = false;
+    std::optional<CancellationTokenSource> _swipesCounterCts;
+    Ref<ParticleSystem> _winParticles;
+
+    Ref<GameObject> _platform;
+    Ref<EffectConfigComponent> _winEffect;
+    std::shared_ptr<InputLock> _restartLock;
+    Connection _restartClicked;
+    Connection _lockRestart;
+    Connection _unlockRestart;
+    Connection _levelCompleted;
+    // The running counter; a new one replaces it only after it was cancelled.
+    std::optional<Task<>> _swipesCounter;
+};
+
+}  // namespace cascade

@@ -1,0 +1,214 @@
+// The level manager on the real board, builder and input lock, with an interface of fakes.
+#include "game/flow/level_manager.h"
+
+#include "engine/render/particle_system.h"
+#include "game/board/swipe_handler_provider.h"
+#include "game/construction/platform.h"
+#include "game/flow/tutorial.h"
+#include "game/ui/ui_factory.h"
+#include "tests/game/construction/level_fixture.h"
+
+namespace cascade::test {
+namespace {
+
+class FakeLevelUI final : public ILevelUI {
+public:
+    void UpdateText(const Level&) override {}
+    void SetRestartInteractable(bool value) override { restartInteractable = value; }
+    void Hide() override { Closed(); }
+    bool restartInteractable = true;
+};
+
+class FakeRewardButton final : public IRewardButton {
+public:
+    void Hide() override {
+        hidden = true;
+        Closed();
+    }
+    bool hidden = false;
+};
+
+class FakeTutorialUI final : public ITutorialUI {
+public:
+    void Show(Int2 direction) override { shown.push_back(direction); }
+    void Hide() override { Closed(); }
+    std::vector<Int2> shown;
+};
+
+/// Hands out fakes and remembers them; a hidden reward button is replaced by a new one.
+class FakeFactory final : public IUIFactory {
+public:
+    explicit FakeFactory(Scene& scene)
+        : _particles(scene.CreateObject("Win").AddComponent<ParticleSystem>()) {}
+    void SpawnRoot() override {}
+    ITutorialUI& GetTutorial(Int2 swipe) override {
+        tutorial.Show(swipe);
+        return tutorial;
+    }
+    ILevelUI& GetLevelUI() override { return levelUI; }
+    IGameSettingsUI& GetSettings() override { throw std::logic_error("not in these tests"); }
+    IRateUsUI& GetRateUs() override { throw std::logic_error("not in these tests"); }
+    IProgressBar& GetProgressBar() override { throw std::logic_error("not in these tests"); }
+    void GetDebugWindow() override {}
+    ParticleSystem& GetWinParticles() override { return _particles; }
+    IRewardButton& GetRewardButton() override {
+        if (rewardButtons.empty() || rewardButtons.back()->hidden)
+            rewardButtons.push_back(std::make_unique<FakeRewardButton>());
+        return *rewardButtons.back();
+    }
+    FakeRewardButton* OfferedButton() const {
+        return rewardButtons.empty() || rewardButtons.back()->hidden ? nullptr : rewardButtons.back().get();
+    }
+
+    FakeLevelUI levelUI;
+    FakeTutorialUI tutorial;
+    std::vector<std::unique_ptr<FakeRewardButton>> rewardButtons;
+
+private:
+    ParticleSystem& _particles;
+};
+
+class LevelManagerTest : public LevelFixture {
+protected:
+    LevelManagerTest() {
+        for (auto [event, name] :
+             {std::pair{&levels.Completed, "Completed"}, std::pair{&levels.LevelStarted, "LevelStarted"},
+              std::pair{&levels.Restarted, "Restarted"}, std::pair{&levels.LevelHidden, "LevelHidden"}})
+            heard.push_back(event->Subscribe([this, name = std::string(name)] { events.push_back(name); }));
+    }
+    void TearDown() override { ManualFrames::ResetAll(); }
+
+    void Start(const LevelPtr& level) {
+        Task<> start = levels.StartLevel(level);
+        RunUntil(start);
+        ASSERT_TRUE(start.IsCompleted());
+    }
+    /// Board movements as the entities manager reports them, each followed by a frame.
+    void Movements(int count) {
+        for (int i = 0; i < count; ++i) {
+            manager.MovementCompleted();
+            Frame();
+        }
+    }
+    bool Locked() {
+        return std::any_of(input.Restrictions().begin(), input.Restrictions().end(), [](const auto& r) {
+            return !r->Validate({1, 0});
+        });
+    }
+
+    /// What the handlers and the manager need, before they are made.
+    bool Bind() {
+        RegisterPlatformTemplate("Test/Platform");
+        levelsConfig.platformPrefab = "Test/Platform";
+        container.BindInstance(manager);
+        container.BindInstance(entitiesConfig);
+        container.BindInstance(builder);
+        return true;
+    }
+
+    FakeFactory factory{scene};
+    bool bound = Bind();
+    SwipeHandlerProvider handlers{container};
+    LevelManager levels{manager, factory, input, builder, handlers, levelsConfig, settings, container};
+    LevelPtr level = std::make_shared<Level>(MakeLevel({"1 . 1", ". . .", ". 2 ."}));
+    std::vector<std::string> events;
+    std::vector<Connection> heard;
+};
+
+TEST_F(LevelManagerTest, TheLevelAlreadyOnTheBoardIsRestartedBehindALockWithoutLevelStarted) {
+    Start(level);
+    EXPECT_EQ(events, (std::vector<std::string>{"LevelHidden", "LevelStarted"}));
+    EXPECT_TRUE(factory.levelUI.restartInteractable);
+    events.clear();
+
+    Task<> again = levels.StartLevel(level);
+    EXPECT_TRUE(again.IsCompleted()) << "the restart is launched, not awaited";
+    EXPECT_TRUE(Locked()) << "no swipe while the board is rebuilt";
+    EXPECT_FALSE(factory.levelUI.restartInteractable);
+    for (int i = 0; i < 300 && levels.IsRestarting(); ++i) Frame();
+    EXPECT_FALSE(levels.IsRestarting());
+    EXPECT_FALSE(Locked());
+    EXPECT_TRUE(factory.levelUI.restartInteractable);
+    EXPECT_EQ(events, std::vector<std::string>{"LevelHidden"});
+    EXPECT_EQ(Blocks().size(), 3u) << "every block made anew at its starting cell";
+}
+
+TEST_F(LevelManagerTest, TheRewardButtonComesTheFrameAfterTheThresholdAndAWatchedVideoEndsTheLevelWhite) {
+    settings.SetAllowSkip(true);
+    levelsConfig.easySwipesTillReward = 3;
+    Start(level);
+    Movements(2);
+    manager.MovementCompleted();
+    EXPECT_EQ(factory.OfferedButton(), nullptr) << "not in the frame of the third movement";
+    Frame();
+    FakeRewardButton* button = factory.OfferedButton();
+    ASSERT_NE(button, nullptr) << "but in the next one";
+
+    button->RewardWatched(false);
+    Frames(3);
+    EXPECT_EQ(factory.OfferedButton(), button) << "a video closed early leaves the button";
+    EXPECT_TRUE(events.back() != "Completed");
+
+    Color winColor;
+    Connection color = manager.LevelCompleted.Subscribe([&](Color c) { winColor = c; });
+    button->RewardWatched(true);
+    Frames(2);
+    EXPECT_EQ(events.back(), "Completed");
+    EXPECT_EQ(winColor, Color::White());
+    EXPECT_TRUE(button->hidden);
+    EXPECT_FALSE(factory.levelUI.restartInteractable);
+}
+
+TEST_F(LevelManagerTest, ARestartTakesAnOfferedButtonAwayAndCountsFromZeroAgain) {
+    settings.SetAllowSkip(true);
+    levelsConfig.easySwipesTillReward = 2;
+    Start(level);
+    Movements(3);
+    FakeRewardButton* offered = factory.OfferedButton();
+    ASSERT_NE(offered, nullptr);
+
+    factory.levelUI.RestartClicked();
+    EXPECT_EQ(events.back(), "Restarted");
+    EXPECT_TRUE(offered->hidden);
+    for (int i = 0; i < 300 && levels.IsRestarting(); ++i) Frame();
+    Movements(1);
+    EXPECT_EQ(factory.OfferedButton(), nullptr) << "one movement since the restart";
+    Movements(1);
+    EXPECT_NE(factory.OfferedButton(), nullptr);
+}
+
+TEST_F(LevelManagerTest, WithoutSkippingNoButtonIsEverOffered) {
+    levelsConfig.easySwipesTillReward = 1;
+    Start(level);
+    Movements(10);
+    EXPECT_TRUE(factory.rewardButtons.empty());
+}
+
+TEST_F(LevelManagerTest, ATutorialLevelWalksThroughItsScriptAndARebuildStartsItAgain) {
+    level->tutorialNeeded = true;
+    level->SetSwipes({{1, 0}, {0, 1}});
+    Start(level);
+    EXPECT_EQ(factory.tutorial.shown, (std::vector<Int2>{{1, 0}}));
+    input.Swiped({0, -1});  // any direction counts as the next step
+    manager.MovementCompleted();
+    EXPECT_EQ(factory.tutorial.shown, (std::vector<Int2>{{1, 0}, {0, 1}}));
+    input.Swiped({0, 1});
+    manager.MovementCompleted();
+    EXPECT_EQ(factory.tutorial.shown.size(), 2u) << "no hint once the script is used up";
+
+    factory.tutorial.shown.clear();
+    Task<> again = levels.StartLevel(level);
+    for (int i = 0; i < 300 && levels.IsRestarting(); ++i) Frame();
+    EXPECT_EQ(factory.tutorial.shown, (std::vector<Int2>{{1, 0}})) << "from its first swipe again";
+
+    Level plain = *level;
+    plain.SetSwipes({});
+    auto noScript = std::make_shared<Level>(plain);
+    factory.tutorial.shown.clear();
+    Start(noScript);
+    EXPECT_TRUE(factory.tutorial.shown.empty()) << "tutorialNeeded without swipes: no tutorial";
+    EXPECT_EQ(levels.CurrentTutorial(), nullptr);
+}
+
+}  // namespace
+}  // namespace cascade::test

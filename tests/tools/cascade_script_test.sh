@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The game run headless from scripts, as tests and tools run it.
+# Usage: cascade_script_test.sh path/to/cascade path/to/assets
+set -uo pipefail
+game=$1 assets=$2
+failures=0
+check() {  # check NAME CONDITION-COMMAND...
+  local name=$1; shift
+  if "$@"; then echo "ok: $name"; else echo "FAIL: $name"; failures=$((failures + 1)); fi
+}
+contains() { grep -qF -- "$2" <<<"$1"; }
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+
+printf 'wait 1\nswipe X\nkey Enter\n' >"$tmp/bad.txt"
+out=$("$game" --headless --data-dir "$tmp/data" --script "$tmp/bad.txt" 2>&1); rc=$?
+check "a bad script is refused with exit 2" test "$rc" -eq 2
+check "the bad direction is named with its line" contains "$out" "$tmp/bad.txt:2: expected a direction U, R, D or L, got \"X\""
+check "the bad key is named with its line" contains "$out" "$tmp/bad.txt:3: expected a key"
+check "nothing ran" test ! -e "$tmp/data/store.sqlite"
+
+out=$("$game" --data-dir "$tmp/data" --script "$tmp/bad.txt" 2>&1); rc=$?
+check "a script needs --headless" test "$rc" -eq 2
+
+printf 'until-level Tutorial_001\nswipe R\nwait 1\nscreenshot %s\nquit\n' "$tmp/shot.png" >"$tmp/play.txt"
+out=$("$game" --headless --data-dir "$tmp/data" --remote-config "$assets/config/remote_config.json" \
+  --ads never --script "$tmp/play.txt" 2>&1); rc=$?
+check "a scripted run ends well" test "$rc" -eq 0
+check "it starts the first level" contains "$out" "Started level Tutorial_001"
+check "it writes the screenshot" test -s "$tmp/shot.png"
+
+printf 'until-level Level_404\n' >"$tmp/never.txt"
+out=$("$game" --headless --data-dir "$tmp/data" --script "$tmp/never.txt" --frames 600 2>&1); rc=$?
+check "--frames caps a waiting script" test "$rc" -eq 0
+out=$("$game" --headless --data-dir "$tmp/never" --script "$tmp/never.txt" 2>&1); rc=$?
+check "a level that never comes fails the run with exit 1" test "$rc" -eq 1
+check "and says which" contains "$out" "$tmp/never.txt:1: the level \"Level_404\" did not come within 120 s"
+
+echo "$failures failure(s)"
+exit $((failures > 0))
