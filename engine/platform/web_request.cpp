@@ -52,10 +52,12 @@ void FetchEnded(emscripten_fetch_t* fetch) {
         state.error = "HTTP status " + std::to_string(fetch->status);
     } else if (fetch->status == 0) {
         state.result = WebRequestResult::ConnectionError;
-        state.error = fetch->statusText[0] ? fetch->statusText : "no answer (offline, refused, timed out or blocked)";
+        state.error =
+            fetch->statusText[0] ? fetch->statusText : "no answer (offline, refused, timed out or blocked)";
     } else if (fetch->numBytes > WebRequest::kMaxAnswerBytes) {
         state.result = WebRequestResult::ConnectionError;
-        state.error = "the answer is larger than " + std::to_string(WebRequest::kMaxAnswerBytes >> 20) + " MiB";
+        state.error =
+            "the answer is larger than " + std::to_string(WebRequest::kMaxAnswerBytes >> 20) + " MiB";
     } else {
         state.result = WebRequestResult::Success;
         state.text.assign(fetch->data, size_t(fetch->numBytes));

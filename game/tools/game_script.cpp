@@ -1,7 +1,6 @@
 #include "game/tools/game_script.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -35,8 +34,8 @@ bool SameText(const std::string& a, const char* b) {
 // doubles.
 std::optional<double> Number(const std::string& token) {
     size_t digit = !token.empty() && token[0] == '-' ? 1 : 0;
-    if (digit >= token.size() || !(std::isdigit(static_cast<unsigned char>(token[digit])) || token[digit] == '.'))
-        return std::nullopt;
+    if (digit >= token.size()) return std::nullopt;
+    if (!std::isdigit(static_cast<unsigned char>(token[digit])) && token[digit] != '.') return std::nullopt;
     if (token.find_first_of("xX") != std::string::npos) return std::nullopt;
     char* end = nullptr;
     double value = std::strtod(token.c_str(), &end);
