@@ -132,6 +132,7 @@ void GameInstaller::BindTools() {
 void GameInstaller::BindServices() {
     auto input = std::make_unique<MobileInput>(mainCamera, _destroyCt);
     _input = input.get();
+    _input->AddRestriction(std::make_shared<AdOnScreenLock>());
     _container->BindInstance(std::move(input)).As<IInput>();
     Container& container = *_container;
     _container

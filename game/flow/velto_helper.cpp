@@ -40,7 +40,17 @@ void VeltoHelper::Restarted() {
 }
 
 void VeltoHelper::ShowInterstitial() {
-    if (IsInterstitialAvailable(_placement)) Velto::showInterstitial(_placement.value_or(""));
+    if (IsInterstitialAvailable(_placement))
+        Velto::showInterstitial(_placement.value_or(""),
+                                [closed = CountedWhileShown(nullptr)] { closed(false); });
+}
+
+std::function<void(bool)> VeltoHelper::CountedWhileShown(std::function<void(bool)> onClose) {
+    ++s_adsOnScreen;
+    return [onClose = std::move(onClose)](bool result) {
+        --s_adsOnScreen;
+        if (onClose) onClose(result);
+    };
 }
 
 bool VeltoHelper::IsInterstitialAvailable(const std::optional<std::string>& placement) const {
@@ -50,7 +60,7 @@ bool VeltoHelper::IsInterstitialAvailable(const std::optional<std::string>& plac
 
 void VeltoHelper::ShowRewarded(std::function<void(bool)> onClose) {
     if (Velto::isRewardedAvailable(RewardedSkipPlacement))
-        Velto::showRewarded(RewardedSkipPlacement, std::move(onClose));
+        Velto::showRewarded(RewardedSkipPlacement, CountedWhileShown(std::move(onClose)));
     else if (onClose)
         onClose(false);
 }

@@ -6,6 +6,7 @@
 
 #include "engine/core/event.h"
 #include "game/flow/panel_ref.h"
+#include "game/input/input_restriction.h"
 #include "game/ui/ui_panels.h"
 
 namespace cascade {
@@ -37,6 +38,8 @@ public:
     /// A rewarded video for the skip when one is available, `onClose(earned)` when it closes;
     /// otherwise `onClose(false)` at once.
     static void ShowRewarded(std::function<void(bool)> onClose);
+    /// Advertisements asked for through the glue and not closed yet.
+    static int AdsOnScreen() { return s_adsOnScreen; }
 
     /// The analytics tag of the current level: its type's name and its asset name.
     std::string GetLevelTag() const;
@@ -50,6 +53,10 @@ private:
     void Restarted();
     void ShowInterstitial();
 
+    /// Wraps a close callback so that the ad counts as on screen until it is called.
+    static std::function<void(bool)> CountedWhileShown(std::function<void(bool)> onClose);
+    static inline int s_adsOnScreen = 0;
+
     LevelProvider& _levelProvider;
     LevelManager& _levelManager;
     IUIFactory& _uiFactory;
@@ -62,6 +69,14 @@ private:
     Connection _showInterstitial;
     PanelRef<IRateUsUI> _rateUs;
     Connection _rateUsClosed;
+};
+
+/// Refuses swipes while an advertisement covers the board: its veil takes the touches the
+/// interface sees, but the swipe input reads the raw fingers.
+class AdOnScreenLock final : public IInputRestriction {
+public:
+    bool Validate(Int2) override { return VeltoHelper::AdsOnScreen() == 0; }
+    int32_t Priority() const override { return 0; }
 };
 
 }  // namespace cascade

@@ -90,6 +90,11 @@ TEST(GameFlow, InterstitialsComeFromTheFifthLevelOnWithThePlacementOfWhatHidTheB
     // Hiding the fourth board starts the fifth level: the first interstitial, after a win.
     run.Play("wait 3\n");
     EXPECT_EQ(run.AnalyticsCount("ad_shown", "ad_interstitial_afterWin"), 1);
+    // The next board is live under the ad, but no swipe reaches it until the ad is closed.
+    run.Play("until-level Level_005\nwait 0.5\n");
+    const std::string underAd = run.Board();
+    run.Play("swipe R\nwait 0.8\nswipe U\nwait 0.8\n");
+    EXPECT_EQ(run.Board(), underAd) << "a swipe under the ad moved the board";
     run.Play("wait 3\nclick close\nuntil-level Level_005\nclick restart\nwait 2\n");
     EXPECT_EQ(run.AnalyticsCount("ad_shown", "ad_interstitial_afterRestart"), 1)
         << ::testing::PrintToString(run.Events());
