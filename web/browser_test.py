@@ -91,6 +91,20 @@ def board_signature(shot):
     return cells
 
 
+def settled(browser, seconds=15):
+    """A screenshot once the board has stopped moving: two in a row alike, half a second apart."""
+    browser.pump(0.5)
+    shot = browser.screenshot()
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        browser.pump(0.5)
+        again = browser.screenshot()
+        if board_signature(again) == board_signature(shot):
+            return again
+        shot = again
+    return shot
+
+
 def check_game_frame(run, shot, name):
     # Below the board, clear of the interface at the top: only the background.
     low = shot.region(0, int(shot.height * 0.86), shot.width, shot.height, step=6)
@@ -158,8 +172,7 @@ def main():
         # A figure, not a check: a busy machine may take longer (docs/performance.md).
         print(f"figure: first frame {timing['firstFrame']:.0f} ms after the page's start "
               f"(goal: within 1 s), page loaded at {timing['load']:.0f} ms")
-        browser.pump(1.5)  # the board's entrance
-        before = browser.screenshot()
+        before = settled(browser)  # the board's entrance
         check_game_frame(run, before, "first level")
 
         # The first tutorial is won by a swipe right and then one up, across the middle of the screen.
@@ -168,10 +181,10 @@ def main():
         audio = "(Module.SDL2 && Module.SDL2.audioContext) ? Module.SDL2.audioContext.state : 'none'"
         silent = browser.evaluate(audio)
         browser.swipe((cx - 110, cy), (cx + 110, cy))
-        browser.pump(1.2)
-        run.check("sound is running after the first touch", browser.evaluate(audio) == "running",
-                  f"before the touch: {silent}, after: {browser.evaluate(audio)}")
-        moved = browser.screenshot()
+        moved = settled(browser)  # resuming the sound takes a moment too
+        heard = browser.evaluate(audio)
+        run.check("sound is running after the first touch", heard == "running",
+                  f"before the touch: {silent}, after: {heard}")
         run.check("a swipe by touch moves the blocks", board_signature(moved) != board_signature(before))
         browser.swipe((cx, cy + 110), (cx, cy - 110))
         second = wait_for_line(browser, r"Started level (\S+)", mark, 30).group(1)
@@ -187,8 +200,7 @@ def main():
         again = wait_for_line(browser, r"Started level (\S+)", mark, 90).group(1)
         run.check("after a reload the game goes on at the level it had reached", again == second,
                   f"reached {second}, started {again}")
-        browser.pump(1.5)
-        after = browser.screenshot()
+        after = settled(browser)
         check_game_frame(run, after, "after the reload")
         if args.screenshot:
             after.save(args.screenshot)
