@@ -72,6 +72,7 @@ bool WriteScreenshot(const PixelImage& image, const std::string& path, std::stri
 volatile std::sig_atomic_t gInterrupted = 0;
 extern "C" void OnInterrupt(int) {
     gInterrupted = 1;
+    Application::QuitFromSignal();  // a resting loop sees it without drawing a frame
 }
 
 /// Runs the game headless: the script (if any) drives it, --frames caps it.

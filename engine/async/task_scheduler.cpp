@@ -1,7 +1,10 @@
 #include "engine/async/task_scheduler.h"
 
+#include <algorithm>
+
 #include "engine/async/scheduler_detail.h"
 #include "engine/core/assert.h"
+#include "engine/core/frame_demand.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 
@@ -71,6 +74,8 @@ void ScheduledWait::Enqueue(TaskScheduler& scheduler) {
 
 void ScheduledWait::Resume() {
     Unlink();
+    // The flow may change what a condition watches: test the conditions again next frame.
+    if (!_quiet || _canceled) FrameDemand::NextFrame();
     _handle.resume();  // may destroy this awaiter; nothing below touches it
 }
 
@@ -135,6 +140,17 @@ void TaskScheduler::EndOfFrame() {
     _inEndOfFrame = true;
     _endOfFrame.Walk([](WaitNode& node) { static_cast<ScheduledWait&>(node).Resume(); });
     _inEndOfFrame = false;
+}
+
+double TaskScheduler::NextDue() const {
+    if (!_endOfFrame.Empty()) return ScheduledWait::kEveryFrame;
+    double due = ScheduledWait::kOnChange;
+    for (const WaitNode* node = _update.Front(); node; node = node->Next()) {
+        double d = static_cast<const ScheduledWait*>(node)->Due();
+        if (d == ScheduledWait::kEveryFrame) return d;
+        due = std::min(due, d);
+    }
+    return due;
 }
 
 size_t TaskScheduler::PendingWaits() const {

@@ -3,6 +3,7 @@
 #include <coroutine>
 #include <cstdint>
 #include <exception>
+#include <limits>
 #include <type_traits>
 
 #include "engine/async/cancellation.h"
@@ -69,7 +70,22 @@ public:
     }
     void await_resume();
 
+    /// What Due() answers for a wait tested in every frame.
+    static constexpr double kEveryFrame = -std::numeric_limits<double>::infinity();
+    /// What Due() answers for a wait that only a change can end (a condition, a flag).
+    static constexpr double kOnChange = std::numeric_limits<double>::infinity();
+    /// When a resting frame loop must run a frame for this wait, on the unscaled clock
+    /// (Time::UnscaledElapsed()): a time for a wait that ends by the clock, kEveryFrame for one
+    /// that must be polled every frame (the default: a wait that does not say is never slept
+    /// through), kOnChange for one tested whenever a frame runs for another reason: input, or a
+    /// frame after one in which something happened.
+    virtual double Due() const { return kEveryFrame; }
+
 protected:
+    /// A quiet wait asks for no frame when it resumes (others do: the flow may change what a
+    /// condition watches); for flows that only look at something once a frame.
+    void SetQuiet() { _quiet = true; }
+
     /// True when the wait need not suspend at all.
     virtual bool ReadyNow() { return false; }
     /// Called once per frame in the update phase (from the frame after the wait began on).
@@ -94,6 +110,7 @@ private:
     detail::FlowLink* _flow = nullptr;
     int64_t _frame = 0;
     bool _canceled = false;
+    bool _quiet = false;
 };
 
 /// The link of a fire-and-forget task in the scheduler's list; it lives in the task's promise.
@@ -126,6 +143,9 @@ public:
 
     /// Waits currently suspended in the update and end-of-frame phases.
     size_t PendingWaits() const;
+    /// The earliest Due() of the waits in the update and end-of-frame phases, on the unscaled
+    /// clock: kEveryFrame when one of them needs the next frame, kOnChange when none has a time.
+    double NextDue() const;
     /// Fire-and-forget tasks still running.
     size_t ForgottenTasks() const { return _forgotten.Size(); }
 

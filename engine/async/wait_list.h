@@ -18,6 +18,8 @@ public:
     ~WaitNode() { Unlink(); }
 
     bool Linked() const { return _list != nullptr; }
+    /// The node after this one in its list, or nullptr.
+    WaitNode* Next() const { return _next; }
     inline void Unlink();
 
 private:

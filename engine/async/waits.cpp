@@ -22,6 +22,14 @@ bool DelayWait::Poll() {
     return Now() - _start >= double(_seconds) - kDelaySlack;
 }
 
+double DelayWait::Due() const {
+    double left = double(_seconds) - kDelaySlack - (Now() - _start);
+    if (_unscaled) return Time::UnscaledElapsed() + left;
+    float scale = Time::TimeScale();
+    if (scale <= 0) return kOnChange;  // a change of the time scale comes with a frame
+    return Time::UnscaledElapsed() + left / double(scale);
+}
+
 void EndOfFrameWait::Enqueue(TaskScheduler& scheduler) {
     detail::SchedulerAccess::WaitForEndOfFrame(scheduler, *this);
 }

@@ -23,6 +23,16 @@ public:
     explicit NextFrameWait(const CancellationToken& token) : ScheduledWait(token) {}
 };
 
+/// Resumes in the update phase of the next frame that runs, as NextFrameWait does, but asks for
+/// no frame: a resting loop sleeps through it, and resuming it keeps nobody awake. For a flow
+/// that looks once a frame at what only input or other flows change (keys pressed, a count).
+class AwakeFrameWait final : public ScheduledWait {
+public:
+    explicit AwakeFrameWait(const CancellationToken& token) : ScheduledWait(token) { SetQuiet(); }
+
+    double Due() const override { return kOnChange; }
+};
+
 /// Resumes once `seconds` of game time have passed since the wait began, counted from
 /// Time::Elapsed() (scaled: time scale 0 stops it, 2 halves it) or Time::UnscaledElapsed().
 class DelayWait final : public ScheduledWait {
@@ -30,6 +40,9 @@ public:
     /// A negative or not-a-number time waits one frame.
     DelayWait(float seconds, bool unscaled, const CancellationToken& token)
         : ScheduledWait(token), _seconds(seconds > 0 ? seconds : 0), _unscaled(unscaled) {}
+
+    /// When the delay is over on the unscaled clock; never while the time scale is 0.
+    double Due() const override;
 
 protected:
     void OnSuspend() override;
@@ -51,6 +64,8 @@ public:
     ConditionWait(Predicate predicate, const CancellationToken& token)
         : ScheduledWait(token), _predicate(std::move(predicate)) {}
 
+    double Due() const override { return kOnChange; }
+
 protected:
     bool Poll() override { return static_cast<bool>(_predicate()); }
 
@@ -62,6 +77,8 @@ private:
 class FlagWait final : public ScheduledWait {
 public:
     FlagWait(const bool& flag, const CancellationToken& token) : ScheduledWait(token), _flag(&flag) {}
+
+    double Due() const override { return kOnChange; }
 
 protected:
     bool Poll() override { return *_flag; }
@@ -82,6 +99,10 @@ protected:
 
 [[nodiscard]] inline NextFrameWait NextFrame(const CancellationToken& token = {}) {
     return NextFrameWait(token);
+}
+/// The next frame the loop runs while awake (AwakeFrameWait).
+[[nodiscard]] inline AwakeFrameWait NextAwakeFrame(const CancellationToken& token = {}) {
+    return AwakeFrameWait(token);
 }
 /// A delay in scaled game time.
 [[nodiscard]] inline DelayWait Delay(float seconds, const CancellationToken& token = {}) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/frame_demand.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 
@@ -35,6 +36,7 @@ void AudioSource::Play() {
     if (_clip->State() == AudioClip::LoadState::Failed) return;
     _playing = true;
     _time = 0;
+    FrameDemand::NextFrame();
     if (_clip->IsLoaded())
         StartVoice();
     else
@@ -94,6 +96,7 @@ void AudioSource::OnDisable() {
 
 void AudioSource::Update() {
     Advance(Time::UnscaledDeltaTime());
+    if (_playing) FrameDemand::NextFrame();  // its clock runs, and flows wait for its end
 }
 
 }  // namespace cascade

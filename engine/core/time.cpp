@@ -81,6 +81,13 @@ void Time::BeginFrame(double realSeconds) {
     ++c._frames;
 }
 
+void Time::Rest(double realSeconds) {
+    TimeState& c = Current();
+    if (!(realSeconds > 0)) return;
+    c._unscaledElapsed += realSeconds;
+    c._elapsed += realSeconds * double(c._scale);
+}
+
 void Time::Reset() {
     Current() = TimeState{};
 }

@@ -59,6 +59,10 @@ public:
 
     /// Begins a frame: realSeconds is the clock's time since the previous frame.
     static void BeginFrame(double realSeconds);
+    /// Time that passed while a frame loop rested between two frames: both clocks advance by it
+    /// (the scaled one times the time scale), as they would have over the frames it did not run.
+    /// No frame is counted and the deltas stay those of the last frame.
+    static void Rest(double realSeconds);
     /// Back to the state of a fresh start (tests and new runs of the loop).
     static void Reset();
 };

@@ -1,6 +1,7 @@
 #include "engine/platform/application.h"
 
 #include <cctype>
+#include <csignal>
 
 #ifndef CASCADE_APP_IDENTIFIER
 #define CASCADE_APP_IDENTIFIER "com.cascade.game"
@@ -28,6 +29,7 @@ State& G() {
     static State state;
     return state;
 }
+volatile std::sig_atomic_t g_quitSignal = 0;
 }  // namespace
 
 const char* PlatformName(RuntimePlatform platform) {
@@ -83,8 +85,11 @@ const std::string& Application::Version() {
 void Application::Quit() {
     G().quitRequested = true;
 }
+void Application::QuitFromSignal() {
+    g_quitSignal = 1;
+}
 bool Application::QuitRequested() {
-    return G().quitRequested;
+    return G().quitRequested || g_quitSignal;
 }
 bool Application::HasQuit() {
     return G().quit;
@@ -98,6 +103,7 @@ void Application::NotifyQuitting() {
 
 void Application::Reset() {
     G() = State{};
+    g_quitSignal = 0;
     Quitting.Clear();
 }
 

@@ -35,6 +35,8 @@ public:
 
     /// Asks the frame loop to stop after the current frame.
     static void Quit();
+    /// Quit() for a signal's handler, the one call that is safe there.
+    static void QuitFromSignal();
     static bool QuitRequested();
     /// Raised once, by the frame loop, before the application shuts down (the game saves here).
     static inline Event<> Quitting;

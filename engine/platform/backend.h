@@ -23,6 +23,13 @@ public:
     virtual void Present() {}
     /// Sleeps until the clock reaches `time` (a real backend sleeps; a headless one jumps).
     virtual void WaitUntil(double time) = 0;
+    /// Sleeps until an event arrives or the clock reaches `time` (infinity: no deadline), so a
+    /// loop with nothing to show can rest. False when this backend cannot rest: the loop then
+    /// keeps running frames at the target rate.
+    virtual bool WaitForEvent(double time) {
+        (void)time;
+        return false;
+    }
 };
 
 }  // namespace cascade

@@ -4,6 +4,7 @@
 
 #include "engine/async/task_scheduler.h"
 #include "engine/core/assert.h"
+#include "engine/core/frame_demand.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/platform/input.h"
@@ -28,6 +29,7 @@ struct FrameContext::Owned {
     TimeState clock;
     RandomState generator;
     InputState input;
+    FrameDemandState demand;
 };
 
 FrameContext::FrameContext(Borrowed)
@@ -35,7 +37,8 @@ FrameContext::FrameContext(Borrowed)
       _tweens(&TweenManager::Current()),
       _clock(&Time::Current()),
       _generator(&Random::Current()),
-      _input(&InputState::Current()) {}
+      _input(&InputState::Current()),
+      _demand(&FrameDemand::Current()) {}
 
 FrameContext::FrameContext(std::unique_ptr<Owned> owned)
     : _owned(std::move(owned)),
@@ -43,7 +46,8 @@ FrameContext::FrameContext(std::unique_ptr<Owned> owned)
       _tweens(&_owned->tweens),
       _clock(&_owned->clock),
       _generator(&_owned->generator),
-      _input(&_owned->input) {}
+      _input(&_owned->input),
+      _demand(&_owned->demand) {}
 
 FrameContext::FrameContext() : FrameContext(ClockSeed()) {}
 
@@ -80,6 +84,7 @@ void FrameContext::Install() {
     Time::MakeCurrent(*_clock);
     Random::MakeCurrent(*_generator);
     InputState::MakeCurrent(*_input);
+    FrameDemand::MakeCurrent(*_demand);
     g_current = this;
 }
 
@@ -89,6 +94,7 @@ void FrameContext::Reset() {
     _tweens->Reset();
     Time::Reset();
     _input->Reset();
+    *_demand = FrameDemandState{};
 }
 
 FrameContext::Scope::Scope(FrameContext& context) : _context(context), _previous(Current()) {

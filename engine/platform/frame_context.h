@@ -10,6 +10,7 @@ class TaskScheduler;
 class TimeState;
 class TweenManager;
 struct RandomState;
+struct FrameDemandState;
 
 /// One set of what a frame loop runs: the scheduler of flows, the tweens, the clock, the random
 /// generator's state and the input. The static facades (TaskScheduler::Main(),
@@ -43,6 +44,8 @@ public:
     /// The four words Random draws from while this context is current.
     RandomState& Generator() const { return *_generator; }
     InputState& Inputs() const { return *_input; }
+    /// What the last frame asked of the next one (FrameDemand).
+    FrameDemandState& Demand() const { return *_demand; }
 
     /// Back to a fresh start: forgotten flows destroyed, waits dropped, tweens dropped without
     /// callbacks, the clock reset (time scale 1, frame 0) and the input released. The generator
@@ -76,6 +79,7 @@ private:
     TimeState* _clock;
     RandomState* _generator;
     InputState* _input;
+    FrameDemandState* _demand;
     int _scopes = 0;  // open Scopes that make it current or will restore it
 };
 

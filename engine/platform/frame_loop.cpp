@@ -2,6 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string_view>
+#include <utility>
+
+#include "engine/async/task_scheduler.h"
+#include "engine/core/frame_demand.h"
+#include "engine/core/log.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -17,10 +25,18 @@
 
 namespace cascade {
 
+namespace {
+// CASCADE_REST=0 draws every frame, as before resting: the benchmarks' baseline.
+bool RestsByDefault() {
+    const char* value = std::getenv("CASCADE_REST");
+    return !value || std::string_view(value) != "0";
+}
+}  // namespace
+
 FrameLoop::FrameLoop(Backend& backend, Scene& scene, FrameContext& context)
-    : _backend(backend), _context(context), _scene(&scene) {}
+    : _backend(backend), _context(context), _scene(&scene), _rests(RestsByDefault()) {}
 FrameLoop::FrameLoop(Backend& backend, SceneManager& scenes, FrameContext& context)
-    : _backend(backend), _context(context), _scenes(&scenes) {}
+    : _backend(backend), _context(context), _scenes(&scenes), _rests(RestsByDefault()) {}
 
 Scene& FrameLoop::GetScene() const {
     return _scenes ? _scenes->ActiveScene() : *_scene;
@@ -36,6 +52,14 @@ void FrameLoop::Frame() {
     double now = _backend.Now();
     double delta = _lastFrameStart < 0 ? 0.0 : now - _lastFrameStart;
     _lastFrameStart = now;
+    if (std::exchange(_rested, false)) {
+        // Waking up: the frame is one frame long, the rest of the time was slept through.
+        FrameContext::Scope current(_context);
+        int fps = Time::TargetFrameRate();
+        double frame = fps > 0 ? std::min(delta, 1.0 / fps) : delta;
+        Time::Rest(delta - frame);
+        delta = frame;
+    }
     FrameWithDelta(delta);
 }
 
@@ -76,6 +100,22 @@ void FrameLoop::DestroyPending() {
 void FrameLoop::Draw() {
     if (_render) _render();
     _backend.Present();
+    if (++_framesDrawn == 1) Log::Debug("First frame presented");
+}
+
+double FrameLoop::NeedsFrameBy(double frameStart) {
+    FrameContext::Scope current(_context);
+    FrameDemandState demand = FrameDemand::Take();
+    const double now = frameStart;
+    if (demand.nextFrame || !_context.Inputs().Idle()) return now;
+    bool starting = false;
+    EachScene([&](Scene& s) { starting = starting || s.HasPendingStarts(); });
+    if (starting || (_scenes && _scenes->PendingLoads() > 0)) return now;
+    double due = std::min(demand.dueAt, _context.Scheduler().NextDue());
+    if (due == ScheduledWait::kEveryFrame) return now;
+    if (due == ScheduledWait::kOnChange) return std::numeric_limits<double>::infinity();
+    // The clocks were read when the frame began: a time on them maps to the backend's from there.
+    return frameStart + (due - Time::UnscaledElapsed());
 }
 
 #ifdef __EMSCRIPTEN__
@@ -149,7 +189,21 @@ void FrameLoop::Run(int64_t maxFrames) {
         double start = _backend.Now();
         Frame();
         int fps = Time::TargetFrameRate();
-        if (fps > 0) _backend.WaitUntil(start + 1.0 / fps);
+        if (fps <= 0) continue;
+        double next = start + 1.0 / fps;
+        double needed = NeedsFrameBy(start);
+        // A limit in frames is a limit in time: the frames slept through count too.
+        if (maxFrames > 0) needed = std::min(needed, start + double(maxFrames - n) / fps);
+        if (_rests && Time::CaptureFrameRate() == 0 && needed > next && !quitting()) {
+            // Nothing moves before `needed`: sleep until then or an event, drawing nothing.
+            _backend.WaitUntil(next);
+            if (_backend.WaitForEvent(needed)) {
+                _rested = true;
+                n += std::max<int64_t>(0, int64_t((_backend.Now() - next) * fps));
+                continue;
+            }
+        }
+        _backend.WaitUntil(next);
     }
     if (quitting()) Shutdown();
 }
@@ -161,6 +215,7 @@ void FrameLoop::Shutdown() {
 
 void FrameLoop::RunFrames(int count, double step) {
     for (int n = 0; n < count; ++n) {
+        _rested = false;
         _lastFrameStart = _backend.Now();
         FrameWithDelta(step);
     }

@@ -15,7 +15,7 @@ class SceneManager;
 /// Runs frames of one frame context in the frame order (RunFrame): scene loading, input from the
 /// backend, fixed steps, the scenes' components, coroutines, tweens, end of frame and deferred
 /// destruction, then the renderer and the backend's present. The loop paces itself to the target
-/// frame rate.
+/// frame rate, and rests while nothing would change: see Run.
 class FrameLoop : private FramePhases {
 public:
     /// Runs `scene` in `context`: the one current when the loop is made unless told otherwise.
@@ -32,9 +32,29 @@ public:
     void Frame();
     /// Frames until the backend or Application::Quit asks to quit, or `maxFrames` ran (0: no
     /// limit). Paces to Time::TargetFrameRate() by sleeping through the backend. Stopping on a
-    /// quit request calls Shutdown(). In the browser the page's animation frames drive the loop
-    /// and Run never returns to its caller, whose locals stay alive for the frames.
+    /// quit request calls Shutdown().
+    ///
+    /// When a frame leaves nothing to do (NeedsFrameBy() is later than the next frame's time),
+    /// the loop draws nothing more and sleeps in the backend until an event or that time; the
+    /// time it slept is added to the clocks (Time::Rest), so game time and every wait run as if
+    /// the frames had been run, and `maxFrames` counts the frames slept through. Not while a
+    /// capture rate is set, without a target rate, with SetRests(false), or on a backend that
+    /// cannot wait for events (headless by default).
+    ///
+    /// In the browser the page's animation frames drive the loop (a hidden tab gets none) and
+    /// Run never returns to its caller, whose locals stay alive for the frames; it does not rest
+    /// there yet: every animation frame runs a frame.
     void Run(int64_t maxFrames = 0);
+    /// Whether Run may rest (true by default, unless the environment sets CASCADE_REST=0).
+    void SetRests(bool rests) { _rests = rests; }
+    /// After a frame: the time on the backend's clock by which the next frame must run, from
+    /// what the frame asked (FrameDemand), input held or arriving, components waiting for Start,
+    /// scenes loading and the scheduler's waits. `frameStart` is when the frame began; at or
+    /// before it means at once, infinity means only an event can make a frame useful. Takes the
+    /// frame's demand, so call it once per frame.
+    double NeedsFrameBy(double frameStart);
+    /// Frames drawn since the loop was made.
+    int64_t FramesDrawn() const { return _framesDrawn; }
     /// Raises Application::Quitting if it was not raised yet; call it before leaving the program.
     void Shutdown();
     /// Frames of exactly `step` seconds each until `seconds` of unscaled time have passed.
@@ -68,6 +88,9 @@ private:
     std::function<void()> _render;
     double _lastFrameStart = -1;
     double _fixedAccumulator = 0;
+    int64_t _framesDrawn = 0;
+    bool _rests = true;
+    bool _rested = false;  // the loop slept since the last frame
 };
 
 }  // namespace cascade

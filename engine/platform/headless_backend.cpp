@@ -1,6 +1,7 @@
 #include "engine/platform/headless_backend.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/platform/screen.h"
 
@@ -19,6 +20,15 @@ void HeadlessBackend::PumpEvents(InputState& input) {
 }
 
 void HeadlessBackend::WaitUntil(double time) { _now = std::max(_now, time); }
+
+bool HeadlessBackend::WaitForEvent(double time) {
+    if (!_allowsRest) return false;
+    if (!_pending.empty()) return true;
+    if (!(time < std::numeric_limits<double>::infinity())) return false;
+    _now = std::max(_now, time);
+    ++_rests;
+    return true;
+}
 
 void HeadlessBackend::Schedule(int framesFromNow, std::function<void(InputState&)> action) {
     _pending.push_back({std::max(0, framesFromNow), std::move(action)});

@@ -21,6 +21,15 @@ public:
     void PumpEvents(InputState& input) override;
     bool QuitRequested() const override { return _quit; }
     void WaitUntil(double time) override;
+    /// Only when resting was allowed: scripted input pending ends the rest at once, otherwise
+    /// the clock jumps to `time`; with no deadline and nothing pending it cannot rest.
+    bool WaitForEvent(double time) override;
+
+    /// Lets a frame loop rest on this backend, as it does on a real one; off by default, so
+    /// headless runs keep their fixed step.
+    void SetAllowsRest(bool allow) { _allowsRest = allow; }
+    /// Times the clock jumped through WaitForEvent.
+    int Rests() const { return _rests; }
 
     /// Moves the manual clock forward.
     void Advance(double seconds) { _now += seconds; }
@@ -46,6 +55,8 @@ private:
     };
     double _now = 0;
     bool _quit = false;
+    bool _allowsRest = false;
+    int _rests = 0;
     std::deque<Pending> _pending;
 };
 

@@ -78,9 +78,18 @@ void InputState::BeginFrame() {
     std::fill(std::begin(_buttonUp), std::end(_buttonUp), false);
     std::fill(std::begin(_keyDown), std::end(_keyDown), false);
     std::fill(std::begin(_keyUp), std::end(_keyUp), false);
+    _changed = false;
+}
+
+bool InputState::Idle() const {
+    auto none = [](const bool* flags, int n) {
+        return std::none_of(flags, flags + n, [](bool b) { return b; });
+    };
+    return !_changed && _touches.empty() && none(_button, kButtons) && none(_key, int(KeyCode::Count));
 }
 
 void InputState::TouchDown(int fingerId, Vec2 position) {
+    _changed = true;
     for (Touch& t : _touches)
         if (t.fingerId == fingerId) {
             // A finger that lifted and came down again within one frame starts afresh.
@@ -91,6 +100,7 @@ void InputState::TouchDown(int fingerId, Vec2 position) {
 }
 
 void InputState::TouchMove(int fingerId, Vec2 position) {
+    _changed = true;
     for (Touch& t : _touches)
         if (t.fingerId == fingerId && t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled) {
             t.deltaPosition += position - t.position;
@@ -101,6 +111,7 @@ void InputState::TouchMove(int fingerId, Vec2 position) {
 }
 
 void InputState::TouchUp(int fingerId, Vec2 position, bool canceled) {
+    _changed = true;
     for (Touch& t : _touches)
         if (t.fingerId == fingerId) {
             t.deltaPosition += position - t.position;
@@ -111,6 +122,7 @@ void InputState::TouchUp(int fingerId, Vec2 position, bool canceled) {
 }
 
 void InputState::MouseMove(Vec2 position) {
+    _changed = true;
     _mouse = position;
     if (_mouseAsTouch && _button[0]) TouchMove(kMouseFinger, position);
 }
@@ -129,6 +141,7 @@ void InputState::MouseButton(int button, bool down, Vec2 position) {
 }
 
 void InputState::KeyChange(KeyCode key, bool down) {
+    _changed = true;
     if (key == KeyCode::Unknown || !(int(key) >= 0 && key < KeyCode::Count) || _key[int(key)] == down) return;
     _key[int(key)] = down;
     (down ? _keyDown : _keyUp)[int(key)] = true;

@@ -71,6 +71,10 @@ public:
     void ReleaseAll();
     void Reset();
 
+    /// Nothing came since the frame began and nothing is held: no finger, button or key down.
+    /// A loop may rest only when its input is idle.
+    bool Idle() const;
+
 private:
     friend class Input;
     static constexpr int kButtons = 3;
@@ -85,6 +89,7 @@ private:
     bool _keyDown[int(KeyCode::Count)] = {};
     bool _keyUp[int(KeyCode::Count)] = {};
     bool _mouseAsTouch = true;
+    bool _changed = false;  // an event arrived since BeginFrame
 };
 
 }  // namespace cascade

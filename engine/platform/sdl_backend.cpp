@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #ifdef __EMSCRIPTEN__
@@ -11,6 +12,7 @@
 #endif
 
 #include "engine/core/log.h"
+#include "engine/platform/application.h"
 #include "engine/platform/screen.h"
 #include "engine/platform/sdl_render_device.h"
 
@@ -299,6 +301,42 @@ void SdlBackend::Handle(const SDL_Event& event, InputState& input) {
 
 void SdlBackend::Present() {
     _device->Present();
+}
+
+namespace {
+// SDL waits in the system only on drivers with a wait of their own and while no joystick or
+// sensor needs polling; otherwise SDL_WaitEventTimeout wakes every millisecond to poll.
+bool SdlWaitsInTheSystem() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) return false;
+    std::string name(driver);
+    if (name == "offscreen" || name == "dummy" || name == "evdev") return false;
+    if (SDL_WasInit(SDL_INIT_JOYSTICK) && SDL_NumJoysticks() > 0) return false;
+    if (SDL_WasInit(SDL_INIT_SENSOR) && SDL_NumSensors() > 0) return false;
+    return true;
+}
+}  // namespace
+
+bool SdlBackend::WaitForEvent(double time) {
+    constexpr double kLookEvery = 1.0 / 60.0;  // at most a frame late where SDL cannot wait itself
+    // A quit asked from outside any frame (a signal's handler) is looked at this often.
+    constexpr double kQuitLook = 0.25;
+    const bool systemWait = SdlWaitsInTheSystem();
+    for (;;) {
+        double remaining = time - Now();
+        if (remaining <= 0 || _quit || Application::QuitRequested()) return true;
+        if (systemWait) {
+            // Milliseconds rounded up, so a deadline is never woken for just before it is due.
+            double ms = std::ceil(std::min(remaining, kQuitLook) * 1000.0);
+            if (SDL_WaitEventTimeout(nullptr, int(ms))) return true;
+            continue;
+        }
+        SDL_PumpEvents();
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_POLLSENTINEL - 1) ||
+            SDL_HasEvents(SDL_POLLSENTINEL + 1, SDL_LASTEVENT))
+            return true;
+        std::this_thread::sleep_for(std::chrono::duration<double>(std::min(remaining, kLookEvery)));
+    }
 }
 
 void SdlBackend::WaitUntil(double time) {

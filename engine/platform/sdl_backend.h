@@ -46,6 +46,9 @@ public:
     bool QuitRequested() const override { return _quit; }
     void Present() override;
     void WaitUntil(double time) override;
+    /// SDL's wait for an event with a timeout. Where SDL would poll every millisecond to wait
+    /// (drivers without a wait of their own, joysticks attached) it looks once a frame instead.
+    bool WaitForEvent(double time) override;
 
     RenderDevice& Device();
     /// Drawing into memory, without a window.

@@ -71,7 +71,12 @@ std::unique_ptr<SdlRenderDevice> SdlRenderDevice::CreateForWindow(SDL_Window* wi
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
         if (!renderer) Log::Warning("No accelerated renderer (", SDL_GetError(), "); drawing in software");
     }
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) {
+        // Without this SDL shows a software frame through a GPU texture, loading the GL driver
+        // (on machines without a GPU, Mesa with LLVM: 60 MB and a texture upload per frame).
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!renderer) {
         if (error) *error = SDL_GetError();
         return nullptr;

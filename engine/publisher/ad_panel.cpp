@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/frame_demand.h"
 #include "engine/core/time.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
@@ -145,6 +146,7 @@ void AdPanel::Refresh() {
 
 void AdPanel::Update() {
     if (_closed) return;
+    FrameDemand::NextFrame();  // the card pops and the countdown runs on the clock
     _elapsed += Time::UnscaledDeltaTime();
     float pop = std::min(1.0f, _elapsed / kPopSeconds);
     float scale = 0.6f + 0.4f * Evaluate(Ease::OutBack, pop);
@@ -190,6 +192,7 @@ RateConfirmation& RateConfirmation::Show(Scene& scene, const std::string& text) 
 }
 
 void RateConfirmation::Update() {
+    FrameDemand::NextFrame();
     _elapsed += Time::UnscaledDeltaTime();
     float fade = std::clamp((kSeconds - _elapsed) / 0.3f, 0.0f, 1.0f);
     float pop = 0.8f + 0.2f * Evaluate(Ease::OutBack, std::min(1.0f, _elapsed / kPopSeconds));

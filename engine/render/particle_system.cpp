@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/core/frame_demand.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/render/camera.h"
@@ -71,6 +72,7 @@ void ParticleSystem::Clear(bool withChildren) {
 }
 
 void ParticleSystem::PlaySelf() {
+    FrameDemand::NextFrame();
     if (_state == State::Paused) {
         _state = State::Playing;
         return;
@@ -150,6 +152,7 @@ void ParticleSystem::OnRendererDisabled() {
 void ParticleSystem::Update() {
     Step(_main.useUnscaledTime ? Time::UnscaledDeltaTime() : Time::DeltaTime());
     RunStopAction();
+    if (_state == State::Playing || _stopActionPending) FrameDemand::NextFrame();
 }
 
 void ParticleSystem::Simulate(float seconds, bool withChildren) {

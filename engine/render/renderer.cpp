@@ -4,14 +4,26 @@
 
 namespace cascade {
 namespace {
-std::vector<Renderer*>& List() {
-    static std::vector<Renderer*> renderers;
-    return renderers;
+// A disabled renderer leaves a hole, closed before the list is read: a board's worth of blocks
+// going back to their pools would otherwise shift the whole list once per renderer.
+struct EnabledList {
+    std::vector<Renderer*> renderers;
+    size_t holes = 0;
+};
+EnabledList& List() {
+    static EnabledList list;
+    return list;
 }
 }  // namespace
 
 const std::vector<Renderer*>& Renderer::AllEnabled() {
-    return List();
+    EnabledList& list = List();
+    if (list.holes > 0) {
+        std::erase(list.renderers, nullptr);  // keeps the order they were enabled in
+        list.holes = 0;
+        for (size_t i = 0; i < list.renderers.size(); ++i) list.renderers[i]->_enabledIndex = i;
+    }
+    return list.renderers;
 }
 
 void Renderer::SetSharedMaterial(MaterialPtr material) {
@@ -31,12 +43,17 @@ Material& Renderer::GetMaterial() {
 }
 
 void Renderer::OnEnable() {
-    List().push_back(this);
+    EnabledList& list = List();
+    if (list.holes > list.renderers.size() / 2) AllEnabled();  // never mostly holes
+    _enabledIndex = list.renderers.size();
+    list.renderers.push_back(this);
     OnRendererEnabled();
 }
 
 void Renderer::OnDisable() {
-    std::erase(List(), this);
+    EnabledList& list = List();
+    list.renderers[_enabledIndex] = nullptr;
+    ++list.holes;
     OnRendererDisabled();
 }
 

@@ -53,6 +53,7 @@ private:
     bool _ownsMaterial = false;
     int _sortingOrder = kDefaultOrder;
     float _depthBias = 0;
+    size_t _enabledIndex = 0;  // its place in the list of enabled renderers
 };
 
 }  // namespace cascade

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/frame_demand.h"
 #include "engine/core/time.h"
 #include "engine/scene/game_object.h"
 
@@ -35,6 +36,9 @@ void TrailRenderer::Render(RenderContext& context) {
 
 void TrailRenderer::LateUpdate() {
     Step(Time::DeltaTime());
+    // Still fading: a newer point than the one expired point kept at the tail.
+    if (!_points.empty() && (_points.size() > 1 || _clock - _points.back().birth <= _time))
+        FrameDemand::NextFrame();
 }
 
 void TrailRenderer::Step(float dt) {

@@ -29,6 +29,8 @@ public:
 
     /// Start for every component enabled since the last call, in the order they were enabled.
     void RunStarts();
+    /// Components enabled since the last RunStarts: the next frame must run for their Start.
+    bool HasPendingStarts() const { return !_pendingStart.empty(); }
     void Update();
     void LateUpdate();
     void FixedUpdate();

@@ -149,6 +149,7 @@ bool SceneManager::RunStep(SceneLoadOperation& op) {
     }
     Scene::SetActive(previous);
     ++op._stepsDone;
+    if (op._stepsDone == op._steps.size()) Log::Debug("Scene \"", op._name, "\" built");
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/async/scheduler_detail.h"
+#include "engine/core/frame_demand.h"
 #include "engine/tween/sequence.h"
 #include "engine/tween/tween_handle_support.h"
 
@@ -52,7 +53,10 @@ bool TweenBase<Self>::IsPlaying() const {
 
 template <typename Self>
 Self TweenBase<Self>::Play() {
-    if (TweenCore* core = Find(_id); core && !core->parent) core->playing = true;
+    if (TweenCore* core = Find(_id); core && !core->parent) {
+        core->playing = true;
+        FrameDemand::NextFrame();
+    }
     return Me();
 }
 

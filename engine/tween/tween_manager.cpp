@@ -7,6 +7,7 @@
 #include "engine/async/scheduler_detail.h"
 #include "engine/async/task_scheduler.h"
 #include "engine/core/assert.h"
+#include "engine/core/frame_demand.h"
 #include "engine/core/log.h"
 #include "engine/core/quat.h"
 #include "engine/tween/tween.h"
@@ -208,6 +209,7 @@ TweenCore& TweenManager::Create(bool sequence) {
         ++_liveTweens;
     }
     _active.push_back({&core, core.generation});
+    FrameDemand::NextFrame();  // it plays from the frame it was made in, or the next
     return core;
 }
 
@@ -220,18 +222,23 @@ void TweenManager::Update(float scaledDelta, float unscaledDelta) {
     {
         BusyScope busy(*this);
         const size_t count = _active.size();  // tweens made during this update start next frame
+        bool moved = false;
         for (size_t i = 0; i < count; ++i) {
             ActiveEntry entry = _active[i];
             TweenCore& core = *entry.core;
             if (core.generation != entry.generation || !core.alive || core.killed || core.parent) continue;
             if (!core.TargetAlive()) {
                 Kill(core, EndReason::TargetGone);
+                moved = true;
                 continue;
             }
-            if (!core.playing) continue;
+            if (!core.playing) continue;  // a paused tween needs no frames
             float delta = std::max(0.0f, core.unscaled ? unscaledDelta : scaledDelta);
             Step(core, core.elapsed + delta, false);
+            moved = true;
         }
+        // Playing on, or ended with callbacks that may have changed what a flow waits for.
+        if (moved) FrameDemand::NextFrame();
         std::erase_if(_active, [](const ActiveEntry& e) {
             return e.core->generation != e.generation || !e.core->alive || e.core->killed || e.core->parent;
         });

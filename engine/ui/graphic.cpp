@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/frame_demand.h"
 #include "engine/core/time.h"
 #include "engine/scene/game_object.h"
 #include "engine/ui/rect_transform.h"
@@ -60,6 +61,7 @@ void Graphic::CrossFadeColor(Color target, float duration) {
     _tintTo = target;
     _tintTime = 0;
     _tintDuration = duration;
+    FrameDemand::NextFrame();
 }
 
 void Graphic::Update() {
@@ -67,7 +69,10 @@ void Graphic::Update() {
     _tintTime += Time::UnscaledDeltaTime();
     float t = std::min(1.0f, _tintTime / _tintDuration);
     _tint = Color::Lerp(_tintFrom, _tintTo, t);
-    if (t >= 1) _tintDuration = 0;
+    if (t >= 1)
+        _tintDuration = 0;
+    else
+        FrameDemand::NextFrame();
 }
 
 bool Graphic::HitTest(Vec2 p) const {

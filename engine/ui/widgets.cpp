@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/frame_demand.h"
 #include "engine/core/time.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
@@ -36,6 +37,7 @@ private:
         float x = a.x + (target - a.x) * k;
         if (std::fabs(x - target) < 1e-3f) x = target;
         if (x != a.x) knob->SetAnchors({x, a.y}, {x, knob->AnchorMax().y});
+        if (x != target) FrameDemand::NextFrame();
         knob->SetPivot({x, 0.5f});
     }
     Ref<Toggle> _toggle;
@@ -141,6 +143,7 @@ private:
         float sink = pressed ? 1.0f : 0.0f;
         _sink += (sink - _sink) * k;
         if (std::fabs(_sink - sink) < 1e-3f) _sink = sink;
+        if (_sink != sink) FrameDemand::NextFrame();
         face->SetAnchoredPosition({0, _lip * (0.5f - _sink)});
         // The face, not the button, so that tweens of the button's own scale keep working.
         float scale = 1 - 0.03f * _sink;

@@ -1,5 +1,6 @@
 #include "game/effects/effect_player.h"
 
+#include "engine/core/frame_demand.h"
 #include "engine/core/time.h"
 #include "engine/scene/game_object.h"
 
@@ -48,7 +49,9 @@ void EffectPlayer::TryToStopCoroutine() {
 }
 
 void EffectPlayer::Update() {
-    if (!m_fadeCoroutine || Time::FrameCount() <= m_fadeStartFrame) return;
+    if (!m_fadeCoroutine) return;
+    FrameDemand::NextFrame();  // the fade steps once a frame
+    if (Time::FrameCount() <= m_fadeStartFrame) return;
     // The step may stop this player (ending the routine) or start another fade: run a moved-out
     // copy and keep it only if nothing replaced it meanwhile.
     uint64_t generation = m_fadeGeneration;

@@ -189,7 +189,8 @@ Task<> LevelManager::CountSwipes(Level::Difficulty difficulty, CancellationToken
     Connection counting = _entitiesManager.MovementCompleted.Subscribe([&count] { ++count; });
     const int rewardAfter = _config.GetRewardedSwipesCount(difficulty);
     while (count < rewardAfter) {
-        NextFrameWait frame(ct);
+        // The count grows only in frames a swipe keeps awake: this look needs none of its own.
+        AwakeFrameWait frame(ct);
         co_await frame;
     }
 

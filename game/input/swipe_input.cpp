@@ -101,7 +101,8 @@ void SwipeInput::RaiseKeySwipes() {
 Task<> SwipeInput::KeySwipeLoop() {
     CancellationToken ct = _loops.Token();
     for (;;) {
-        NextFrameWait nextFrame(ct);
+        // A key press wakes a resting loop by itself: this look needs no frames of its own.
+        AwakeFrameWait nextFrame(ct);
         co_await nextFrame;
         RaiseKeySwipes();
     }

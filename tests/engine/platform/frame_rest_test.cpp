@@ -1,0 +1,226 @@
+// A loop with nothing to show rests: it draws nothing and sleeps until input, a deadline or a
+// demand, and the game's clock and waits come out as if every frame had run.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/async/task.h"
+#include "engine/async/waits.h"
+#include "engine/core/frame_demand.h"
+#include "engine/core/time.h"
+#include "engine/platform/frame_loop.h"
+#include "engine/platform/headless_backend.h"
+#include "engine/platform/input.h"
+#include "engine/platform/sdl_backend.h"
+#include "engine/scene/scene.h"
+#include "engine/tween/tween.h"
+
+namespace cascade {
+namespace {
+
+struct Moment {
+    int64_t frame = -1;
+    double elapsed = -1;
+    double unscaled = -1;
+};
+
+Moment Now() {
+    return {Time::FrameCount(), Time::Elapsed(), Time::UnscaledElapsed()};
+}
+
+Task<> DelayThenQuit(float seconds, Moment* resumed, HeadlessBackend* backend) {
+    co_await Delay(seconds);
+    *resumed = Now();
+    backend->RequestQuit();
+}
+
+class FrameRestTest : public testing::Test {
+protected:
+    void SetUp() override { Time::SetTargetFrameRate(60); }
+    // Runs until the backend is asked to quit, resting or not; a guard ends runaway loops.
+    void RunToQuit(bool rests) {
+        backend.SetAllowsRest(rests);
+        loop.SetRests(rests);
+        loop.Run(100000);
+        ASSERT_TRUE(backend.QuitRequested());
+    }
+
+    HeadlessBackend backend;
+    Scene scene;
+    FrameLoop loop{backend, scene};
+};
+
+TEST_F(FrameRestTest, ADelayWakesTheLoopAtItsDeadlineWithNothingDrawnMeanwhile) {
+    Moment resumed;
+    DelayThenQuit(2.0f, &resumed, &backend).Forget();
+    RunToQuit(true);
+    EXPECT_GE(backend.Rests(), 1);
+    EXPECT_LE(loop.FramesDrawn(), 4) << "the frames before and after the rest only";
+    EXPECT_GE(resumed.elapsed, 2.0 - 1e-4);
+    EXPECT_LT(resumed.elapsed, 2.0 + 1.0 / 60);
+    EXPECT_NEAR(resumed.unscaled, backend.Now(), 1.0 / 60) << "the clock kept real time while resting";
+}
+
+TEST_F(FrameRestTest, GameTimeAndDelaysComeOutAsWithoutResting) {
+    Moment rested, ran;
+    Time::SetTimeScale(0.5f);
+    DelayThenQuit(1.5f, &rested, &backend).Forget();
+    RunToQuit(true);
+    int64_t restedFrames = loop.FramesDrawn();
+
+    FrameContext::Current().Reset();
+    Time::SetTargetFrameRate(60);
+    Time::SetTimeScale(0.5f);
+    HeadlessBackend second;
+    FrameLoop every{second, scene};
+    DelayThenQuit(1.5f, &ran, &second).Forget();
+    every.SetRests(false);
+    every.Run(100000);
+    Time::SetTimeScale(1);
+
+    EXPECT_EQ(ran.frame, 181) << "3 s of real time at 60 frames a second, plus the first frame";
+    EXPECT_NEAR(rested.elapsed, ran.elapsed, 1.0 / 60);
+    EXPECT_NEAR(rested.unscaled, ran.unscaled, 1.0 / 60);
+    EXPECT_NEAR(rested.unscaled, 3.0, 1.0 / 60) << "scaled by a half, 1.5 s take 3 s";
+    EXPECT_LT(restedFrames, 10);
+    EXPECT_GT(every.FramesDrawn(), 170);
+}
+
+TEST_F(FrameRestTest, ATweenKeepsEveryFrameDrawnUntilItEnds) {
+    float value = 0;
+    Tween tween = UnboundTweenTo([&] { return value; }, [&](float v) { value = v; }, 1.0f, 0.5f);
+    Moment ended, resumed;
+    tween.OnComplete([&] { ended = Now(); });
+    DelayThenQuit(3.0f, &resumed, &backend).Forget();
+    RunToQuit(true);
+    EXPECT_EQ(value, 1.0f);
+    EXPECT_EQ(ended.frame, 31) << "created before the first frame, which advances it by 0";
+    EXPECT_GE(loop.FramesDrawn(), 31);
+    EXPECT_LE(loop.FramesDrawn(), 35) << "then the loop rests until the delay";
+    EXPECT_NEAR(resumed.elapsed, 3.0, 1.0 / 60);
+}
+
+TEST_F(FrameRestTest, AConditionSetByATweenCallbackResumesInTheSameFrameAsWithoutResting) {
+    auto run = [&](bool rests, HeadlessBackend& b) {
+        FrameContext::Current().Reset();
+        Time::SetTargetFrameRate(60);
+        FrameLoop l{b, scene};
+        bool flag = false;
+        float value = 0;
+        UnboundTweenTo([&] { return value; }, [&](float v) { value = v; }, 1.0f, 0.25f).OnComplete([&] {
+            flag = true;
+        });
+        Moment resumed;
+        auto flow = [](const bool* f, Moment* at, HeadlessBackend* quit) -> Task<> {
+            co_await WaitUntil(*f);
+            *at = Now();
+            co_await Delay(1.0f);
+            quit->RequestQuit();
+        };
+        flow(&flag, &resumed, &b).Forget();
+        b.SetAllowsRest(rests);
+        l.SetRests(rests);
+        l.Run(100000);
+        return resumed;
+    };
+    HeadlessBackend first, second;
+    Moment rested = run(true, first);
+    Moment ran = run(false, second);
+    EXPECT_EQ(rested.frame, ran.frame);
+    EXPECT_NEAR(rested.elapsed, ran.elapsed, 1e-6);
+    EXPECT_GE(first.Rests(), 1);
+}
+
+TEST_F(FrameRestTest, AFlowLookingOnceAnAwakeFrameLetsTheLoopRest) {
+    int passes = 0;
+    auto look = [](int* count) -> Task<> {
+        for (;;) {
+            AwakeFrameWait frame({});
+            co_await frame;
+            ++*count;
+        }
+    };
+    look(&passes).Forget();
+    Moment resumed;
+    DelayThenQuit(1.0f, &resumed, &backend).Forget();
+    RunToQuit(true);
+    EXPECT_LE(loop.FramesDrawn(), 4);
+    EXPECT_EQ(passes, loop.FramesDrawn()) << "once in every frame that ran (it began before the first)";
+    EXPECT_NEAR(resumed.elapsed, 1.0, 1.0 / 60);
+
+    // Awake, it resumes every frame like NextFrame.
+    loop.RunFrames(10);
+    EXPECT_EQ(passes, loop.FramesDrawn());
+}
+
+TEST_F(FrameRestTest, ADemandOrHeldInputKeepsTheLoopAwake) {
+    backend.SetAllowsRest(true);
+    loop.Run(2);
+    loop.RunFrames(1);
+    EXPECT_GT(loop.NeedsFrameBy(backend.Now()), backend.Now() + 1e6) << "nothing to do: only an event";
+    FrameDemand::NextFrame();
+    EXPECT_LE(loop.NeedsFrameBy(backend.Now()), backend.Now());
+    EXPECT_GT(loop.NeedsFrameBy(backend.Now()), backend.Now() + 1e6) << "taken once";
+    FrameDemand::At(Time::UnscaledElapsed() + 0.5);
+    EXPECT_NEAR(loop.NeedsFrameBy(backend.Now()), backend.Now() + 0.5, 1e-9);
+    backend.KeyDown(KeyCode::Left);
+    loop.RunFrames(1);
+    EXPECT_LE(loop.NeedsFrameBy(backend.Now()), backend.Now()) << "a key held";
+    backend.KeyUp(KeyCode::Left);
+    loop.RunFrames(1);
+    EXPECT_LE(loop.NeedsFrameBy(backend.Now()), backend.Now()) << "a key released this frame";
+    loop.RunFrames(1);
+    EXPECT_GT(loop.NeedsFrameBy(backend.Now()), backend.Now() + 1e6);
+}
+
+TEST_F(FrameRestTest, ALimitInFramesIsALimitInTimeWhileResting) {
+    backend.SetAllowsRest(true);
+    loop.Run(120);
+    EXPECT_NEAR(backend.Now(), 2.0, 1.0 / 60) << "120 frames' time, most of it slept through";
+    EXPECT_LE(loop.FramesDrawn(), 3);
+}
+
+TEST_F(FrameRestTest, HeadlessRunsKeepTheirFixedStepUnlessAllowedToRest) {
+    loop.Run(61);
+    EXPECT_EQ(loop.FramesDrawn(), 61);
+    EXPECT_EQ(backend.Rests(), 0);
+    EXPECT_NEAR(Time::Elapsed(), 1.0, 1e-6);
+}
+
+// The window's backend: SDL's wait ends the rest when an event comes.
+TEST(FrameRestSdlTest, AnEventWakesARestingWindow) {
+    if (!SDL_getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    std::string error;
+    auto backend = SdlBackend::Create({}, &error);
+    ASSERT_TRUE(backend) << error;
+    Time::SetTargetFrameRate(60);
+    Scene scene;
+    FrameLoop loop{*backend, scene};
+    int64_t drawnAtKey = -1;
+    loop.SetRenderer([&] {
+        if (Input::GetKeyDown(KeyCode::Escape)) {
+            drawnAtKey = loop.FramesDrawn();
+            backend->RequestQuit();
+        }
+    });
+    std::thread press([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        SDL_Event key{};
+        key.type = SDL_KEYDOWN;
+        key.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+        SDL_PushEvent(&key);
+    });
+    loop.Run(100000);  // without the key, the guard would take half an hour of frames
+    press.join();
+    EXPECT_TRUE(backend->QuitRequested());
+    EXPECT_LE(drawnAtKey, 4) << "the loop rested from its second frame until the key";
+}
+
+}  // namespace
+}  // namespace cascade
