@@ -229,7 +229,7 @@ int main(int argc, char** argv) {
     std::string error;
     if (!EnsureDataFolder(&error)) return Fail("--data-dir: " + error);
     if (!o.appId.empty()) Application::SetIdentifier(o.appId);
-    Application::SetPlatform(o.headless ? RuntimePlatform::Headless : RuntimePlatform::LinuxPlayer);
+    if (o.headless) Application::SetPlatform(RuntimePlatform::Headless);  // else the build's own
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
 
