@@ -253,7 +253,7 @@ int main(int argc, char** argv) {
     // memory, the publisher that nothing is cached or recorded.
     if (!EnsureDataFolder(&error)) Log::Warning("No data folder: ", error);
     if (!o.appId.empty()) Application::SetIdentifier(o.appId);
-    Application::SetPlatform(o.headless ? RuntimePlatform::Headless : RuntimePlatform::LinuxPlayer);
+    if (o.headless) Application::SetPlatform(RuntimePlatform::Headless);  // else the build's own
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
 

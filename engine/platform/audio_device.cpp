@@ -1,7 +1,9 @@
 #include "engine/platform/audio_device.h"
 
 #include <SDL.h>
+#ifndef __EMSCRIPTEN__
 #include <SDL_mixer.h>
+#endif
 
 #include <algorithm>
 #include <vector>
@@ -40,6 +42,55 @@ AudioDevice::~AudioDevice() {
     Close();
 }
 
+#ifdef __EMSCRIPTEN__
+namespace {
+SDL_AudioDeviceID gDevice = 0;
+}
+
+// The browser: SDL's own audio on a Web Audio context, fed from the mixer; no SDL2_mixer. The
+// page resumes the context at the first touch, click or key, as browsers require.
+bool AudioDevice::Open(int frequency, int channels, int bufferFrames) {
+    if (_open) return true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        _error = SDL_GetError();
+        Log::Warning("No sound: ", _error);
+        return false;
+    }
+    SDL_AudioSpec want{}, have{};
+    want.freq = frequency;
+    want.format = AUDIO_S16SYS;
+    want.channels = Uint8(std::clamp(channels, 1, 2));
+    want.samples = Uint16(bufferFrames);
+    want.callback = Feed;
+    gDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (gDevice == 0) {
+        _error = SDL_GetError();
+        Log::Warning("No sound device (", _error, "); the game stays silent");
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    _frequency = have.freq;
+    _channels = have.channels;
+    gFrequency = _frequency > 0 ? _frequency : frequency;
+    gChannels = std::clamp(_channels, 1, 2);
+    gBuffer.assign(size_t(have.samples) * size_t(gChannels) * 2, 0.0f);
+    AudioMixer::Instance().SetHasDevice(true);
+    SDL_PauseAudioDevice(gDevice, 0);
+    _open = true;
+    _error.clear();
+    Log::Debug("Sound device open: ", _frequency, " Hz, ", _channels, " channels");
+    return true;
+}
+
+void AudioDevice::Close() {
+    if (!_open) return;
+    SDL_CloseAudioDevice(gDevice);
+    gDevice = 0;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    AudioMixer::Instance().SetHasDevice(false);
+    _open = false;
+}
+#else
 bool AudioDevice::Open(int frequency, int channels, int bufferFrames) {
     if (_open) return true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -74,5 +125,6 @@ void AudioDevice::Close() {
     AudioMixer::Instance().SetHasDevice(false);
     _open = false;
 }
+#endif
 
 }  // namespace cascade

@@ -4,8 +4,9 @@
 
 namespace cascade {
 
-/// The sound output, opened through SDL2_mixer and fed from the AudioMixer. Where there is no
-/// sound device the game stays silent and goes on: Open() reports it and IsOpen() stays false.
+/// The sound output, opened through SDL2_mixer (SDL's own audio in the browser) and fed from the
+/// AudioMixer. Where there is no sound device the game stays silent and goes on: Open() reports
+/// it and IsOpen() stays false.
 class AudioDevice {
 public:
     static AudioDevice& Shared();

@@ -3,9 +3,28 @@
 #include <cstdlib>
 #include <system_error>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include "engine/storage/sqlite_store.h"
+#endif
+
 namespace cascade {
 namespace {
 std::filesystem::path gOverride;
+
+#ifdef __EMSCRIPTEN__
+// In the browser the folder lives in memory over IndexedDB (the page mounts it before main):
+// every committed write of the store is copied out at once, so a closed tab loses nothing.
+const bool gPersistCommits = [] {
+    SqliteStore::SetCommitListener([](const std::string&) {
+        EM_ASM({
+            if (Module.cascadePersist) Module.cascadePersist();
+        });
+    });
+    return true;
+}();
+#endif
 
 std::filesystem::path FromEnvironment(const char* name) {
     const char* value = std::getenv(name);

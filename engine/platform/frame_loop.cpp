@@ -11,6 +11,11 @@
 #include "engine/core/frame_demand.h"
 #include "engine/core/log.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <emscripten/stack.h>
+#endif
+
 #include "engine/core/time.h"
 #include "engine/platform/application.h"
 #include "engine/platform/backend.h"
@@ -113,7 +118,71 @@ double FrameLoop::NeedsFrameBy(double frameStart) {
     return frameStart + (due - Time::UnscaledElapsed());
 }
 
+#ifdef __EMSCRIPTEN__
+namespace {
+// The browser calls the loop once per animation frame; nothing may block its thread.
+struct BrowserRun {
+    FrameLoop* loop;
+    int64_t maxFrames;
+    int64_t frames = 0;
+    int interval = 0;
+};
+
+void BrowserFrame(void* arg) {
+    auto* run = static_cast<BrowserRun*>(arg);
+    FrameLoop& loop = *run->loop;
+    FrameContext::Scope current(loop.Context());
+    auto quitting = [&] { return loop.GetBackend().QuitRequested() || Application::QuitRequested(); };
+    if (quitting() || (run->maxFrames > 0 && run->frames >= run->maxFrames)) {
+        emscripten_cancel_main_loop();
+        if (quitting()) loop.Shutdown();
+        return;
+    }
+    loop.Frame();
+    ++run->frames;
+    // Animation frames come at the display's rate; a lower target skips some of them.
+    int fps = Time::TargetFrameRate();
+    int interval = fps > 0 ? std::max(1, int(std::lround(60.0 / fps))) : 1;
+    if (interval != run->interval) {
+        run->interval = interval;
+        emscripten_set_main_loop_timing(EM_TIMING_RAF, interval);
+    }
+}
+}  // namespace
+#endif
+
 void FrameLoop::Run(int64_t maxFrames) {
+#ifdef __EMSCRIPTEN__
+    // Never returns: the browser drives the frames from here on, and what the caller keeps on
+    // its stack stays alive for them.
+    static BrowserRun run{this, maxFrames};
+    run = BrowserRun{this, maxFrames};
+    // Leaving for the browser unwinds the C++ stack through emscripten's exception wrappers,
+    // which give the stack back up to main's frame. The caller's locals would then lie in free
+    // stack that every later call from the page (frames, touches, fetches) overwrites; so once
+    // main has returned to the page, the stack starts below this call for good.
+    uintptr_t below = (emscripten_stack_get_current() - 4096) & ~uintptr_t(15);
+    EM_ASM(
+        {
+            var top = $0;
+            var settled = false;
+            var settle = function() {
+                if (settled) return;
+                settled = true;
+                stackRestore(top);
+            };
+            Module.postRun = Module.postRun || [];
+            if (typeof Module.postRun == "function") Module.postRun = [Module.postRun];
+            Module.postRun.unshift(settle);
+            var before = Module.preMainLoop;
+            Module.preMainLoop = function() {
+                settle();
+                if (before) return before();
+            };
+        },
+        below);
+    emscripten_set_main_loop_arg(BrowserFrame, &run, 0, true);
+#endif
     FrameContext::Scope current(_context);  // the pacing reads this loop's clock
     auto quitting = [&] { return _backend.QuitRequested() || Application::QuitRequested(); };
     for (int64_t n = 0; (maxFrames <= 0 || n < maxFrames) && !quitting(); ++n) {

@@ -40,6 +40,10 @@ public:
     /// the frames had been run, and `maxFrames` counts the frames slept through. Not while a
     /// capture rate is set, without a target rate, with SetRests(false), or on a backend that
     /// cannot wait for events (headless by default).
+    ///
+    /// In the browser the page's animation frames drive the loop (a hidden tab gets none) and
+    /// Run never returns to its caller, whose locals stay alive for the frames; it does not rest
+    /// there yet: every animation frame runs a frame.
     void Run(int64_t maxFrames = 0);
     /// Whether Run may rest (true by default, unless the environment sets CASCADE_REST=0).
     void SetRests(bool rests) { _rests = rests; }

@@ -7,6 +7,10 @@
 #include <cmath>
 #include <thread>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "engine/core/log.h"
 #include "engine/platform/application.h"
 #include "engine/platform/screen.h"
@@ -199,8 +203,26 @@ void SdlBackend::UpdateScreen() {
         if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(_window), &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
             dpi = ddpi * float(drawable.x) / float(std::max(1, window.x));
     }
+#ifdef __EMSCRIPTEN__
+    // A phone's browser: the page's safe-area insets in CSS pixels, top, right, bottom, left.
+    double insets[4] = {};
+    EM_ASM(
+        {
+            if (Module.cascadeSafeArea) Module.cascadeSafeArea($0);
+        },
+        insets);
+    float k = float(drawable.x) / float(std::max(1, window.x));
+    float top = float(insets[0]) * k, right = float(insets[1]) * k, bottom = float(insets[2]) * k,
+          left = float(insets[3]) * k;
+    Screen::Set(drawable.x, drawable.y,
+                Rect(left, bottom, std::max(0.0f, float(drawable.x) - left - right),
+                     std::max(0.0f, float(drawable.y) - top - bottom)),
+                96.0f * k);
+    (void)dpi;
+#else
     // Desktop windows have no notch or rounded corners: the whole window is safe.
     Screen::Set(drawable.x, drawable.y, Rect(0, 0, float(drawable.x), float(drawable.y)), dpi);
+#endif
 }
 
 Vec2 SdlBackend::WindowToScreen(float x, float y) const {

@@ -1,9 +1,14 @@
 #include "engine/platform/web_request.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/fetch.h>
+#else
 #include <curl/curl.h>
+#endif
 
 #include <atomic>
 #include <cctype>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -39,6 +44,46 @@ bool IsHttpAddress(const std::string& url) {
     return starts("http://") || starts("https://");
 }
 
+#ifdef __EMSCRIPTEN__
+// The browser's fetch: it follows redirects itself and ends on the page's thread, between frames.
+void FetchEnded(emscripten_fetch_t* fetch) {
+    auto* held = static_cast<std::shared_ptr<detail::WebRequestState>*>(fetch->userData);
+    detail::WebRequestState& state = **held;
+    state.code = fetch->status;
+    if (fetch->status >= 400) {
+        state.result = WebRequestResult::ProtocolError;
+        state.error = "HTTP status " + std::to_string(fetch->status);
+    } else if (fetch->status == 0) {
+        state.result = WebRequestResult::ConnectionError;
+        state.error =
+            fetch->statusText[0] ? fetch->statusText : "no answer (offline, refused, timed out or blocked)";
+    } else if (fetch->numBytes > WebRequest::kMaxAnswerBytes) {
+        state.result = WebRequestResult::ConnectionError;
+        state.error =
+            "the answer is larger than " + std::to_string(WebRequest::kMaxAnswerBytes >> 20) + " MiB";
+    } else {
+        state.result = WebRequestResult::Success;
+        state.text.assign(fetch->data, size_t(fetch->numBytes));
+    }
+    state.done.store(true, std::memory_order_release);
+    emscripten_fetch_close(fetch);
+    delete held;
+}
+
+// The browser sets its own connection time limit; the whole request keeps ours.
+void StartTransfer(std::shared_ptr<detail::WebRequestState> state, const std::string& url, long timeoutMs,
+                   long /*connectTimeoutMs*/) {
+    emscripten_fetch_attr_t attr;
+    emscripten_fetch_attr_init(&attr);
+    std::strcpy(attr.requestMethod, "GET");
+    attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
+    attr.timeoutMSecs = static_cast<unsigned long>(timeoutMs);
+    attr.onsuccess = FetchEnded;
+    attr.onerror = FetchEnded;
+    attr.userData = new std::shared_ptr<detail::WebRequestState>(std::move(state));
+    emscripten_fetch(&attr, url.c_str());
+}
+#else
 size_t Append(char* data, size_t size, size_t count, void* out) {
     auto* state = static_cast<detail::WebRequestState*>(out);
     // Returning less than was given ends the transfer: an endless answer must not fill the memory.
@@ -91,6 +136,14 @@ void Transfer(std::shared_ptr<detail::WebRequestState> state, std::string url, l
     state->done.store(true, std::memory_order_release);
 }
 
+void StartTransfer(std::shared_ptr<detail::WebRequestState> state, const std::string& url, long timeoutMs,
+                   long connectTimeoutMs) {
+    static std::once_flag init;
+    std::call_once(init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::thread(Transfer, std::move(state), url, timeoutMs, connectTimeoutMs).detach();
+}
+#endif
+
 }  // namespace
 
 bool WebRequestWait::ReadyNow() {
@@ -121,9 +174,7 @@ WebRequestWait WebRequest::Send(const CancellationToken& token) {
             _state->done = true;
             _state->delivered = true;
         } else {
-            static std::once_flag init;
-            std::call_once(init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-            std::thread(Transfer, _state, _url, long(_timeout * 1000), long(_connectTimeout * 1000)).detach();
+            StartTransfer(_state, _url, long(_timeout * 1000), long(_connectTimeout * 1000));
         }
     }
     return WebRequestWait(_state, token);

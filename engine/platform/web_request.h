@@ -1,6 +1,7 @@
 #pragma once
 
-// A plain HTTP(S) GET sent on a background thread and awaited from a flow:
+// A plain HTTP(S) GET sent on a background thread (the browser's fetch in the browser build) and
+// awaited from a flow:
 //
 //   WebRequest probe("https://example.com/");
 //   co_await probe.Send(ct);                   // resumes in the update phase once it has ended

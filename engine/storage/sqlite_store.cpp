@@ -82,7 +82,22 @@ void CopyRows(sqlite3_stmt* all, KeyValueStore& target) {
     }
 }
 
+std::function<void(const std::string&)>& CommitListener() {
+    static std::function<void(const std::string&)> listener;
+    return listener;
+}
+
 }  // namespace
+
+void SqliteStore::SetCommitListener(std::function<void(const std::string& path)> listener) {
+    CommitListener() = std::move(listener);
+}
+
+void SqliteStore::Committed() const {
+    // Inside a transaction nothing is on disk until its commit, which tells then.
+    if (_db && !sqlite3_get_autocommit(_db)) return;
+    if (CommitListener()) CommitListener()(_path);
+}
 
 SqliteStore::SqliteStore(const std::string& path, std::chrono::milliseconds busyTimeout)
     : _path(path), _busyTimeout(busyTimeout) {
@@ -253,7 +268,10 @@ bool SqliteStore::BeginTransaction() {
 bool SqliteStore::CommitTransaction() {
     if (!_db || sqlite3_get_autocommit(_db)) return true;  // none was begun
     char* message = nullptr;
-    if (sqlite3_exec(_db, "COMMIT", nullptr, nullptr, &message) == SQLITE_OK) return true;
+    if (sqlite3_exec(_db, "COMMIT", nullptr, nullptr, &message) == SQLITE_OK) {
+        Committed();
+        return true;
+    }
     Log::Warning("store ", _path, ": cannot keep the last writes (", message ? message : sqlite3_errmsg(_db),
                  "): none of them is kept");
     sqlite3_free(message);
@@ -300,6 +318,7 @@ bool SqliteStore::Put(const std::string& key, Kind kind, const void* value) {
     if (!stored) Failed("write", key);
     sqlite3_reset(_upsert);
     sqlite3_clear_bindings(_upsert);
+    if (stored) Committed();
     return stored;
 }
 
@@ -349,12 +368,16 @@ bool SqliteStore::DeleteKey(const std::string& key) {
     bool deleted = rc == SQLITE_OK && sqlite3_step(_delete) == SQLITE_DONE;
     if (!deleted) Failed("delete", key);
     sqlite3_reset(_delete);
+    if (deleted) Committed();
     return deleted;
 }
 
 bool SqliteStore::DeleteAll() {
     char* message = nullptr;
-    if (sqlite3_exec(_db, "DELETE FROM kv", nullptr, nullptr, &message) == SQLITE_OK) return true;
+    if (sqlite3_exec(_db, "DELETE FROM kv", nullptr, nullptr, &message) == SQLITE_OK) {
+        Committed();
+        return true;
+    }
     Log::Warning("store ", _path, ": cannot delete every key: ", message ? message : sqlite3_errmsg(_db));
     sqlite3_free(message);
     return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -44,6 +45,11 @@ public:
     bool IsReadOnly() const;
     /// Writes every value this store holds into `target` (a store kept in memory instead).
     void CopyInto(KeyValueStore& target) const;
+    /// Called with the file's path after every committed write or delete, on the thread that
+    /// wrote: a platform whose files live in memory (the browser) copies them out there. One
+    /// for the process; an empty function removes it.
+    static void SetCommitListener(std::function<void(const std::string& path)> listener);
+
     /// The longest key, value or row in bytes the store takes (SQLite's limit unless lowered);
     /// answers the limit in force.
     int SetLengthLimit(int bytes);
@@ -62,6 +68,7 @@ private:
     bool Put(const std::string& key, Kind kind, const void* value);
     bool Fetch(const std::string& key, Kind kind, int64_t* i, double* f, std::string* s) const;
     bool Failed(const char* what, const std::string& key) const;
+    void Committed() const;
 
     std::string _path;
     std::string _setAside;

@@ -1,8 +1,8 @@
 #include "game/tools/game_script.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -63,11 +63,17 @@ bool SameText(const std::string& a, const char* b) {
            });
 }
 
+// A plain decimal number, as std::from_chars reads one (no sign '+', spaces or hex); strtod
+// does the reading, since not every standard library (the browser build's) has from_chars for
+// doubles.
 std::optional<double> Number(const std::string& token) {
-    double value = 0;
-    auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
-    if (error != std::errc() || end != token.data() + token.size() || !std::isfinite(value))
-        return std::nullopt;
+    size_t digit = !token.empty() && token[0] == '-' ? 1 : 0;
+    if (digit >= token.size()) return std::nullopt;
+    if (!std::isdigit(static_cast<unsigned char>(token[digit])) && token[digit] != '.') return std::nullopt;
+    if (token.find_first_of("xX") != std::string::npos) return std::nullopt;
+    char* end = nullptr;
+    double value = std::strtod(token.c_str(), &end);
+    if (end != token.c_str() + token.size() || !std::isfinite(value)) return std::nullopt;
     return value;
 }
 

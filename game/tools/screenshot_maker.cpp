@@ -1,8 +1,10 @@
 #include "game/tools/screenshot_maker.h"
 
 #include <algorithm>
-#include <charconv>
 #include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "engine/async/waits.h"
@@ -16,11 +18,20 @@ namespace cascade {
 
 namespace {
 
-/// A float in its shortest decimal text: 1242 stays "1242", 1242.5 is "1242.5".
+/// A float in its shortest decimal text: 1242 stays "1242", 1242.5 is "1242.5". Not
+/// std::to_chars: not every standard library (the browser build's) has it for floats.
 std::string FloatText(float value) {
-    char buffer[32];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return ec == std::errc() ? std::string(buffer, end) : std::string("0");
+    if (!std::isfinite(value)) return "0";
+    char buffer[64];
+    if (value == std::trunc(value) && std::fabs(value) < 1e15f) {
+        std::snprintf(buffer, sizeof buffer, "%.0f", double(value));
+        return buffer;
+    }
+    for (int digits = 1; digits <= 9; ++digits) {
+        std::snprintf(buffer, sizeof buffer, "%.*g", digits, double(value));
+        if (std::strtof(buffer, nullptr) == value) break;
+    }
+    return buffer;
 }
 
 /// A name as one file name: separators, dots that could climb out and other unsafe characters

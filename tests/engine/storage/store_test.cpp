@@ -9,6 +9,7 @@
 #include <fstream>
 #include <limits>
 #include <thread>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/storage/json_store.h"
@@ -318,6 +319,34 @@ TEST(SqliteStore, AValueOrKeyOverTheLengthLimitIsRefusedWithAShortLine) {
     ASSERT_EQ(log.Lines().size(), 1u);
     EXPECT_LT(log.Lines()[0].second.size(), 300u) << log.Lines()[0].second;
     EXPECT_NE(log.Lines()[0].second.find("(5000 bytes)"), std::string::npos) << log.Lines()[0].second;
+}
+
+TEST(SqliteStore, TheCommitListenerHearsEveryCommittedWriteAndNoFailedOne) {
+    // The browser copies the file out of memory on each call; a write it misses is lost there.
+    TempDir dir;
+    std::vector<std::string> heard;
+    SqliteStore::SetCommitListener([&](const std::string& path) { heard.push_back(path); });
+    {
+        SqliteStore store(dir.File("store.db"));
+        ASSERT_TRUE(heard.empty()) << "opening writes nothing the player made";
+        ASSERT_EQ(store.SetLengthLimit(1000), 1000);
+        store.SetInt("CurrentIndex", 3);
+        store.SetFloat("Volume", 0.5f);
+        store.SetString("Palette", "Sea");
+        store.DeleteKey("Palette");
+        EXPECT_EQ(heard.size(), 4u);
+        LogCapture log;
+        EXPECT_FALSE(store.SetString("CompletedLevels", std::string(2000, '1')));
+        EXPECT_FALSE(store.SetFloat("Volume", std::nanf("")));
+        EXPECT_EQ(heard.size(), 4u) << "a refused write was announced";
+        EXPECT_TRUE(store.DeleteAll());
+    }
+    SqliteStore::SetCommitListener({});
+    ASSERT_EQ(heard.size(), 5u);
+    for (const std::string& path : heard) EXPECT_EQ(path, dir.File("store.db"));
+    SqliteStore again(dir.File("store.db"));
+    again.SetInt("CurrentIndex", 4);
+    EXPECT_EQ(heard.size(), 5u) << "a removed listener was called";
 }
 
 TEST(KeyValueStore, KeyForLogCutsLongKeysOnACharacterBoundary) {

@@ -1,0 +1,225 @@
+#!/usr/bin/env python3
+"""The game in headless Chromium: served on loopback, opened as a phone opens it, played by touch,
+checked by the pixels of its screenshots, reloaded to see that the progress was kept."""
+import argparse
+import gzip
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cdp  # noqa: E402
+
+PAGE_FILES = ("index.html", "index.js", "index.wasm", "index.data")
+SIZE_LIMIT = 5 * 1024 * 1024
+WIDTH, HEIGHT = 390, 844  # a phone's CSS pixels, portrait
+
+
+class Failure(Exception):
+    pass
+
+
+class Run:
+    def __init__(self):
+        self.passed, self.failed = 0, 0
+
+    def check(self, name, condition, detail=""):
+        if condition:
+            self.passed += 1
+            print(f"ok: {name}")
+        else:
+            self.failed += 1
+            print(f"FAIL: {name}" + (f" ({detail})" if detail else ""))
+        return condition
+
+
+def console_lines(browser, since=0):
+    lines = []
+    for event in browser.events[since:]:
+        if event["method"] == "Runtime.consoleAPICalled":
+            lines.append(" ".join(str(a.get("value", a.get("description", ""))) for a in event["params"]["args"]))
+        elif event["method"] == "Runtime.exceptionThrown":
+            details = event["params"]["exceptionDetails"]
+            lines.append("uncaught: " + details.get("exception", {}).get("description", details.get("text", "")))
+    return lines
+
+
+def wait_for_line(browser, pattern, since, seconds):
+    """The first match of `pattern` in the page's console after event `since`, waiting up to `seconds`."""
+    deadline = time.monotonic() + seconds
+    while True:
+        for line in console_lines(browser, since):
+            # "cascade: ..." is the game refusing to start, as on the command line.
+            if line.startswith(("uncaught: ", "cascade: ")) or "Aborted(" in line:
+                raise Failure("the page failed: " + line)
+            match = re.search(pattern, line)
+            if match:
+                return match
+        if time.monotonic() > deadline:
+            tail = "\n  ".join(console_lines(browser)[-15:])
+            raise Failure(f"no console line matching {pattern!r} within {seconds} s; the last lines:\n  {tail}")
+        browser.pump(0.1)
+
+
+def is_background(pixel):
+    r, g, b = pixel
+    return b > r + 10 and max(pixel) < 110  # the dark blue behind the board
+
+
+def is_block(pixel):
+    # The blocks' bright pastel faces; the floor, the platform and the background are dull.
+    return max(pixel) > 150 and max(pixel) - min(pixel) > 60
+
+
+def board_signature(shot):
+    """Which cells of a coarse grid over the middle of the screen show block colour."""
+    cells = []
+    left, right, top, bottom = int(shot.width * 0.05), int(shot.width * 0.95), int(shot.height * 0.2), int(shot.height * 0.8)
+    columns, rows = 12, 16
+    for row in range(rows):
+        for column in range(columns):
+            x0 = left + (right - left) * column // columns
+            y0 = top + (bottom - top) * row // rows
+            x1 = left + (right - left) * (column + 1) // columns
+            y1 = top + (bottom - top) * (row + 1) // rows
+            pixels = shot.region(x0, y0, x1, y1, step=3)
+            cells.append(sum(map(is_block, pixels)) * 4 > len(pixels))
+    return cells
+
+
+def settled(browser, seconds=15):
+    """A screenshot once the board has stopped moving: two in a row alike, half a second apart."""
+    browser.pump(0.5)
+    shot = browser.screenshot()
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        browser.pump(0.5)
+        again = browser.screenshot()
+        if board_signature(again) == board_signature(shot):
+            return again
+        shot = again
+    return shot
+
+
+def check_game_frame(run, shot, name):
+    # Below the board, clear of the interface at the top: only the background.
+    low = shot.region(0, int(shot.height * 0.86), shot.width, shot.height, step=6)
+    run.check(f"{name}: the bottom of the screen is the dark blue background",
+              sum(map(is_background, low)) > 0.9 * len(low), f"{sum(map(is_background, low))} of {len(low)}")
+    blocks = sum(board_signature(shot))
+    run.check(f"{name}: numbered blocks are drawn on the board", blocks >= 2, f"{blocks} grid cells of block colour")
+    middle = shot.region(0, int(shot.height * 0.2), shot.width, int(shot.height * 0.8), step=5)
+    run.check(f"{name}: the board is more than a flat fill", len(set(middle)) > 50, f"{len(set(middle))} colours")
+
+
+def served_sizes(base):
+    sizes = {}
+    for name in PAGE_FILES:
+        request = urllib.request.Request(base + name, headers={"Accept-Encoding": "gzip"})
+        with urllib.request.urlopen(request, timeout=30) as answer:
+            body = answer.read()
+            sizes[name] = (len(body), len(gzip.decompress(body)) if answer.headers.get("Content-Encoding") == "gzip" else len(body))
+    return sizes
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--root", required=True, help="the built page (build-web/web)")
+    parser.add_argument("--screenshot", help="also write the game's screen after the reload here")
+    parser.add_argument("--figures", help="append the size and start figures to this file")
+    args = parser.parse_args()
+
+    run = Run()
+    work = tempfile.mkdtemp(prefix="cascade-web-test-")
+    port_file = os.path.join(work, "port")
+    server = subprocess.Popen([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), "serve.py"),
+                               "--root", args.root, "--port", "0", "--port-file", port_file],
+                              stdout=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+    browser = None
+    try:
+        deadline = time.monotonic() + 20
+        while not os.path.exists(port_file):
+            if server.poll() is not None or time.monotonic() > deadline:
+                raise Failure("the page's server did not start")
+            time.sleep(0.05)
+        base = f"http://127.0.0.1:{open(port_file).read().strip()}/"
+
+        sizes = served_sizes(base)
+        total = sum(sent for sent, _ in sizes.values())
+        run.check("the first download is at most 5 MiB compressed", total <= SIZE_LIMIT,
+                  f"{total / 1048576:.2f} MiB")
+
+        browser = cdp.Browser(WIDTH, HEIGHT)
+        for domain in ("Runtime.enable", "Page.enable", "Log.enable"):
+            browser.page(domain)
+        browser.page("Emulation.setDeviceMetricsOverride", width=WIDTH, height=HEIGHT, deviceScaleFactor=1, mobile=True)
+        browser.page("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+
+        # Advertisements would cover the board at random; the rest is the game as a player gets it.
+        url = base + "?ads=never"
+        mark = len(browser.events)
+        browser.page("Page.navigate", url=url)
+        first = wait_for_line(browser, r"Started level (\S+)", mark, 90).group(1)
+        run.check("the game starts its first level", bool(first), first)
+        timing = browser.evaluate(
+            "({load: performance.getEntriesByType('navigation')[0].loadEventEnd,"
+            " firstFrame: Module.cascadeFirstFrame || 0})")
+        run.check("the loading screen's first frame is drawn", timing["firstFrame"] > 0)
+        # A figure, not a check: a busy machine may take longer (docs/performance.md).
+        print(f"figure: first frame {timing['firstFrame']:.0f} ms after the page's start "
+              f"(goal: within 1 s), page loaded at {timing['load']:.0f} ms")
+        before = settled(browser)  # the board's entrance
+        check_game_frame(run, before, "first level")
+
+        # The first tutorial is won by a swipe right and then one up, across the middle of the screen.
+        mark = len(browser.events)
+        cx, cy = WIDTH / 2, HEIGHT / 2
+        audio = "(Module.SDL2 && Module.SDL2.audioContext) ? Module.SDL2.audioContext.state : 'none'"
+        silent = browser.evaluate(audio)
+        browser.swipe((cx - 110, cy), (cx + 110, cy))
+        moved = settled(browser)  # resuming the sound takes a moment too
+        heard = browser.evaluate(audio)
+        run.check("sound is running after the first touch", heard == "running",
+                  f"before the touch: {silent}, after: {heard}")
+        run.check("a swipe by touch moves the blocks", board_signature(moved) != board_signature(before))
+        browser.swipe((cx, cy + 110), (cx, cy - 110))
+        second = wait_for_line(browser, r"Started level (\S+)", mark, 30).group(1)
+        run.check("winning the level starts the next one", second != first, f"{first} then {second}")
+
+        deadline = time.monotonic() + 10
+        while browser.evaluate("Module.cascadeSaving()") and time.monotonic() < deadline:
+            browser.pump(0.1)
+        run.check("the progress is written to the browser's storage", not browser.evaluate("Module.cascadeSaving()"))
+
+        mark = len(browser.events)
+        browser.page("Page.reload", ignoreCache=True)
+        again = wait_for_line(browser, r"Started level (\S+)", mark, 90).group(1)
+        run.check("after a reload the game goes on at the level it had reached", again == second,
+                  f"reached {second}, started {again}")
+        after = settled(browser)
+        check_game_frame(run, after, "after the reload")
+        if args.screenshot:
+            after.save(args.screenshot)
+
+        if args.figures:
+            with open(args.figures, "a") as file:
+                for name, (sent, raw) in sizes.items():
+                    file.write(f"{name} {sent} {raw}\n")
+                file.write(f"total {total}\nload_ms {timing['load']:.0f}\nfirst_frame_ms {timing['firstFrame']:.0f}\n")
+    except (Failure, cdp.BrowserError) as error:
+        run.check("the browser run", False, str(error))
+    finally:
+        if browser:
+            browser.close()
+        server.terminate()
+        server.wait()
+    print(f"{run.passed} passed, {run.failed} failed")
+    return 1 if run.failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
