@@ -23,6 +23,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/ui/ui_renderer.h"
+#include "game/flow/autoplay.h"
 #include "game/flow/game_app.h"
 #include "game/tools/game_script.h"
 #include "game/tools/json_reader.h"
@@ -39,6 +40,8 @@ struct Options {
     int frames = 0;
     std::string screenshot;
     std::string script;
+    int autoplay = 0;
+    int stats = 0;
     std::string appId;
     std::string remoteConfig;
     std::string ads;
@@ -89,8 +92,10 @@ int RunHeadless(const Options& o, GameApp& app, std::optional<GameScript> script
     pipeline.SetSharedScene(&scenes.PersistentScene());
     UIRenderer::Attach(pipeline, [&scenes]() -> const Scene& { return scenes.ActiveScene(); });
     FrameLoop loop(backend, scenes);
+    std::optional<Autoplayer> player;
+    if (o.autoplay > 0) player.emplace(app, backend, o.size, o.autoplay, stdout, o.stats);
     // A run that keeps no picture need not draw: scripted tests then run many times faster.
-    bool draws = !o.screenshot.empty() || !script;
+    bool draws = !o.screenshot.empty() || (!script && !player);
     if (script)
         for (const GameScript::Command& c : script->commands)
             draws = draws || c.kind == GameScript::Command::Kind::Screenshot;
@@ -107,10 +112,18 @@ int RunHeadless(const Options& o, GameApp& app, std::optional<GameScript> script
         runner.emplace(std::move(*script), backend, o.size, std::move(hooks));
     }
     app.Start();
-    const int64_t limit = o.frames > 0 ? o.frames : (runner ? 0 : kDefaultHeadlessFrames);
+    const int64_t limit = o.frames > 0 ? o.frames : (runner || player ? 0 : kDefaultHeadlessFrames);
     int result = 0;
     for (int64_t frame = 0; limit == 0 || frame < limit; ++frame) {
         if (gInterrupted) break;
+        if (player) {
+            Autoplayer::State state = player->BeforeFrame(double(frame) / 60.0);
+            if (state == Autoplayer::State::Failed) {
+                result = Fail(player->Error(), 1);
+                break;
+            }
+            if (state == Autoplayer::State::Finished) break;
+        }
         if (runner) {
             ScriptRunner::State state = runner->BeforeFrame(double(frame) / 60.0);
             if (state == ScriptRunner::State::Failed) {
@@ -198,6 +211,12 @@ int main(int argc, char** argv) {
                         return {};
                     });
     flags.AddString("--script", "FILE", "with --headless: play the commands of FILE (see README)", &o.script);
+    flags.AddInt(
+        "--autoplay", "N",
+        "with --headless: play N levels with the solver's swipes, one JSON line a level once it is stored",
+        &o.autoplay, 1, 100000000);
+    flags.AddInt("--stats", "N", "with --autoplay: a sample of memory and live objects every N levels",
+                 &o.stats, 1, 100000000);
     flags.AddOption(
         "--app-id", "ID", "the application identifier of the store page (default com.cascade.game)",
         [&](std::string_view v) -> std::string {
@@ -214,6 +233,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!o.script.empty() && !o.headless) return Fail("--script plays only with --headless");
+    if (o.autoplay > 0 && !o.headless) return Fail("--autoplay plays only with --headless");
+    if (o.autoplay > 0 && !o.script.empty()) return Fail("--autoplay and --script cannot play together");
+    if (o.stats > 0 && o.autoplay == 0) return Fail("--stats samples an --autoplay run");
 
     std::optional<GameScript> script;
     if (!o.script.empty()) {
@@ -227,7 +249,9 @@ int main(int argc, char** argv) {
 
     if (!o.dataDir.empty()) SetDataFolder(o.dataDir);
     std::string error;
-    if (!EnsureDataFolder(&error)) return Fail("--data-dir: " + error);
+    // A folder that cannot be made is played without: the store says once that progress stays in
+    // memory, the publisher that nothing is cached or recorded.
+    if (!EnsureDataFolder(&error)) Log::Warning("No data folder: ", error);
     if (!o.appId.empty()) Application::SetIdentifier(o.appId);
     if (o.headless) Application::SetPlatform(RuntimePlatform::Headless);  // else the build's own
     std::signal(SIGINT, OnInterrupt);

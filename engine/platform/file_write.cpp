@@ -1,11 +1,13 @@
 #include "engine/platform/file_write.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace cascade {
@@ -38,11 +40,29 @@ bool WriteAll(int fd, std::string_view text, int& code) {
     return true;
 }
 
+// A temporary of this file left by a writer that was killed: "<name>.tmp-<pid>-<n>" of a process
+// that is gone. One still running (another instance of the game) keeps its own.
+void RemoveLeftovers(const std::filesystem::path& path) {
+    std::error_code ec;
+    std::filesystem::path folder = path.parent_path();
+    if (folder.empty()) folder = ".";
+    const std::string prefix = path.filename().string() + ".tmp-";
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        std::string name = entry.path().filename().string();
+        if (!name.starts_with(prefix)) continue;
+        long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+        if (pid <= 0 || pid == long(::getpid())) continue;
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+        std::filesystem::remove(entry.path(), ec);
+    }
+}
+
 }  // namespace
 
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view text, std::string* error) {
     // Unique within the process too, so two writers of the same file never share a temporary.
     static std::atomic<unsigned> counter{0};
+    RemoveLeftovers(path);
     std::filesystem::path temp = path;
     temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);

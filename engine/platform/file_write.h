@@ -11,7 +11,8 @@ namespace cascade {
 /// Replaces the file at `path` with `text` so that a reader, or the next start after a kill, finds
 /// either the old file or the new one, never a mix: the text goes to a temporary file beside it,
 /// is flushed to the disk, and is renamed over the old one; then the folder is flushed too. False
-/// with the reason when it could not be written; the old file then stays as it was.
+/// with the reason when it could not be written; the old file then stays as it was. Temporaries
+/// of the same file left by a writer that was killed are removed first.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view text,
                          std::string* error = nullptr);
 

@@ -25,6 +25,9 @@ struct WebRequestState {
     std::string text;
     std::string error;
     bool tooLarge = false;
+    // Main thread only: the outcome is shown from the update phase in which a wait saw `done`,
+    // so what the game reads never changes between two of its own statements.
+    mutable bool delivered = false;
 };
 }  // namespace detail
 
@@ -144,11 +147,12 @@ void StartTransfer(std::shared_ptr<detail::WebRequestState> state, const std::st
 }  // namespace
 
 bool WebRequestWait::ReadyNow() {
-    return _state->done.load(std::memory_order_acquire);
+    return _state->delivered;
 }
 
 bool WebRequestWait::Poll() {
-    return _state->done.load(std::memory_order_acquire);
+    if (_state->done.load(std::memory_order_acquire)) _state->delivered = true;
+    return _state->delivered;
 }
 
 WebRequest::WebRequest(std::string url, float timeoutSeconds, float connectTimeoutSeconds)
@@ -168,6 +172,7 @@ WebRequestWait WebRequest::Send(const CancellationToken& token) {
             _state->result = WebRequestResult::ConnectionError;
             _state->error = "not an http or https address";
             _state->done = true;
+            _state->delivered = true;
         } else {
             StartTransfer(_state, _url, long(_timeout * 1000), long(_connectTimeout * 1000));
         }
@@ -176,7 +181,7 @@ WebRequestWait WebRequest::Send(const CancellationToken& token) {
 }
 
 bool WebRequest::IsDone() const {
-    return _state->done.load(std::memory_order_acquire);
+    return _state->delivered;
 }
 
 WebRequestResult WebRequest::Result() const {

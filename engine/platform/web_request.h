@@ -59,7 +59,9 @@ public:
     const std::string& Url() const { return _url; }
     /// Starts the transfer (once; later calls only return a new wait) and returns a wait for
     /// its end. The wait never ends in the frame in which it began unless the request had
-    /// already ended.
+    /// already ended and been seen by an earlier wait, or was refused at once.
+    /// The outcome (IsDone, Result, ...) shows from the update phase in which a wait saw the
+    /// transfer end, not at the moment the background thread finished.
     [[nodiscard]] WebRequestWait Send(const CancellationToken& token = {});
 
     bool IsDone() const;

@@ -19,4 +19,24 @@ bool KeyValueStore::StorableFloat(const std::string& key, float value) {
     return false;
 }
 
+KeyValueStore::Transaction::Transaction(KeyValueStore& store) : _store(store) {
+    if (_store._transactionDepth++ == 0) _store.BeginTransaction();
+}
+
+KeyValueStore::Transaction::~Transaction() {
+    Commit();
+}
+
+bool KeyValueStore::Transaction::Commit() {
+    if (_done) return true;
+    _done = true;
+    return --_store._transactionDepth > 0 || _store.CommitTransaction();
+}
+
+void KeyValueStore::WrongKind(const std::string& key, const char* stored, const char* wanted) const {
+    if (!_wrongKinds.insert(key).second) return;
+    Log::Warning("stored value \"", KeyForLog(key), "\" is ", stored, " where ", wanted,
+                 " is read: read as absent");
+}
+
 }  // namespace cascade

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -44,9 +45,37 @@ public:
     /// The key as a log line shows it: a long one is cut, with its full length.
     static std::string KeyForLog(const std::string& key);
 
+    /// Writes that belong together (one step of the player's progress): on a store on disk they
+    /// are kept all at once or, after a kill or a failed commit, not at all. Transactions nest;
+    /// the outermost one commits. One that goes out of scope without Commit() commits then.
+    class Transaction {
+    public:
+        explicit Transaction(KeyValueStore& store);
+        ~Transaction();
+        Transaction(const Transaction&) = delete;  // one commit per transaction
+        Transaction& operator=(const Transaction&) = delete;
+        /// False, with a warning, when the writes could not be kept; then none of them is.
+        bool Commit();
+
+    private:
+        KeyValueStore& _store;
+        bool _done = false;
+    };
+
 protected:
+    /// A store that can keep writes together overrides these; the default keeps each at once.
+    virtual bool BeginTransaction() { return true; }
+    virtual bool CommitTransaction() { return true; }
+
     /// False, with the warning, for a float no store keeps (NaN).
     static bool StorableFloat(const std::string& key, float value);
+    /// A key read as one kind holds another (a store edited by hand): it reads as absent, with
+    /// one warning per key for the life of the store. Kinds are "an integer", "a float", "a text".
+    void WrongKind(const std::string& key, const char* stored, const char* wanted) const;
+
+private:
+    mutable std::set<std::string> _wrongKinds;
+    int _transactionDepth = 0;
 };
 
 }  // namespace cascade

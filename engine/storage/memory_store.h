@@ -51,9 +51,18 @@ private:
         auto it = _values.find(key);
         if (it == _values.end()) return fallback;
         if (auto* v = std::get_if<T>(&it->second)) return *v;
+        WrongKind(key, KindName(it->second.index()), KindName(Index<T>()));
         return fallback;
     }
-    std::map<std::string, std::variant<int32_t, float, std::string>> _values;
+    using Value = std::variant<int32_t, float, std::string>;
+    template <typename T>
+    static constexpr size_t Index() {
+        return std::is_same_v<T, int32_t> ? 0 : std::is_same_v<T, float> ? 1 : 2;
+    }
+    static const char* KindName(size_t index) {
+        return index == 0 ? "an integer" : index == 1 ? "a float" : "a text";
+    }
+    std::map<std::string, Value> _values;
 };
 
 }  // namespace cascade

@@ -2,11 +2,14 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <stdexcept>
 
 #include "engine/core/log.h"
+#include "engine/storage/memory_store.h"
 
 namespace cascade {
 namespace {
@@ -25,6 +28,60 @@ bool IsDamage(int code) {
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
+// What is plainly wrong with the file before SQLite sees it: SQLite takes a file of a few stray
+// bytes for an empty database and writes over it, and reads a file cut inside its last page with
+// the missing bytes as zeros, without a word. Empty when nothing is seen.
+std::string FileProblem(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return {};
+    uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size == 0) return {};
+    unsigned char header[100] = {};
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return {};
+    size_t got = std::fread(header, 1, sizeof header, file);
+    std::fclose(file);
+    if (got < sizeof header || std::memcmp(header, "SQLite format 3", 16) != 0)
+        return "file is not a database";
+    // A log beside the file may hold pages not yet copied into it; SQLite puts those right.
+    uintmax_t logSize = std::filesystem::file_size(path + "-wal", ec);
+    if (!ec && logSize > 0) return {};
+    uint32_t pageSize = uint32_t(header[16]) << 8 | header[17];
+    if (pageSize == 1) pageSize = 65536;
+    auto word = [&](int at) {
+        return uint32_t(header[at]) << 24 | uint32_t(header[at + 1]) << 16 | uint32_t(header[at + 2]) << 8 |
+               header[at + 3];
+    };
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) return "file is not a database";
+    bool sizeValid = word(92) == word(96) && word(28) != 0;
+    if (size % pageSize != 0 || (sizeValid && uintmax_t(word(28)) * pageSize > size))
+        return "the file is cut short: " + std::to_string(size) + " bytes";
+    return {};
+}
+
+// Copies the rows of a "SELECT key, kind, value FROM kv" into a store.
+void CopyRows(sqlite3_stmt* all, KeyValueStore& target) {
+    while (sqlite3_step(all) == SQLITE_ROW) {
+        auto* k = reinterpret_cast<const char*>(sqlite3_column_text(all, 0));
+        std::string key(k ? k : "", size_t(sqlite3_column_bytes(all, 0)));
+        switch (sqlite3_column_int(all, 1)) {
+            case 1:
+                target.SetInt(key, int32_t(sqlite3_column_int64(all, 2)));
+                break;
+            case 2:
+                target.SetFloat(key, float(sqlite3_column_double(all, 2)));
+                break;
+            case 3: {
+                auto* v = reinterpret_cast<const char*>(sqlite3_column_text(all, 2));
+                target.SetString(key, std::string(v ? v : "", size_t(sqlite3_column_bytes(all, 2))));
+                break;
+            }
+            default:
+                break;
+        }
+    }
+}
+
 std::function<void(const std::string&)>& CommitListener() {
     static std::function<void(const std::string&)> listener;
     return listener;
@@ -37,6 +94,8 @@ void SqliteStore::SetCommitListener(std::function<void(const std::string& path)>
 }
 
 void SqliteStore::Committed() const {
+    // Inside a transaction nothing is on disk until its commit, which tells then.
+    if (_db && !sqlite3_get_autocommit(_db)) return;
     if (CommitListener()) CommitListener()(_path);
 }
 
@@ -46,8 +105,8 @@ SqliteStore::SqliteStore(const std::string& path, std::chrono::milliseconds busy
     auto parent = std::filesystem::path(path).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);
 
-    std::string error;
-    OpenFailure failure = TryOpen(error);
+    std::string error = FileProblem(path);
+    OpenFailure failure = error.empty() ? TryOpen(error) : OpenFailure::NotAStore;
     if (failure == OpenFailure::None) {
         if (IsReadOnly()) Log::Warning("store ", path, " is read-only: values read, nothing written is kept");
         return;
@@ -111,6 +170,26 @@ SqliteStore::OpenFailure SqliteStore::TryOpen(std::string& error) {
             return IsDamage(rc) ? OpenFailure::NotAStore : OpenFailure::Unusable;
         }
     }
+    // A file cut short or with damaged pages may still answer the first page; every page is read
+    // once here (the store is small), so a damaged one is set aside whole instead of losing
+    // some keys later, one read at a time.
+    std::string check;
+    rc = sqlite3_exec(
+        _db, "PRAGMA quick_check",
+        [](void* out, int, char** values, char**) {
+            auto& text = *static_cast<std::string*>(out);
+            if (text.empty() && values[0]) text = values[0];
+            return 0;
+        },
+        &check, nullptr);
+    if (rc != SQLITE_OK) {
+        error = sqlite3_errmsg(_db);
+        return IsDamage(rc) ? OpenFailure::NotAStore : OpenFailure::Unusable;
+    }
+    if (check != "ok") {
+        error = "damaged: " + check;
+        return OpenFailure::NotAStore;
+    }
     auto prepare = [&](const char* sql, sqlite3_stmt** statement) {
         int prc = sqlite3_prepare_v3(_db, sql, -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr);
         if (prc == SQLITE_OK) return OpenFailure::None;
@@ -136,6 +215,68 @@ void SqliteStore::Close() {
     }
     if (_db) sqlite3_close(_db);
     _db = nullptr;
+}
+
+void SqliteStore::CopyInto(KeyValueStore& target) const {
+    sqlite3_stmt* all = nullptr;
+    if (sqlite3_prepare_v2(_db, "SELECT key, kind, value FROM kv", -1, &all, nullptr) == SQLITE_OK)
+        CopyRows(all, target);
+    sqlite3_finalize(all);
+}
+
+std::unique_ptr<KeyValueStore> OpenDeviceStore(const std::string& path, std::string* note) {
+    std::string why;
+    auto memory = std::make_unique<MemoryStore>();
+    try {
+        auto store = std::make_unique<SqliteStore>(path);
+        if (!store->IsReadOnly()) return store;
+        store->CopyInto(*memory);
+        why = "it is read-only";
+    } catch (const std::exception& e) {
+        why = e.what();
+        // The folder may refuse the log files beside a sound store; read what the file holds.
+        sqlite3* db = nullptr;
+        std::string uri = "file:" + path + "?immutable=1";
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(path, ec) &&
+            sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* all = nullptr;
+            if (sqlite3_prepare_v2(db, "SELECT key, kind, value FROM kv", -1, &all, nullptr) == SQLITE_OK)
+                CopyRows(all, *memory);
+            sqlite3_finalize(all);
+        }
+        sqlite3_close(db);
+    }
+    std::string line = "Progress is kept in memory for this run only: the store " + path +
+                       " cannot be written (" + why + ")";
+    Log::Warning(line);
+    if (note) *note = line;
+    return memory;
+}
+
+bool SqliteStore::BeginTransaction() {
+    if (!_db) return false;
+    // Taking the write lock at once, so a commit never finds another writer in its way.
+    char* message = nullptr;
+    if (sqlite3_exec(_db, "BEGIN IMMEDIATE", nullptr, nullptr, &message) == SQLITE_OK) return true;
+    Log::Warning("store ", _path, ": cannot begin a transaction (", message ? message : sqlite3_errmsg(_db),
+                 "): the writes are kept one by one");
+    sqlite3_free(message);
+    return false;
+}
+
+bool SqliteStore::CommitTransaction() {
+    if (!_db || sqlite3_get_autocommit(_db)) return true;  // none was begun
+    char* message = nullptr;
+    if (sqlite3_exec(_db, "COMMIT", nullptr, nullptr, &message) == SQLITE_OK) {
+        Committed();
+        return true;
+    }
+    Log::Warning("store ", _path, ": cannot keep the last writes (", message ? message : sqlite3_errmsg(_db),
+                 "): none of them is kept");
+    sqlite3_free(message);
+    if (!sqlite3_get_autocommit(_db)) sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
 }
 
 bool SqliteStore::IsReadOnly() const {
@@ -189,7 +330,15 @@ bool SqliteStore::Fetch(const std::string& key, Kind kind, int64_t* i, double* f
         return false;  // longer than any key the store could hold
     }
     int rc = sqlite3_step(_select);
-    if (rc == SQLITE_ROW && sqlite3_column_int(_select, 0) == int(kind)) {
+    if (rc == SQLITE_ROW && sqlite3_column_int(_select, 0) != int(kind)) {
+        auto name = [](int k) {
+            return k == int(Kind::Int)      ? "an integer"
+                   : k == int(Kind::Float)  ? "a float"
+                   : k == int(Kind::String) ? "a text"
+                                            : "an unknown kind";
+        };
+        WrongKind(key, name(sqlite3_column_int(_select, 0)), name(int(kind)));
+    } else if (rc == SQLITE_ROW) {
         found = true;
         if (i) *i = sqlite3_column_int64(_select, 1);
         if (f) *f = sqlite3_column_double(_select, 1);

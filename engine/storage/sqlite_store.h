@@ -43,6 +43,8 @@ public:
     const std::string& SetAsidePath() const { return _setAside; }
     /// The file could only be opened for reading; every write answers false.
     bool IsReadOnly() const;
+    /// Writes every value this store holds into `target` (a store kept in memory instead).
+    void CopyInto(KeyValueStore& target) const;
     /// Called with the file's path after every committed write or delete, on the thread that
     /// wrote: a platform whose files live in memory (the browser) copies them out there. One
     /// for the process; an empty function removes it.
@@ -51,6 +53,10 @@ public:
     /// The longest key, value or row in bytes the store takes (SQLite's limit unless lowered);
     /// answers the limit in force.
     int SetLengthLimit(int bytes);
+
+protected:
+    bool BeginTransaction() override;
+    bool CommitTransaction() override;
 
 private:
     enum class Kind { Int = 1, Float = 2, String = 3 };
@@ -72,5 +78,11 @@ private:
     sqlite3_stmt* _upsert = nullptr;
     sqlite3_stmt* _delete = nullptr;
 };
+
+/// The store the game keeps its progress in: the SQLite file at `path`, or, when that cannot be
+/// written (a folder or file without permission, a read-only file, a device that fails), a store
+/// in memory holding whatever the file could still give, with one warning (also in `note`).
+/// A damaged file is set aside by SqliteStore and a new one used.
+std::unique_ptr<KeyValueStore> OpenDeviceStore(const std::string& path, std::string* note = nullptr);
 
 }  // namespace cascade

@@ -100,9 +100,25 @@ struct TweenCore {
 
 inline constexpr uint32_t kSequenceBit = 0x80000000u;
 
+/// Where a call was written. std::source_location where the library has it; clang 14 with
+/// libstdc++ 12 (the libFuzzer build) lacks it, and the compiler's builtins do the same.
+struct CallSite {
+    const char* file = "";
+    unsigned line = 0;
+#if defined(__cpp_lib_source_location)
+    static CallSite Current(std::source_location where = std::source_location::current()) {
+        return {where.file_name(), unsigned(where.line())};
+    }
+#else
+    static CallSite Current(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) {
+        return {file, line};
+    }
+#endif
+};
+
 /// A programmer error (misuse of a tween or sequence): stops debug and sanitizer builds at the
 /// caller with `message`; release builds log it as a warning and the caller falls back.
-void Misuse(const std::string& message, std::source_location where = std::source_location::current());
+void Misuse(const std::string& message, CallSite where = CallSite::Current());
 
 /// Loops are counted from 0, so a yoyo plays backwards in the odd ones. A loop number is whole.
 inline bool IsOddLoop(double loop) {

@@ -15,9 +15,9 @@
 
 namespace cascade {
 
-void detail::Misuse(const std::string& message, std::source_location where) {
+void detail::Misuse(const std::string& message, CallSite where) {
 #ifndef NDEBUG
-    AssertFailed("a programmer error", message.c_str(), where.file_name(), int(where.line()));
+    AssertFailed("a programmer error", message.c_str(), where.file, int(where.line));
 #else
     (void)where;
     Log::Warning(message);

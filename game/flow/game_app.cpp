@@ -43,7 +43,7 @@ GameApp::GameApp(Options options) : _options(std::move(options)) {
     if (_options.dataFolder.empty())
         _store = std::make_unique<MemoryStore>();
     else
-        _store = std::make_unique<SqliteStore>((_options.dataFolder / StoreFile).string());
+        _store = OpenDeviceStore((_options.dataFolder / StoreFile).string());
 
     effect_library::RegisterTemplates();
     RegisterBoardTemplates(_assets.entitiesConfig);

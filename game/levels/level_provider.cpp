@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/core/log.h"
 #include "engine/storage/json_store.h"
 #include "game/levels/level_group.h"
 #include "game/levels/levels_config.h"
@@ -191,6 +192,14 @@ LevelProvider::LevelProvider(const LevelsConfig& config, const Settings& setting
                                       SpecialKeys, _store, _completedLevels, _stored);
 
     if (LevelsTillNextSpecial() < -1) SetLevelsTillNextSpecial(GetNextSpecialCount());
+    // More ordinary levels to go than the longest interval: no count the game drew (a damaged or
+    // edited store). The progress bar lays out that many steps, so it is drawn anew.
+    if (int32_t till = LevelsTillNextSpecial(); till > std::max(_config.SpecialLevelIn().y, 0)) {
+        Log::Warning("stored value \"", LevelsTillNextSpecialKey, "\": ", till,
+                     " levels to the next special level is more than the longest interval, ",
+                     std::max(_config.SpecialLevelIn().y, 0), "; drawing a new one");
+        SetLevelsTillNextSpecial(GetNextSpecialCount());
+    }
 
     if (feature == Features::None) {
         _getCurrent = [this] { return _defaultLevelSource->Current(); };
@@ -215,7 +224,11 @@ bool LevelProvider::IsCompleted(int32_t hashCode) const {
 
 bool LevelProvider::MoveNext() {
     _stored = true;
+    // One step of progress is kept whole or not at all: a kill between its writes must not
+    // leave a level completed with the counters of the level before, or the other way round.
+    KeyValueStore::Transaction step(_store);
     Advance();
+    Kept(step.Commit());
     return _stored;
 }
 

@@ -10,7 +10,14 @@ std::string LeftOut(bool leftOut) {
 }  // namespace
 
 bool SpecialLevelIn(Int2 range, const std::string& pointer, bool leftOut, JsonReader& reader) {
-    if (range.x >= 0 && range.y >= range.x) return true;
+    if (range.x >= 0 && range.y >= range.x && range.y <= kMaxSpecialInterval) return true;
+    if (range.x >= 0 && range.y >= range.x) {
+        // The progress bar lays out every level to the next special one: a longer run would hang it.
+        reader.Problem(pointer, "expected at most " + std::to_string(kMaxSpecialInterval) +
+                                    " ordinary levels between special levels, got y = " +
+                                    std::to_string(range.y) + LeftOut(leftOut));
+        return false;
+    }
     std::string message =
         "expected 0 <= x <= y (the fewest and most ordinary levels between special levels), got (" +
         std::to_string(range.x) + ", " + std::to_string(range.y) + ")";

@@ -15,6 +15,9 @@ namespace cascade {
 // them through ReadTuningValues, so a value is accepted or refused alike wherever it comes from.
 namespace LevelsConfigRules {
 
+/// The most ordinary levels between two special levels.
+inline constexpr int32_t kMaxSpecialInterval = 1000;
+
 /// Each records a problem at `pointer` and answers false when the value breaks its rule.
 /// `leftOut` marks a value that a remote text did not name and that therefore reads as 0.
 bool SpecialLevelIn(Int2 range, const std::string& pointer, bool leftOut, JsonReader& reader);

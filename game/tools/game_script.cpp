@@ -11,6 +11,40 @@
 namespace cascade {
 namespace {
 
+// A script's own text as an error shows it: bytes that are not UTF-8, and control characters,
+// as \xNN, so the message stays readable text whatever the file holds.
+std::string Shown(const std::string& text) {
+    std::string out;
+    auto hex = [&](unsigned char c) {
+        const char* digits = "0123456789ABCDEF";
+        out += "\\x";
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    };
+    for (size_t i = 0; i < text.size();) {
+        auto c = static_cast<unsigned char>(text[i]);
+        size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        bool valid = length > 0 && i + length <= text.size() && !(c >= 0xC0 && c < 0xC2) && c < 0xF5;
+        for (size_t k = 1; valid && k < length; ++k) valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+        if (valid && length == 3) {
+            auto c1 = static_cast<unsigned char>(text[i + 1]);
+            valid = !(c == 0xE0 && c1 < 0xA0) && !(c == 0xED && c1 >= 0xA0);
+        }
+        if (valid && length == 4) {
+            auto c1 = static_cast<unsigned char>(text[i + 1]);
+            valid = !(c == 0xF0 && c1 < 0x90) && !(c == 0xF4 && c1 >= 0x90);
+        }
+        if (!valid || (length == 1 && (c < 0x20 || c == 0x7F))) {
+            hex(c);
+            ++i;
+            continue;
+        }
+        out.append(text, i, length);
+        i += length;
+    }
+    return out;
+}
+
 using Command = GameScript::Command;
 
 struct KeyName {
@@ -118,7 +152,7 @@ public:
 
 private:
     std::nullopt_t Bad(const std::string& expected, const std::string& got, std::string& error) {
-        error = "expected " + expected + ", got \"" + got + "\"";
+        error = "expected " + expected + ", got \"" + Shown(got) + "\"";
         return std::nullopt;
     }
     bool Count(size_t arguments, const char* form, std::string& error) {

@@ -25,6 +25,9 @@
 namespace cascade {
 namespace {
 
+// The column grows by one or two a level: a billion is more play than anyone has had.
+constexpr int32_t kMaxColumn = 1000000000;
+
 /// Rows of the strip: 0, 1 and 2. A vertical step goes to one of the two others.
 int32_t OtherRow(int32_t row, int32_t draw) {
     return draw >= row ? draw + 1 : draw;
@@ -74,10 +77,17 @@ std::optional<ProgressBar::ProgressBarState> ProgressBar::ParseState(std::string
                                    "an all-zero random state, which only ever draws zeros");
             }
         }
-        if (reader.Member(*json, "", "CurrentPosition", state.CurrentPosition) &&
-            (state.CurrentPosition.y < 0 || state.CurrentPosition.y > 2))
-            reader.Problem("/CurrentPosition/y",
-                           "expected a row 0, 1 or 2, got " + std::to_string(state.CurrentPosition.y));
+        if (reader.Member(*json, "", "CurrentPosition", state.CurrentPosition)) {
+            if (state.CurrentPosition.y < 0 || state.CurrentPosition.y > 2)
+                reader.Problem("/CurrentPosition/y",
+                               "expected a row 0, 1 or 2, got " + std::to_string(state.CurrentPosition.y));
+            // The column starts at 0 and grows by one or two a level: a column the bar could not
+            // have reached, or one whose growth would run past 32 bits, is no state of the bar.
+            if (state.CurrentPosition.x < 0 || state.CurrentPosition.x > kMaxColumn)
+                reader.Problem("/CurrentPosition/x", "expected a column from 0 to " +
+                                                         std::to_string(kMaxColumn) + ", got " +
+                                                         std::to_string(state.CurrentPosition.x));
+        }
         reader.RejectUnknownMembers(*json, "", {"GeneratorState", "CurrentPosition"});
     }
     if (problems.empty()) return state;

@@ -81,6 +81,24 @@ TEST_F(WebRequestTest, OnlyWebAddressesAreFetched) {
     }
 }
 
+TEST_F(WebRequestTest, ARedirectToAnythingButTheWebIsNotFollowed) {
+    // An answer from outside must not point the game at a local file or another protocol.
+    for (const char* target :
+         {"file:///etc/passwd", "ftp://127.0.0.1/", "gopher://127.0.0.1/", "dict://127.0.0.1/"}) {
+        SCOPED_TRACE(target);
+        OneShotServer server("HTTP/1.1 302 Found\r\nLocation: " + std::string(target) +
+                             "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        WebRequest request(server.Url(), 2.0f);
+        bool resumed = false;
+        Task<> task = Probe(request, resumed);
+        FramesUntil(task);
+        ASSERT_TRUE(resumed);
+        EXPECT_NE(request.Result(), WebRequestResult::Success);
+        EXPECT_EQ(request.Text().find("root:"), std::string::npos);
+        EXPECT_TRUE(request.Text().empty());
+    }
+}
+
 TEST_F(WebRequestTest, CancellingTheTokenEndsTheWaitAndTheRequestMayGo) {
     // A server that accepts but never answers keeps the transfer running.
     int port = 0;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -223,6 +225,24 @@ TEST(AtomicWriteTest, AWriteThatFailsSaysWhyAndLeavesTheOldFile) {
     size_t files = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir)) ++files;
     EXPECT_EQ(files, 1u) << "the temporary file is removed";
+    fs::remove_all(dir);
+}
+
+TEST(AtomicWriteTest, TemporariesOfAKilledWriterAreRemovedByTheNextWrite) {
+    fs::path dir = fs::temp_directory_path() / ("atomic-leftover-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    // A pid that is surely gone: a child that has exited and been reaped.
+    pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string killed = "remote-config.json.tmp-" + std::to_string(gone) + "-0";
+    const std::string running = "remote-config.json.tmp-" + std::to_string(::getppid()) + "-3";
+    const std::string other = "analytics.jsonl.tmp-" + std::to_string(gone) + "-0";
+    for (const std::string& name : {killed, running, other}) std::ofstream(dir / name) << "half";
+    ASSERT_TRUE(WriteFileAtomically(dir / "remote-config.json", "{}"));
+    EXPECT_FALSE(fs::exists(dir / killed)) << "left by a writer that was killed";
+    EXPECT_TRUE(fs::exists(dir / running)) << "another running writer keeps its own";
+    EXPECT_TRUE(fs::exists(dir / other)) << "only the same file's temporaries are touched";
     fs::remove_all(dir);
 }
 

@@ -15,6 +15,7 @@
 #include "engine/storage/json_store.h"
 #include "engine/storage/memory_store.h"
 #include "engine/storage/sqlite_store.h"
+#include "tests/engine/storage/without_file_override.h"
 
 namespace cascade {
 namespace {
@@ -74,6 +75,24 @@ TYPED_TEST(StoreContract, RoundTripsEveryTypeAndDeletes) {
     EXPECT_FALSE(store->HasKey("Volume"));
     store->DeleteAll();
     EXPECT_FALSE(store->HasKey("Palette"));
+}
+
+TYPED_TEST(StoreContract, AKeyReadAsAnotherKindReadsAsAbsentWithOneWarningPerKey) {
+    auto store = this->Make();
+    store->SetString("LevelsPlayed", "seventy");
+    store->SetInt("CompletedLevels", 17);
+    store->SetFloat("Vibration", 1.0f);
+    LogCapture log;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(store->GetInt("LevelsPlayed", 1), 1);
+        EXPECT_EQ(store->GetString("CompletedLevels", "none"), "none");
+        EXPECT_EQ(store->GetInt("Vibration", 1), 1);
+    }
+    EXPECT_EQ(log.Count(LogLevel::Warning, "\"LevelsPlayed\" is a text where an integer is read"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "\"CompletedLevels\" is an integer where a text is read"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "\"Vibration\" is a float where an integer is read"), 1);
+    EXPECT_EQ(log.Lines().size(), 3u);
+    EXPECT_EQ(store->GetString("LevelsPlayed"), "seventy") << "the value itself is left alone";
 }
 
 TYPED_TEST(StoreContract, FloatsReadBackAsWrittenAndNaNIsRefused) {
@@ -233,22 +252,6 @@ TEST(SqliteStore, AWriteWhileAnotherConnectionWritesFailsAndSaysSo) {
     other.Exec("COMMIT");
     EXPECT_TRUE(store.SetInt("CurrentIndex", 4)) << "the lock was only for a moment";
     EXPECT_EQ(store.GetInt("CurrentIndex"), 4);
-}
-
-// Runs `body` on a thread without the capabilities that let root write a read-only file;
-// capabilities belong to the thread, so the rest of the tests keep theirs.
-bool WithoutFileOverride(const std::function<void()>& body) {
-    bool dropped = false;
-    std::thread([&] {
-        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-        __user_cap_data_struct data[2] = {};
-        if (syscall(SYS_capget, &header, data) != 0) return;
-        data[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
-        if (syscall(SYS_capset, &header, data) != 0) return;
-        dropped = true;
-        body();
-    }).join();
-    return dropped;
 }
 
 TEST(SqliteStore, AReadOnlyFileIsReadAndRefusesWrites) {

@@ -1,0 +1,284 @@
+#include "game/flow/autoplay.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine/async/task_scheduler.h"
+#include "engine/di/container.h"
+#include "engine/platform/headless_backend.h"
+#include "engine/platform/input.h"
+#include "engine/publisher/ad_panel.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/storage/json_store.h"
+#include "engine/storage/key_value_store.h"
+#include "engine/tween/tween_manager.h"
+#include "game/board/entities_manager.h"
+#include "game/construction/block_pool.h"
+#include "game/construction/wall_pool.h"
+#include "game/effects/effects.h"
+#include "game/flow/game_app.h"
+#include "game/flow/game_installer.h"
+#include "game/flow/level_manager.h"
+#include "game/levels/level_type.h"
+#include "game/solver/board_model.h"
+#include "game/solver/solver.h"
+#include "game/tools/board_json.h"
+#include "game/tools/level_simulator.h"
+
+namespace cascade {
+namespace {
+
+constexpr Int2 kDirections[] = {{0, 1}, {1, 0}, {0, -1}, {-1, 0}};
+// A playout of the solver gives up after as many; a boss level that long is restarted.
+constexpr int kBossSwipeLimit = 300;
+// Restarts of one level before the run is called failed.
+constexpr int kAttempts = 3;
+// Game time without a win after which the run is called stuck.
+constexpr double kStuckSeconds = 600;
+
+std::optional<EntityTypes> TypeNamed(const std::string& name) {
+    for (EntityTypes type :
+         {EntityTypes::Wall, EntityTypes::Block, EntityTypes::Magnet, EntityTypes::MovingWall,
+          EntityTypes::Lock, EntityTypes::MathGate, EntityTypes::Boss, EntityTypes::Key})
+        if (EntityTypeName(type) == name) return type;
+    return std::nullopt;
+}
+
+int MaxValue(const BoardModel& board) {
+    int best = 0;
+    for (int s = 0; s < board.SlotCount(); ++s)
+        if (board.At(s).alive && board.At(s).Type() == EntityTypes::Block)
+            best = std::max(best, board.At(s).value);
+    return best;
+}
+
+bool AdShown(const SceneManager& scenes) {
+    for (const Scene* scene : {&scenes.ActiveScene(), &scenes.PersistentScene()})
+        for (AdPanel* panel : scene->FindComponents<AdPanel>())
+            if (!panel->Closed() && !panel->Destroyed()) return true;
+    return false;
+}
+
+}  // namespace
+
+Json GameStats(const GameApp& app) {
+    Json stats = Json::object();
+    long pages = 0, resident = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(statm);
+    }
+    stats["rssKiB"] = int64_t(resident) * int64_t(::sysconf(_SC_PAGESIZE)) / 1024;
+    const SceneManager& scenes = app.Scenes();
+    stats["objects"] = scenes.ActiveScene().ObjectCount() + scenes.PersistentScene().ObjectCount();
+    size_t pooled = 0;
+    if (GameInstaller* installer = app.Installer()) {
+        if (auto* blocks = installer->GetContainer()->Find<BlockPool>()) pooled += blocks->IdleCount();
+        if (auto* walls = installer->GetContainer()->Find<WallPool>()) pooled += walls->IdleCount();
+    }
+    stats["pooled"] = pooled;
+    size_t effects = 0;
+    for (const Scene* scene : {&scenes.ActiveScene(), &scenes.PersistentScene()})
+        for (Effects* pool : scene->FindComponents<Effects>())
+            effects += pool->GetGameObject().GetTransform().ChildCount();
+    stats["effects"] = effects;
+    stats["tweens"] = TweenManager::Instance().ActiveTweens() + TweenManager::Instance().ActiveSequences();
+    stats["flows"] = TaskScheduler::Main().ForgottenTasks() + TaskScheduler::Main().PendingWaits();
+    return stats;
+}
+
+Autoplayer::Autoplayer(GameApp& app, HeadlessBackend& backend, Int2 screenSize, int levels, std::FILE* out,
+                       int statsEvery)
+    : _app(app),
+      _backend(backend),
+      _screen(screenSize),
+      _levels(levels),
+      _out(out),
+      _statsEvery(statsEvery) {}
+
+void Autoplayer::Listen(LevelManager& levels) {
+    _listening = &levels;
+    _connections.clear();
+    _connections.push_back(levels.LevelStarted.Subscribe([this] { Begin(_listening->CurrentLevel()); }));
+    _connections.push_back(levels.Completed.Subscribe([this] {
+        if (!_started || _won) return;
+        _won = true;
+        _wonAt = _now;
+    }));
+    _connections.push_back(levels.Restarted.Subscribe([this] {
+        _attemptSwipes = 0;
+        _settle = 0;
+    }));
+}
+
+void Autoplayer::Begin(const LevelPtr& level) {
+    if (_won && !_reported) Report(true);
+    _level = level;
+    _started = _level != nullptr;
+    _startedAt = _now;
+    _lastProgress = _now;
+    _won = false;
+    _reported = false;
+    _swipes = _attemptSwipes = _attempts = 0;
+    _settle = 0;
+    _playedBefore = _app.Store().GetInt("LevelsPlayed", 1);
+    _plan = _level ? Plan(*_level) : std::vector<Int2>{};
+}
+
+std::vector<Int2> Autoplayer::Plan(const Level& level) {
+    if (level.LevelType() == LevelType::Boss) return {};
+    std::vector<Int2> plan;
+    try {
+        SolveResult result = Solve(level);
+        for (char letter : result.solution)
+            if (std::optional<Int2> d = SwipeFromLetter(letter)) plan.push_back(*d);
+    } catch (const std::exception& e) {
+        _error = level.name + ": the solver cannot take the level: " + e.what();
+    }
+    return plan;
+}
+
+std::optional<Int2> Autoplayer::GreedySwipe() {
+    GameInstaller* installer = _app.Installer();
+    auto* board = installer ? installer->GetContainer()->Find<EntitiesManager>() : nullptr;
+    if (!board || !_level) return std::nullopt;
+    int32_t target = 0;
+    for (const Level::EntityDescription& d : _level->entities)
+        if (d.type == EntityTypes::Boss) target = d.extraValue;
+    BoardModel model(_level->Size());
+    try {
+        for (const Json& e : BoardEntitiesJson(board->Entities())) {
+            std::optional<EntityTypes> type = TypeNamed(e.at("type").get<std::string>());
+            if (!type) return std::nullopt;
+            int32_t value = e.contains("value") ? e.at("value").get<int32_t>() : 0;
+            bool frozen = e.contains("frozen") && e.at("frozen").get<bool>();
+            model.Add(*type, {e.at("x").get<int>(), e.at("y").get<int>()}, value, frozen);
+        }
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    // The solver's simple player: the swipe that makes the target, else the largest block, then
+    // the fewest blocks; the first of equals.
+    std::optional<Int2> best;
+    int bestScore = -1;
+    for (Int2 d : kDirections) {
+        BoardModel trial = model;
+        if (!trial.Swipe(d).moved) continue;
+        int score = trial.FirstBlockWithValue(target) >= 0
+                        ? 1 << 30
+                        : MaxValue(trial) * 1000 + (1000 - trial.BlockCount());
+        if (score > bestScore) best = d, bestScore = score;
+    }
+    return best;
+}
+
+void Autoplayer::Tap(Vec2 at) {
+    _backend.Schedule(0, [at](InputState& input) { input.TouchDown(0, at); });
+    _backend.Schedule(1, [at](InputState& input) { input.TouchUp(0, at); });
+    // The next touch begins a frame after the finger is lifted.
+    _framesLeft = 4;
+}
+
+void Autoplayer::Swipe(Int2 direction) {
+    // Decided while the finger is down (past 50 pixels), then held still and lifted: one swipe.
+    Vec2 centre{float(_screen.x) * 0.5f, float(_screen.y) * 0.5f};
+    Vec2 end = centre + Vec2{float(direction.x), float(direction.y)} * 66.0f;
+    _backend.Schedule(0, [centre](InputState& input) { input.TouchDown(0, centre); });
+    for (int k = 1; k <= 3; ++k) {
+        Vec2 at = centre + (end - centre) * (float(k) / 3);
+        _backend.Schedule(k, [at](InputState& input) { input.TouchMove(0, at); });
+    }
+    _backend.Schedule(5, [end](InputState& input) { input.TouchUp(0, end); });
+    _framesLeft = 8;
+}
+
+bool Autoplayer::Report(bool force) {
+    if (!force && _app.Store().GetInt("LevelsPlayed", 1) == _playedBefore) return false;
+    Json line = Json::object();
+    line["level"] = _level ? _level->name : std::string();
+    line["swipes"] = _swipes;
+    line["won"] = _won;
+    line["seconds"] = std::round((_wonAt - _startedAt) * 100) / 100;
+    std::fputs((line.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n").c_str(), _out);
+    std::fflush(_out);
+    _reported = true;
+    ++_done;
+    if (_statsEvery > 0 && _done % _statsEvery == 0) {
+        Json sample = Json::object();
+        sample["sample"] = _done;
+        const Json stats = GameStats(_app);
+        for (const auto& [name, value] : stats.items()) sample[name] = value;
+        std::fputs((sample.dump() + "\n").c_str(), _out);
+        std::fflush(_out);
+    }
+    return true;
+}
+
+Autoplayer::State Autoplayer::Fail(const std::string& why) {
+    _error = why;
+    _state = State::Failed;
+    return _state;
+}
+
+Autoplayer::State Autoplayer::BeforeFrame(double now) {
+    if (_state != State::Running) return _state;
+    _now = now;
+    LevelManager* levels = _app.Levels();
+    if (levels && levels != _listening) Listen(*levels);
+    // A level on the board that no start was heard for (it began before the first frame here).
+    if (levels && levels->CurrentLevel() && levels->CurrentLevel() != _level && !_app.LevelPlayed().empty())
+        Begin(levels->CurrentLevel());
+    if (_won && !_reported) Report(false);
+    if (_done >= _levels) return _state = State::Finished;
+    if (_framesLeft > 0) {
+        --_framesLeft;
+        return _state;
+    }
+    // The loading screen may wait on the network in real time, however fast the frames run.
+    if (_started && now - _lastProgress > kStuckSeconds)
+        return Fail("no level was won in " + std::to_string(int(kStuckSeconds)) + " s of game time" +
+                    (_level ? " (on " + _level->name + ")" : std::string()));
+    // Panels first, as a player would: an advertisement once it may be closed, a rate panel.
+    const bool ad = AdShown(_app.Scenes());
+    if (std::optional<Vec2> close = _app.FindButton("close")) {
+        Tap(*close);
+        return _state;
+    }
+    if (ad || !_started || _won) return _state;
+    if (_app.LevelPlayed().empty()) {
+        _settle = 0;
+        return _state;
+    }
+    if (++_settle < 2) return _state;  // at rest for a frame before the next swipe
+
+    const bool boss = _level->LevelType() == LevelType::Boss;
+    std::optional<Int2> next;
+    if (boss) {
+        if (_attemptSwipes < kBossSwipeLimit) next = GreedySwipe();
+    } else if (size_t(_attemptSwipes) < _plan.size()) {
+        next = _plan[size_t(_attemptSwipes)];
+    }
+    if (!next) {
+        if (!boss && _plan.empty() && _error.empty()) _error = _level->name + ": the solver found no win";
+        if (++_attempts >= kAttempts || (!boss && _plan.empty())) {
+            _wonAt = now;
+            Report(true);
+            return Fail(_error.empty()
+                            ? _level->name + " was not won in " + std::to_string(kAttempts) + " attempts"
+                            : _error);
+        }
+        if (std::optional<Vec2> restart = _app.FindButton("restart")) Tap(*restart);
+        _attemptSwipes = 0;
+        return _state;
+    }
+    Swipe(*next);
+    ++_swipes;
+    ++_attemptSwipes;
+    _settle = 0;
+    return _state;
+}
+
+}  // namespace cascade
