@@ -12,6 +12,8 @@ check() {  # check NAME CONDITION-COMMAND...
 }
 command -v strace >/dev/null || { echo "strace is needed (scripts/setup installs it)"; exit 1; }
 command -v python3 >/dev/null || { echo "python3 is needed (scripts/setup installs it)"; exit 1; }
+# A machine that forbids tracing (a container without ptrace) cannot run this check at all.
+strace -f -qq -o /dev/null true 2>/dev/null || { echo "skipped: strace cannot trace here"; exit 77; }
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
