@@ -29,7 +29,7 @@ void ExpectNear(Vec3 actual, Vec3 expected, float tolerance = 1e-4f) {
 struct FramingCase {
     Int2 size;
     float angle;     // degrees
-    float distance;  // the spec's rounded figure where it gives one, else the exact value
+    float distance;  // the designers' rounded figure where there is one, else the exact value
     float tolerance;
 };
 
