@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/json_text.h"
+
 namespace cascade {
 
 namespace {
@@ -30,43 +32,6 @@ std::string Describe(const Json& value) {
         text = text.substr(0, end) + "...";
     }
     return text;
-}
-
-std::string Position(std::string_view text, size_t at) {
-    size_t line = 1, column = 1;
-    for (size_t i = 0; i < at && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(column);
-}
-
-// Where the nesting first passes the limit, outside strings; npos when it never does.
-size_t TooDeep(std::string_view text) {
-    int depth = 0;
-    bool inString = false, escaped = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > kMaxDepth) return i;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return std::string_view::npos;
 }
 
 bool ReadInt(const Json& value, const std::string& pointer, int32_t& out,
@@ -129,16 +94,16 @@ std::optional<VeltoGameConfig> VeltoGameConfig::FromJson(const Json& json, std::
 
 std::optional<VeltoGameConfig> VeltoGameConfig::FromText(std::string_view text,
                                                          std::vector<Problem>& problems) {
-    if (size_t at = TooDeep(text); at != std::string_view::npos) {
+    if (size_t at = FindNestingDeeperThan(text, kMaxDepth); at != std::string_view::npos) {
         problems.push_back({"", "nested deeper than " + std::to_string(kMaxDepth) +
-                                    " arrays and objects at " + Position(text, at)});
+                                    " arrays and objects at " + TextPosition(text, at)});
         return std::nullopt;
     }
     Json json;
     try {
         json = Json::parse(text.begin(), text.end());
     } catch (const nlohmann::json::parse_error& e) {
-        problems.push_back({"", "not valid JSON at " + Position(text, e.byte == 0 ? 0 : e.byte - 1)});
+        problems.push_back({"", "not valid JSON at " + TextPosition(text, e.byte == 0 ? 0 : e.byte - 1)});
         return std::nullopt;
     } catch (const nlohmann::json::exception&) {
         problems.push_back({"", "not valid JSON: a number out of range"});

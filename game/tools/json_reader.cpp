@@ -7,6 +7,8 @@
 #include <limits>
 #include <sstream>
 
+#include "engine/core/json_text.h"
+
 namespace cascade {
 
 std::string DataProblem::ToString() const {
@@ -34,21 +36,6 @@ void JsonReader::Problem(const std::string& pointer, std::string message) {
 }
 
 namespace {
-
-// The line and column of a byte offset, as an editor counts them.
-std::string Position(std::string_view text, size_t byte) {
-    byte = std::min(byte, text.size());
-    int line = 1, column = 1;
-    for (size_t i = 0; i < byte; ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(column);
-}
 
 // Length of the UTF-8 sequence starting at `at`, or 0 when the bytes there are not one.
 size_t Utf8Length(std::string_view text, size_t at) {
@@ -129,41 +116,18 @@ std::string SyntaxExplanation(std::string what) {
            what.substr(end);
 }
 
-// Where the text first opens more than `limit` arrays and objects, strings skipped; npos when
-// it never does. Malformed text is left to the parser.
-size_t TooDeep(std::string_view text, int limit) {
-    int depth = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit) return i;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return std::string_view::npos;
-}
-
 }  // namespace
 
 std::optional<Json> JsonReader::Parse(std::string_view text) {
-    if (size_t at = TooDeep(text, kMaxDepth); at != std::string_view::npos) {
+    if (size_t at = FindNestingDeeperThan(text, kMaxDepth); at != std::string_view::npos) {
         Problem("", "nested deeper than " + std::to_string(kMaxDepth) + " arrays and objects at " +
-                        Position(text, at));
+                        TextPosition(text, at));
         return std::nullopt;
     }
     try {
         return Json::parse(text.begin(), text.end());
     } catch (const nlohmann::json::parse_error& e) {
-        Problem("", "not valid JSON at " + Position(text, e.byte == 0 ? 0 : e.byte - 1) + ": " +
+        Problem("", "not valid JSON at " + TextPosition(text, e.byte == 0 ? 0 : e.byte - 1) + ": " +
                         SyntaxExplanation(e.what()));
         return std::nullopt;
     } catch (const nlohmann::json::out_of_range& e) {
@@ -174,8 +138,8 @@ std::optional<Json> JsonReader::Parse(std::string_view text) {
             open != std::string::npos && close > open ? what.substr(open + 1, close - open - 1) : "";
         size_t at = number.empty() ? std::string_view::npos : text.find(number);
         Problem("", "a number out of range" +
-                        (at == std::string_view::npos ? std::string() : " at " + Position(text, at)) + ": " +
-                        Readable(number, 40, false));
+                        (at == std::string_view::npos ? std::string() : " at " + TextPosition(text, at)) +
+                        ": " + Readable(number, 40, false));
         return std::nullopt;
     }
 }
