@@ -47,14 +47,6 @@ std::optional<EntityTypes> TypeNamed(const std::string& name) {
     return std::nullopt;
 }
 
-int MaxValue(const BoardModel& board) {
-    int best = 0;
-    for (int s = 0; s < board.SlotCount(); ++s)
-        if (board.At(s).alive && board.At(s).Type() == EntityTypes::Block)
-            best = std::max(best, board.At(s).value);
-    return best;
-}
-
 bool AdShown(const SceneManager& scenes) {
     for (const Scene* scene : {&scenes.ActiveScene(), &scenes.PersistentScene()})
         for (AdPanel* panel : scene->FindComponents<AdPanel>())
@@ -167,9 +159,7 @@ std::optional<Int2> Autoplayer::GreedySwipe() {
     for (Int2 d : kDirections) {
         BoardModel trial = model;
         if (!trial.Swipe(d).moved) continue;
-        int score = trial.FirstBlockWithValue(target) >= 0
-                        ? 1 << 30
-                        : MaxValue(trial) * 1000 + (1000 - trial.BlockCount());
+        int score = SimplePlayerScore(trial, target);
         if (score > bestScore) best = d, bestScore = score;
     }
     return best;

@@ -133,14 +133,6 @@ struct XorShift final : BossRule::IRandom {
     }
 };
 
-int MaxValue(const BoardModel& board) {
-    int best = 0;
-    for (int s = 0; s < board.SlotCount(); ++s)
-        if (board.At(s).alive && board.At(s).Type() == EntityTypes::Block)
-            best = std::max(best, board.At(s).value);
-    return best;
-}
-
 SolveResult Playouts(const Level& level, const SolveOptions& options) {
     SolveResult result;
     result.level = level.name;
@@ -163,9 +155,7 @@ SolveResult Playouts(const Level& level, const SolveOptions& options) {
             for (int d = 0; d < 4; ++d) {
                 BoardModel trial = board;
                 if (!trial.Swipe(kDirections[d]).moved) continue;
-                const int score = trial.FirstBlockWithValue(target) >= 0
-                                      ? 1 << 30
-                                      : MaxValue(trial) * 1000 + (1000 - trial.BlockCount());
+                const int score = SimplePlayerScore(trial, target);
                 if (score > bestScore) {
                     best = d, bestScore = score, ties = 1;
                 } else if (score == bestScore && random.Range(0, ++ties) == 0) {
@@ -189,6 +179,15 @@ SolveResult Playouts(const Level& level, const SolveOptions& options) {
 }
 
 }  // namespace
+
+int SimplePlayerScore(const BoardModel& afterSwipe, int32_t target) {
+    if (afterSwipe.FirstBlockWithValue(target) >= 0) return 1 << 30;
+    int largest = 0;
+    for (int s = 0; s < afterSwipe.SlotCount(); ++s)
+        if (afterSwipe.At(s).alive && afterSwipe.At(s).Type() == EntityTypes::Block)
+            largest = std::max(largest, afterSwipe.At(s).value);
+    return largest * 1000 + (1000 - afterSwipe.BlockCount());
+}
 
 std::string SolveResult::ToJson() const {
     char buffer[96];

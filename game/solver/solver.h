@@ -53,4 +53,8 @@ bool WonByRepeating(const Level& level, Int2 direction);
 /// Plays the letters on the model; true when the last of them wins an ordinary level.
 bool ModelWins(const Level& level, const std::string& swipes);
 
+/// How the simple player of boss levels rates a board after one of its swipes: reaching the
+/// target beats everything, then the largest block, then the fewest blocks.
+int SimplePlayerScore(const BoardModel& afterSwipe, int32_t target);
+
 }  // namespace cascade
