@@ -26,6 +26,7 @@
 #include "game/solver/board_model.h"
 #include "game/solver/solver.h"
 #include "game/tools/board_json.h"
+#include "game/tools/game_script.h"
 #include "game/tools/level_simulator.h"
 
 namespace cascade {
@@ -173,16 +174,7 @@ void Autoplayer::Tap(Vec2 at) {
 }
 
 void Autoplayer::Swipe(Int2 direction) {
-    // Decided while the finger is down (past 50 pixels), then held still and lifted: one swipe.
-    Vec2 centre{float(_screen.x) * 0.5f, float(_screen.y) * 0.5f};
-    Vec2 end = centre + Vec2{float(direction.x), float(direction.y)} * 66.0f;
-    _backend.Schedule(0, [centre](InputState& input) { input.TouchDown(0, centre); });
-    for (int k = 1; k <= 3; ++k) {
-        Vec2 at = centre + (end - centre) * (float(k) / 3);
-        _backend.Schedule(k, [at](InputState& input) { input.TouchMove(0, at); });
-    }
-    _backend.Schedule(5, [end](InputState& input) { input.TouchUp(0, end); });
-    _framesLeft = 8;
+    _framesLeft = QueueSwipe(_backend, {float(_screen.x) * 0.5f, float(_screen.y) * 0.5f}, direction);
 }
 
 bool Autoplayer::Report(bool force) {

@@ -25,7 +25,8 @@ std::string Shown(const std::string& text) {
         auto c = static_cast<unsigned char>(text[i]);
         size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
         bool valid = length > 0 && i + length <= text.size() && !(c >= 0xC0 && c < 0xC2) && c < 0xF5;
-        for (size_t k = 1; valid && k < length; ++k) valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+        for (size_t k = 1; valid && k < length; ++k)
+            valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
         if (valid && length == 3) {
             auto c1 = static_cast<unsigned char>(text[i + 1]);
             valid = !(c == 0xE0 && c1 < 0xA0) && !(c == 0xED && c1 >= 0xA0);
@@ -231,6 +232,17 @@ Vec2 ScriptRunner::Pixels(Vec2 fraction) const {
     return {fraction.x * float(_screen.x), (1 - fraction.y) * float(_screen.y)};
 }
 
+int QueueSwipe(HeadlessBackend& backend, Vec2 centre, Int2 direction) {
+    Vec2 end = centre + Vec2{float(direction.x), float(direction.y)} * 66.0f;
+    backend.Schedule(0, [centre](InputState& input) { input.TouchDown(0, centre); });
+    for (int k = 1; k <= 3; ++k) {
+        Vec2 at = centre + (end - centre) * (float(k) / 3);
+        backend.Schedule(k, [at](InputState& input) { input.TouchMove(0, at); });
+    }
+    backend.Schedule(5, [end](InputState& input) { input.TouchUp(0, end); });
+    return 8;
+}
+
 void ScriptRunner::QueueDrag(Vec2 from, Vec2 to, int frames) {
     frames = std::max(frames, 2);
     _backend.Schedule(0, [from](InputState& input) { input.TouchDown(0, from); });
@@ -259,17 +271,7 @@ bool ScriptRunner::Begin(const Command& c, double now) {
             _until = now + GameScript::kUntilLevelLimit;
             return false;
         case Command::Kind::Swipe: {
-            // Decided while the finger is down (past 50 pixels), then held still and lifted, so
-            // the gesture gives exactly one swipe.
-            Vec2 centre = Pixels({0.5f, 0.5f});
-            Vec2 end = centre + Vec2{float(c.direction.x), float(c.direction.y)} * 66.0f;
-            _backend.Schedule(0, [centre](InputState& input) { input.TouchDown(0, centre); });
-            for (int k = 1; k <= 3; ++k) {
-                Vec2 at = centre + (end - centre) * (float(k) / 3);
-                _backend.Schedule(k, [at](InputState& input) { input.TouchMove(0, at); });
-            }
-            _backend.Schedule(5, [end](InputState& input) { input.TouchUp(0, end); });
-            _framesLeft = 8;
+            _framesLeft = QueueSwipe(_backend, Pixels({0.5f, 0.5f}), c.direction);
             return false;
         }
         case Command::Kind::Drag:

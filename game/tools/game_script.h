@@ -49,6 +49,11 @@ struct GameScript {
                                           std::vector<std::string>& errors);
 };
 
+/// Queues a finger swipe from `centre` in a grid direction on the headless backend: decided while
+/// the finger is down (past 50 pixels), then held still and lifted, so it gives exactly one swipe.
+/// Returns the frames to wait before the next touch.
+int QueueSwipe(HeadlessBackend& backend, Vec2 centre, Int2 direction);
+
 /// Plays a script through the headless backend's input, one frame at a time: call BeforeFrame
 /// before every frame of the loop.
 class ScriptRunner {
