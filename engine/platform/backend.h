@@ -30,6 +30,10 @@ public:
         (void)time;
         return false;
     }
+    /// Whether events wait to be pumped, without waiting for any. A loop driven from outside
+    /// (the browser's animation frames) asks it to end a rest; true where the backend cannot
+    /// tell, so such a loop never sleeps through an event.
+    virtual bool HasPendingEvents() { return true; }
 };
 
 }  // namespace cascade

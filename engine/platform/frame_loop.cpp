@@ -118,6 +118,26 @@ double FrameLoop::NeedsFrameBy(double frameStart) {
     return frameStart + (due - Time::UnscaledElapsed());
 }
 
+bool FrameLoop::AnimationFrame() {
+    FrameContext::Scope current(_context);
+    double start = _backend.Now();
+    int fps = Time::TargetFrameRate();
+    bool mayRest = _rests && fps > 0 && Time::CaptureFrameRate() == 0;
+    if (_restUntil >= 0) {
+        if (mayRest && start < _restUntil && !_backend.HasPendingEvents()) return false;
+        _restUntil = -1;
+        _rested = true;
+    }
+    Frame();
+    fps = Time::TargetFrameRate();
+    if (mayRest && fps > 0 && Time::CaptureFrameRate() == 0) {
+        double needed = NeedsFrameBy(start);
+        // The backend is asked only once the rest has begun: this frame pumped what had come.
+        if (needed > start + 1.0 / fps) _restUntil = needed;
+    }
+    return true;
+}
+
 #ifdef __EMSCRIPTEN__
 namespace {
 // The browser calls the loop once per animation frame; nothing may block its thread.
@@ -138,8 +158,10 @@ void BrowserFrame(void* arg) {
         if (quitting()) loop.Shutdown();
         return;
     }
-    loop.Frame();
+    if (!loop.AnimationFrame()) return;
     ++run->frames;
+    // The browser test reads how many frames ran to see the page rest.
+    EM_ASM({ Module.cascadeFrames = $0; }, double(run->frames));
     // Animation frames come at the display's rate; a lower target skips some of them.
     int fps = Time::TargetFrameRate();
     int interval = fps > 0 ? std::max(1, int(std::lround(60.0 / fps))) : 1;

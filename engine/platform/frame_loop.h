@@ -41,10 +41,16 @@ public:
     /// capture rate is set, without a target rate, with SetRests(false), or on a backend that
     /// cannot wait for events (headless by default).
     ///
-    /// In the browser the page's animation frames drive the loop (a hidden tab gets none) and
-    /// Run never returns to its caller, whose locals stay alive for the frames; it does not rest
-    /// there yet: every animation frame runs a frame.
+    /// In the browser the page's animation frames drive the loop through AnimationFrame (a
+    /// hidden tab gets none) and Run never returns to its caller, whose locals stay alive for
+    /// the frames.
     void Run(int64_t maxFrames = 0);
+    /// One animation frame of a loop that something outside drives (the browser's page): runs
+    /// and draws a frame, unless the loop rests. It rests after a frame on the same terms as Run
+    /// and stays at rest, drawing nothing, until the backend has events pending or the time
+    /// NeedsFrameBy gave has come; the frame that wakes it gets the slept time as Run's does.
+    /// Returns whether a frame ran.
+    bool AnimationFrame();
     /// Whether Run may rest (true by default, unless the environment sets CASCADE_REST=0).
     void SetRests(bool rests) { _rests = rests; }
     /// After a frame: the time on the backend's clock by which the next frame must run, from
@@ -91,6 +97,7 @@ private:
     int64_t _framesDrawn = 0;
     bool _rests = true;
     bool _rested = false;  // the loop slept since the last frame
+    double _restUntil = -1;  // AnimationFrame rests until then (infinity: an event); -1: awake
 };
 
 }  // namespace cascade

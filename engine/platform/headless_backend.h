@@ -24,6 +24,8 @@ public:
     /// Only when resting was allowed: scripted input pending ends the rest at once, otherwise
     /// the clock jumps to `time`; with no deadline and nothing pending it cannot rest.
     bool WaitForEvent(double time) override;
+    /// Scripted input pending; always true while resting is not allowed.
+    bool HasPendingEvents() override { return !_allowsRest || !_pending.empty(); }
 
     /// Lets a frame loop rest on this backend, as it does on a real one; off by default, so
     /// headless runs keep their fixed step.

@@ -331,12 +331,15 @@ bool SdlBackend::WaitForEvent(double time) {
             if (SDL_WaitEventTimeout(nullptr, int(ms))) return true;
             continue;
         }
-        SDL_PumpEvents();
-        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_POLLSENTINEL - 1) ||
-            SDL_HasEvents(SDL_POLLSENTINEL + 1, SDL_LASTEVENT))
-            return true;
+        if (HasPendingEvents()) return true;
         std::this_thread::sleep_for(std::chrono::duration<double>(std::min(remaining, kLookEvery)));
     }
+}
+
+bool SdlBackend::HasPendingEvents() {
+    SDL_PumpEvents();
+    // SDL's own marker of a finished poll is no event of the player's.
+    return SDL_HasEvents(SDL_FIRSTEVENT, SDL_POLLSENTINEL - 1) || SDL_HasEvents(SDL_POLLSENTINEL + 1, SDL_LASTEVENT);
 }
 
 void SdlBackend::WaitUntil(double time) {

@@ -49,6 +49,7 @@ public:
     /// SDL's wait for an event with a timeout. Where SDL would poll every millisecond to wait
     /// (drivers without a wait of their own, joysticks attached) it looks once a frame instead.
     bool WaitForEvent(double time) override;
+    bool HasPendingEvents() override;
 
     RenderDevice& Device();
     /// Drawing into memory, without a window.

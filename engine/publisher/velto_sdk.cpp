@@ -245,11 +245,12 @@ void VeltoSdk::trackLevelCompleted(std::string_view tag, int level, int score, s
 }
 
 void VeltoSdk::showCustomRateAppPopup(int rate) {
-    Log::Info("Rate step: the player was thanked for rating the game (rate ", rate, ")");
+    Log::Info("Rate step: the rate dialog closed (rate ", rate, ")");
     Json fields = Json::object();
     fields["rate"] = rate;
     _analytics.Append(kRateStep, fields);
-    if (Scene* scene = Scene::Active()) RateConfirmation::Show(*scene, "Thank you for rating us!");
+    // The step comes whether the player rated or closed the dialog: a thanks that fits both.
+    if (Scene* scene = Scene::Active()) RateConfirmation::Show(*scene, "Thanks for playing Cascade!");
 }
 
 }  // namespace cascade

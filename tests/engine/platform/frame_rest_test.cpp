@@ -193,6 +193,61 @@ TEST_F(FrameRestTest, HeadlessRunsKeepTheirFixedStepUnlessAllowedToRest) {
     EXPECT_NEAR(Time::Elapsed(), 1.0, 1e-6);
 }
 
+// The browser's page calls AnimationFrame once per animation frame; resting there is skipping
+// them, and the clocks must come out as when Run sleeps.
+class AnimationFrameTest : public FrameRestTest {
+protected:
+    // Animation frames at 60 a second until quit or `count` of them; how many ran a frame.
+    int Animate(int count) {
+        int ran = 0;
+        for (int n = 0; n < count && !backend.QuitRequested(); ++n) {
+            if (loop.AnimationFrame()) ++ran;
+            backend.Advance(1.0 / 60);
+        }
+        return ran;
+    }
+};
+
+TEST_F(AnimationFrameTest, SkipsFramesUntilADelayIsDueAndKeepsGameTime) {
+    backend.SetAllowsRest(true);
+    Moment resumed;
+    DelayThenQuit(2.0f, &resumed, &backend).Forget();
+    int ran = Animate(1000);
+    ASSERT_TRUE(backend.QuitRequested());
+    EXPECT_LE(ran, 4) << "the frames before and after the rest only";
+    EXPECT_EQ(ran, loop.FramesDrawn());
+    EXPECT_GE(resumed.elapsed, 2.0 - 1e-4);
+    EXPECT_LT(resumed.elapsed, 2.0 + 1.5 / 60);
+    EXPECT_NEAR(resumed.unscaled, backend.Now(), 1.0 / 60) << "slept time reached the clocks";
+}
+
+TEST_F(AnimationFrameTest, InputEndsTheRestAtTheNextAnimationFrame) {
+    backend.SetAllowsRest(true);
+    EXPECT_EQ(Animate(60), 1) << "nothing to show: only the first frame runs";
+    int64_t keyAt = -1;
+    loop.SetRenderer([&] {
+        if (Input::GetKeyDown(KeyCode::Left)) keyAt = loop.FramesDrawn();
+    });
+    backend.KeyPress(KeyCode::Left);
+    EXPECT_TRUE(loop.AnimationFrame());
+    EXPECT_EQ(keyAt, 1) << "the key reached the frame that woke, the second drawn";
+    EXPECT_NEAR(Time::UnscaledElapsed(), backend.Now(), 1e-9);
+    backend.Advance(1.0 / 60);
+    EXPECT_EQ(Animate(60), 2) << "the release and the frame after it, then rest again";
+}
+
+TEST_F(AnimationFrameTest, EveryAnimationFrameRunsWhereTheLoopMayNotRest) {
+    // Headless without rest allowed cannot tell events apart: it never sleeps through one.
+    EXPECT_EQ(Animate(30), 30);
+    loop.SetRests(false);
+    backend.SetAllowsRest(true);
+    EXPECT_EQ(Animate(30), 30);
+    loop.SetRests(true);
+    Time::SetCaptureFrameRate(30);
+    EXPECT_EQ(Animate(30), 30) << "a capture records every frame";
+    Time::SetCaptureFrameRate(0);
+}
+
 // The window's backend: SDL's wait ends the rest when an event comes.
 TEST(FrameRestSdlTest, AnEventWakesARestingWindow) {
     if (!SDL_getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
