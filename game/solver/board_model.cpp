@@ -140,34 +140,209 @@ std::string BoardModel::Describe() const {
     return out;
 }
 
-ModelSwipe BoardModel::Swipe(Int2 direction) {
+ModelSwipe BoardModel::Swipe(Int2 direction) { return Resolve(direction, false); }
+
+ModelSwipe BoardModel::SwipeStepByStep(Int2 direction) { return Resolve(direction, true); }
+
+ModelSwipe BoardModel::Resolve(Int2 direction, bool stepByStep) {
     // Entities meet only along the swipe: each line (a row for a horizontal swipe, a column for a
-    // vertical one) is resolved on its own, with the engine's lists cut down to it, which keeps
-    // their order within the line. The swipe's steps are the longest line's.
+    // vertical one) is resolved on its own. The swipe's steps are the longest line's.
     const bool horizontal = direction.x != 0;
+    const bool towardsHigh = (horizontal ? direction.x : direction.y) > 0;
     const int lines = horizontal ? _height : _width;
-    uint8_t slots[kMaxSide][kMaxEntities];
-    uint8_t counts[kMaxSide] = {};
-    bool movable[kMaxSide] = {}, frozen[kMaxSide] = {};
+    const int last = (horizontal ? _width : _height) - 1;
+    constexpr uint8_t kMovable = 1, kFrozen = 2, kStepByStep = 4;
+    uint8_t flags[kMaxSide] = {};
+    uint32_t occupied[kMaxSide] = {};
+    uint8_t byDistance[kMaxSide][kMaxSide];
     bool anyMovable = false;
     for (int s = 0; s < _count; ++s) {
         const Piece& p = _pieces[size_t(s)];
         if (!p.alive || !OnGrid(p.x, p.y)) continue;  // the boss meets nobody
         const int line = horizontal ? p.y : p.x;
-        slots[line][counts[line]++] = uint8_t(s);
-        if (Movable(p)) movable[line] = anyMovable = true;
-        if (p.frozen) frozen[line] = true;
+        const int along = horizontal ? p.x : p.y;
+        const int d = towardsHigh ? last - along : along;  // cells from the front edge
+        const uint32_t bit = 1u << d;
+        uint8_t f = flags[line];
+        if (occupied[line] & bit) f |= kStepByStep;  // two in a cell: the list order decides
+        occupied[line] |= bit;
+        byDistance[line][d] = uint8_t(s);
+        if (Movable(p)) f |= kMovable;
+        if (p.frozen) f |= kFrozen;
+        if (p.kind == 0 || (p.kind > kMathGate && p.kind != kKey)) f |= kStepByStep;
+        flags[line] = f;
+        anyMovable = anyMovable || Movable(p);
     }
     ModelSwipe result;
     if (!anyMovable) return result;
     for (int line = 0; line < lines; ++line) {
         // A line of frozen entities alone still takes the first step with the rest of the board.
-        if (!movable[line] && !frozen[line]) continue;
-        const ModelSwipe r = ResolveLine(direction, slots[line], counts[line]);
+        if (!(flags[line] & (kMovable | kFrozen))) continue;
+        ModelSwipe r;
+        if (stepByStep || (flags[line] & kStepByStep)) {
+            uint8_t slots[kMaxEntities];
+            int n = 0;
+            for (int s = 0; s < _count; ++s) {
+                const Piece& p = _pieces[size_t(s)];
+                if (p.alive && OnGrid(p.x, p.y) && (horizontal ? p.y : p.x) == line) slots[n++] = uint8_t(s);
+            }
+            r = ResolveLine(direction, slots, n);
+        } else {
+            r = ResolveLineInOnePass(direction, occupied[line], byDistance[line]);
+        }
         result.moved = result.moved || r.moved;
         result.steps = std::max(result.steps, r.steps);
         result.merges += r.merges;
     }
+    return result;
+}
+
+namespace {
+
+/// What stands in front of the entity being resolved, as the entities behind it will meet it.
+struct Standing {
+    enum Type : uint8_t { Edge, Barrier, Block, FrozenBlock, Lock, Magnet, Gate };
+    int32_t value;
+    int8_t d;  ///< cells from the front edge
+    uint8_t slot;
+    Type type;
+};
+
+}  // namespace
+
+ModelSwipe BoardModel::ResolveLineInOnePass(Int2 direction, uint32_t occupied, const uint8_t* byDistance) {
+    // Movers slide in lockstep, so one never catches up with another that still moves: taken front
+    // to back, each entity's fate depends only on where those in front of it ended. They form a
+    // stack from the front edge; an entity meets its top. Gates and magnets wait on the stack
+    // for the first entity that crosses them; a lock waits for a key. Every mover moves one cell a
+    // step until it stops, so the line takes one step more than the longest way travelled.
+    const bool horizontal = direction.x != 0;
+    const bool towardsHigh = (horizontal ? direction.x : direction.y) > 0;
+    const int last = (horizontal ? _width : _height) - 1;
+    auto place = [&](Piece& p, int d) {
+        const int8_t at = int8_t(towardsHigh ? last - d : d);
+        if (horizontal)
+            p.x = at;
+        else
+            p.y = at;
+    };
+    Standing stack[kMaxSide + 1];
+    int top = 0;
+    stack[0] = {0, -1, 0, Standing::Edge};
+    ModelSwipe result;
+    int longest = 0;
+    // The entity one cell nearer the front when the swipe began, and whether it stood through the
+    // first step: a frozen entity takes that step unless such a neighbour stops it.
+    int previousD = -2;
+    uint8_t previousKind = 0;
+    int32_t previousValue = 0;
+    bool previousStill = false;
+    while (occupied) {
+        const int d = __builtin_ctz(occupied);
+        occupied &= occupied - 1;
+        const int s = byDistance[d];
+        Piece& p = _pieces[size_t(s)];
+        const uint8_t kind = p.kind;
+        const int32_t value = p.value;
+        int at = d;
+        if (p.frozen) {
+            bool stopped = false;
+            if (previousD == d - 1 && previousStill) switch (previousKind) {
+                    case kBlock:
+                        stopped = !(kind == kBlock && value == previousValue);
+                        break;
+                    case kLock:
+                        stopped = kind != kKey;
+                        break;
+                    case kWall:
+                    case kMovingWall:
+                    case kKey:
+                        stopped = true;
+                        break;
+                    default:
+                        break;
+                }
+            result.moved = result.moved || !stopped;
+            // It never moves nor leaves its cell: nothing behind it reaches further.
+            top = 0;
+            stack[0] = {value, int8_t(d), uint8_t(s), kind == kBlock ? Standing::FrozenBlock : Standing::Barrier};
+        } else if (kind == kBlock) {
+            int32_t v = value;
+            for (;;) {
+                Standing& t = stack[top];
+                if (t.type == Standing::Gate) {
+                    v += t.value;
+                    _pieces[t.slot].alive = false;
+                    --top;
+                } else if (t.type == Standing::Block && t.value == v) {
+                    _pieces[t.slot].alive = false;
+                    ++result.merges;
+                    ++v;
+                    --top;
+                } else if ((t.type == Standing::FrozenBlock && t.value == v) || t.type == Standing::Magnet) {
+                    if (t.type == Standing::FrozenBlock) {
+                        ++result.merges;
+                        ++v;
+                    }
+                    _pieces[t.slot].alive = false;
+                    p.frozen = true;
+                    at = t.d;
+                    t = {v, int8_t(at), uint8_t(s), Standing::FrozenBlock};
+                    break;
+                } else {
+                    at = t.d + 1;
+                    stack[++top] = {v, int8_t(at), uint8_t(s), Standing::Block};
+                    break;
+                }
+            }
+            p.value = v;
+        } else if (kind == kKey || kind == kMovingWall) {
+            // They pass over gates without using them up.
+            int k = top;
+            while (stack[k].type == Standing::Gate) --k;
+            Standing& t = stack[k];
+            if (t.type == Standing::Magnet) {
+                _pieces[t.slot].alive = false;
+                p.frozen = true;
+                at = t.d;
+                t = {0, int8_t(at), uint8_t(s), Standing::Barrier};
+            } else if (t.type == Standing::Lock && kind == kKey) {
+                _pieces[t.slot].alive = false;
+                p.alive = false;
+                at = t.d;
+                for (int i = k; i < top; ++i) stack[i] = stack[i + 1];
+                --top;
+            } else {
+                at = t.d + 1;
+                const Standing self{0, int8_t(at), uint8_t(s), Standing::Barrier};
+                if (k < top && stack[k + 1].d == at) {
+                    stack[k + 1] = self;  // it stands on the gate, which nobody reaches any more
+                } else {
+                    for (int i = top; i > k; --i) stack[i + 1] = stack[i];
+                    stack[k + 1] = self;
+                    ++top;
+                }
+            }
+        } else if (kind == kWall) {
+            top = 0;
+            stack[0] = {0, int8_t(d), uint8_t(s), Standing::Barrier};
+        } else {
+            const Standing::Type type = kind == kLock     ? Standing::Lock
+                                        : kind == kMagnet ? Standing::Magnet
+                                                          : Standing::Gate;
+            stack[++top] = {value, int8_t(d), uint8_t(s), type};
+        }
+        if (at != d) {
+            place(p, at);
+            longest = std::max(longest, d - at);
+        }
+        previousD = d;
+        previousKind = kind;
+        previousValue = value;
+        previousStill = at == d;
+    }
+    result.moved = result.moved || longest > 0;
+    result.steps = 1 + longest;
     return result;
 }
 
