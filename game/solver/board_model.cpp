@@ -145,33 +145,53 @@ ModelSwipe BoardModel::Swipe(Int2 direction) { return Resolve(direction, false);
 ModelSwipe BoardModel::SwipeStepByStep(Int2 direction) { return Resolve(direction, true); }
 
 ModelSwipe BoardModel::Resolve(Int2 direction, bool stepByStep) {
+    if (direction.x > 0) return ResolveAlong<true, true>(direction, stepByStep);
+    if (direction.x < 0) return ResolveAlong<true, false>(direction, stepByStep);
+    if (direction.y > 0) return ResolveAlong<false, true>(direction, stepByStep);
+    return ResolveAlong<false, false>(direction, stepByStep);
+}
+
+namespace {
+
+// What the line's pass needs to know of a kind.
+constexpr uint8_t kSlides = 1, kUnknownKind = 2;
+constexpr std::array<uint8_t, 256> kKindClass = [] {
+    std::array<uint8_t, 256> c{};
+    for (uint8_t& k : c) k = kUnknownKind;
+    for (uint8_t k : {kWall, kMagnet, kLock, kMathGate}) c[k] = 0;
+    for (uint8_t k : {kBlock, kKey, kMovingWall}) c[k] = kSlides;
+    return c;
+}();
+
+}  // namespace
+
+template <bool Horizontal, bool TowardsHigh>
+ModelSwipe BoardModel::ResolveAlong(Int2 direction, bool stepByStep) {
     // Entities meet only along the swipe: each line (a row for a horizontal swipe, a column for a
     // vertical one) is resolved on its own. The swipe's steps are the longest line's.
-    const bool horizontal = direction.x != 0;
-    const bool towardsHigh = (horizontal ? direction.x : direction.y) > 0;
-    const int lines = horizontal ? _height : _width;
-    const int last = (horizontal ? _width : _height) - 1;
+    const int lines = Horizontal ? _height : _width;
+    const int last = (Horizontal ? _width : _height) - 1;
     constexpr uint8_t kMovable = 1, kFrozen = 2, kStepByStep = 4;
     uint8_t flags[kMaxSide] = {};
     uint32_t occupied[kMaxSide] = {};
     uint8_t byDistance[kMaxSide][kMaxSide];
-    bool anyMovable = false;
+    uint8_t anyMovable = 0;
     for (int s = 0; s < _count; ++s) {
         const Piece& p = _pieces[size_t(s)];
-        if (!p.alive || !OnGrid(p.x, p.y)) continue;  // the boss meets nobody
-        const int line = horizontal ? p.y : p.x;
-        const int along = horizontal ? p.x : p.y;
-        const int d = towardsHigh ? last - along : along;  // cells from the front edge
+        // The boss meets nobody.
+        if (!p.alive || uint32_t(p.x) >= uint32_t(_width) || uint32_t(p.y) >= uint32_t(_height)) continue;
+        const int line = Horizontal ? p.y : p.x;
+        const int along = Horizontal ? p.x : p.y;
+        const int d = TowardsHigh ? last - along : along;  // cells from the front edge
         const uint32_t bit = 1u << d;
-        uint8_t f = flags[line];
-        if (occupied[line] & bit) f |= kStepByStep;  // two in a cell: the list order decides
+        const uint8_t kind = kKindClass[p.kind];
+        const uint8_t movable = (kind & kSlides) & uint8_t(!p.frozen);
+        // Two in a cell: the list order decides, step by step.
+        flags[line] |= uint8_t(movable * kMovable | uint8_t(p.frozen) * kFrozen |
+                               ((kind & kUnknownKind) || (occupied[line] & bit) ? kStepByStep : 0));
         occupied[line] |= bit;
         byDistance[line][d] = uint8_t(s);
-        if (Movable(p)) f |= kMovable;
-        if (p.frozen) f |= kFrozen;
-        if (p.kind == 0 || (p.kind > kMathGate && p.kind != kKey)) f |= kStepByStep;
-        flags[line] = f;
-        anyMovable = anyMovable || Movable(p);
+        anyMovable |= movable;
     }
     ModelSwipe result;
     if (!anyMovable) return result;
@@ -184,11 +204,11 @@ ModelSwipe BoardModel::Resolve(Int2 direction, bool stepByStep) {
             int n = 0;
             for (int s = 0; s < _count; ++s) {
                 const Piece& p = _pieces[size_t(s)];
-                if (p.alive && OnGrid(p.x, p.y) && (horizontal ? p.y : p.x) == line) slots[n++] = uint8_t(s);
+                if (p.alive && OnGrid(p.x, p.y) && (Horizontal ? p.y : p.x) == line) slots[n++] = uint8_t(s);
             }
             r = ResolveLine(direction, slots, n);
         } else {
-            r = ResolveLineInOnePass(direction, occupied[line], byDistance[line]);
+            r = ResolveLineInOnePass<Horizontal, TowardsHigh>(occupied[line], byDistance[line]);
         }
         result.moved = result.moved || r.moved;
         result.steps = std::max(result.steps, r.steps);
@@ -210,18 +230,17 @@ struct Standing {
 
 }  // namespace
 
-ModelSwipe BoardModel::ResolveLineInOnePass(Int2 direction, uint32_t occupied, const uint8_t* byDistance) {
+template <bool Horizontal, bool TowardsHigh>
+ModelSwipe BoardModel::ResolveLineInOnePass(uint32_t occupied, const uint8_t* byDistance) {
     // Movers slide in lockstep, so one never catches up with another that still moves: taken front
     // to back, each entity's fate depends only on where those in front of it ended. They form a
     // stack from the front edge; an entity meets its top. Gates and magnets wait on the stack
     // for the first entity that crosses them; a lock waits for a key. Every mover moves one cell a
     // step until it stops, so the line takes one step more than the longest way travelled.
-    const bool horizontal = direction.x != 0;
-    const bool towardsHigh = (horizontal ? direction.x : direction.y) > 0;
-    const int last = (horizontal ? _width : _height) - 1;
-    auto place = [&](Piece& p, int d) {
-        const int8_t at = int8_t(towardsHigh ? last - d : d);
-        if (horizontal)
+    const int last = (Horizontal ? _width : _height) - 1;
+    auto place = [last](Piece& p, int d) {
+        const int8_t at = int8_t(TowardsHigh ? last - d : d);
+        if (Horizontal)
             p.x = at;
         else
             p.y = at;
@@ -231,12 +250,7 @@ ModelSwipe BoardModel::ResolveLineInOnePass(Int2 direction, uint32_t occupied, c
     stack[0] = {0, -1, 0, Standing::Edge};
     ModelSwipe result;
     int longest = 0;
-    // The entity one cell nearer the front when the swipe began, and whether it stood through the
-    // first step: a frozen entity takes that step unless such a neighbour stops it.
-    int previousD = -2;
-    uint8_t previousKind = 0;
-    int32_t previousValue = 0;
-    bool previousStill = false;
+    const uint32_t cells = occupied;
     while (occupied) {
         const int d = __builtin_ctz(occupied);
         occupied &= occupied - 1;
@@ -245,39 +259,24 @@ ModelSwipe BoardModel::ResolveLineInOnePass(Int2 direction, uint32_t occupied, c
         const uint8_t kind = p.kind;
         const int32_t value = p.value;
         int at = d;
-        if (p.frozen) {
-            bool stopped = false;
-            if (previousD == d - 1 && previousStill) switch (previousKind) {
-                    case kBlock:
-                        stopped = !(kind == kBlock && value == previousValue);
-                        break;
-                    case kLock:
-                        stopped = kind != kKey;
-                        break;
-                    case kWall:
-                    case kMovingWall:
-                    case kKey:
-                        stopped = true;
-                        break;
-                    default:
-                        break;
-                }
-            result.moved = result.moved || !stopped;
-            // It never moves nor leaves its cell: nothing behind it reaches further.
-            top = 0;
-            stack[0] = {value, int8_t(d), uint8_t(s), kind == kBlock ? Standing::FrozenBlock : Standing::Barrier};
-        } else if (kind == kBlock) {
+        if (kind == kBlock && !p.frozen) {
+            // The common case first: a block meets the top of the stack.
             int32_t v = value;
             for (;;) {
                 Standing& t = stack[top];
-                if (t.type == Standing::Gate) {
-                    v += t.value;
-                    _pieces[t.slot].alive = false;
-                    --top;
-                } else if (t.type == Standing::Block && t.value == v) {
+                if (t.type == Standing::Block) {
+                    if (t.value != v) {
+                        at = t.d + 1;
+                        stack[++top] = {v, int8_t(at), uint8_t(s), Standing::Block};
+                        break;
+                    }
                     _pieces[t.slot].alive = false;
                     ++result.merges;
                     ++v;
+                    --top;
+                } else if (t.type == Standing::Gate) {
+                    v += t.value;
+                    _pieces[t.slot].alive = false;
                     --top;
                 } else if ((t.type == Standing::FrozenBlock && t.value == v) || t.type == Standing::Magnet) {
                     if (t.type == Standing::FrozenBlock) {
@@ -296,6 +295,32 @@ ModelSwipe BoardModel::ResolveLineInOnePass(Int2 direction, uint32_t occupied, c
                 }
             }
             p.value = v;
+        } else if (p.frozen) {
+            // It takes the first step unless the entity in the next cell towards the front stood
+            // through that step and stops it. That one has just been resolved; had it moved, it
+            // would have left its cell, and standing it has not changed.
+            bool stopped = false;
+            const Piece* q = d > 0 && (cells >> (d - 1) & 1) ? &_pieces[byDistance[d - 1]] : nullptr;
+            if (q && q->alive && (Horizontal ? q->x : q->y) == (TowardsHigh ? last - (d - 1) : d - 1))
+                switch (q->kind) {
+                    case kBlock:
+                        stopped = !(kind == kBlock && value == q->value);
+                        break;
+                    case kLock:
+                        stopped = kind != kKey;
+                        break;
+                    case kWall:
+                    case kMovingWall:
+                    case kKey:
+                        stopped = true;
+                        break;
+                    default:
+                        break;
+                }
+            result.moved = result.moved || !stopped;
+            // It never moves nor leaves its cell: nothing behind it reaches further.
+            top = 0;
+            stack[0] = {value, int8_t(d), uint8_t(s), kind == kBlock ? Standing::FrozenBlock : Standing::Barrier};
         } else if (kind == kKey || kind == kMovingWall) {
             // They pass over gates without using them up.
             int k = top;
@@ -332,14 +357,8 @@ ModelSwipe BoardModel::ResolveLineInOnePass(Int2 direction, uint32_t occupied, c
                                                           : Standing::Gate;
             stack[++top] = {value, int8_t(d), uint8_t(s), type};
         }
-        if (at != d) {
-            place(p, at);
-            longest = std::max(longest, d - at);
-        }
-        previousD = d;
-        previousKind = kind;
-        previousValue = value;
-        previousStill = at == d;
+        place(p, at);
+        longest = std::max(longest, d - at);
     }
     result.moved = result.moved || longest > 0;
     result.steps = 1 + longest;

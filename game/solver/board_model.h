@@ -76,11 +76,15 @@ private:
     bool OnGrid(int x, int y) const { return x >= 0 && y >= 0 && x < _width && y < _height; }
     static bool Movable(const Piece& p);
     ModelSwipe Resolve(Int2 direction, bool stepByStep);
+    /// A swipe along x (`Horizontal`) or y, towards the higher coordinates or the lower.
+    template <bool Horizontal, bool TowardsHigh>
+    ModelSwipe ResolveAlong(Int2 direction, bool stepByStep);
     /// The swipe on the live entities of one line, given in list order, step by step.
     ModelSwipe ResolveLine(Int2 direction, const uint8_t* line, int n);
     /// The swipe on one line whose cells hold one entity each, in one pass from the front:
     /// `occupied` has bit d set when the cell d cells from the front edge holds `byDistance[d]`.
-    ModelSwipe ResolveLineInOnePass(Int2 direction, uint32_t occupied, const uint8_t* byDistance);
+    template <bool Horizontal, bool TowardsHigh>
+    ModelSwipe ResolveLineInOnePass(uint32_t occupied, const uint8_t* byDistance);
 
     std::array<Piece, kMaxEntities> _pieces{};
     int16_t _count = 0;
