@@ -144,13 +144,6 @@ ModelSwipe BoardModel::Swipe(Int2 direction) { return Resolve(direction, false);
 
 ModelSwipe BoardModel::SwipeStepByStep(Int2 direction) { return Resolve(direction, true); }
 
-ModelSwipe BoardModel::Resolve(Int2 direction, bool stepByStep) {
-    if (direction.x > 0) return ResolveAlong<true, true>(direction, stepByStep);
-    if (direction.x < 0) return ResolveAlong<true, false>(direction, stepByStep);
-    if (direction.y > 0) return ResolveAlong<false, true>(direction, stepByStep);
-    return ResolveAlong<false, false>(direction, stepByStep);
-}
-
 namespace {
 
 // What the line's pass needs to know of a kind.
@@ -163,61 +156,6 @@ constexpr std::array<uint8_t, 256> kKindClass = [] {
     return c;
 }();
 
-}  // namespace
-
-template <bool Horizontal, bool TowardsHigh>
-ModelSwipe BoardModel::ResolveAlong(Int2 direction, bool stepByStep) {
-    // Entities meet only along the swipe: each line (a row for a horizontal swipe, a column for a
-    // vertical one) is resolved on its own. The swipe's steps are the longest line's.
-    const int lines = Horizontal ? _height : _width;
-    const int last = (Horizontal ? _width : _height) - 1;
-    constexpr uint8_t kMovable = 1, kFrozen = 2, kStepByStep = 4;
-    uint8_t flags[kMaxSide] = {};
-    uint32_t occupied[kMaxSide] = {};
-    uint8_t byDistance[kMaxSide][kMaxSide];
-    uint8_t anyMovable = 0;
-    for (int s = 0; s < _count; ++s) {
-        const Piece& p = _pieces[size_t(s)];
-        // The boss meets nobody.
-        if (!p.alive || uint32_t(p.x) >= uint32_t(_width) || uint32_t(p.y) >= uint32_t(_height)) continue;
-        const int line = Horizontal ? p.y : p.x;
-        const int along = Horizontal ? p.x : p.y;
-        const int d = TowardsHigh ? last - along : along;  // cells from the front edge
-        const uint32_t bit = 1u << d;
-        const uint8_t kind = kKindClass[p.kind];
-        const uint8_t movable = (kind & kSlides) & uint8_t(!p.frozen);
-        // Two in a cell: the list order decides, step by step.
-        flags[line] |= uint8_t(movable * kMovable | uint8_t(p.frozen) * kFrozen |
-                               ((kind & kUnknownKind) || (occupied[line] & bit) ? kStepByStep : 0));
-        occupied[line] |= bit;
-        byDistance[line][d] = uint8_t(s);
-        anyMovable |= movable;
-    }
-    ModelSwipe result;
-    if (!anyMovable) return result;
-    for (int line = 0; line < lines; ++line) {
-        // A line of frozen entities alone still takes the first step with the rest of the board.
-        if (!(flags[line] & (kMovable | kFrozen))) continue;
-        ModelSwipe r;
-        if (stepByStep || (flags[line] & kStepByStep)) {
-            uint8_t slots[kMaxEntities];
-            int n = 0;
-            for (int s = 0; s < _count; ++s) {
-                const Piece& p = _pieces[size_t(s)];
-                if (p.alive && OnGrid(p.x, p.y) && (Horizontal ? p.y : p.x) == line) slots[n++] = uint8_t(s);
-            }
-            r = ResolveLine(direction, slots, n);
-        } else {
-            r = ResolveLineInOnePass<Horizontal, TowardsHigh>(occupied[line], byDistance[line]);
-        }
-        result.moved = result.moved || r.moved;
-        result.steps = std::max(result.steps, r.steps);
-        result.merges += r.merges;
-    }
-    return result;
-}
-
-namespace {
 
 /// What stands in front of the entity being resolved, as the entities behind it will meet it.
 struct Standing {
@@ -231,7 +169,8 @@ struct Standing {
 }  // namespace
 
 template <bool Horizontal, bool TowardsHigh>
-ModelSwipe BoardModel::ResolveLineInOnePass(uint32_t occupied, const uint8_t* byDistance) {
+__attribute__((always_inline)) inline ModelSwipe BoardModel::ResolveLineInOnePass(uint32_t occupied,
+                                                                         const uint8_t* byDistance) {
     // Movers slide in lockstep, so one never catches up with another that still moves: taken front
     // to back, each entity's fate depends only on where those in front of it ended. They form a
     // stack from the front edge; an entity meets its top. Gates and magnets wait on the stack
@@ -363,6 +302,68 @@ ModelSwipe BoardModel::ResolveLineInOnePass(uint32_t occupied, const uint8_t* by
     result.moved = result.moved || longest > 0;
     result.steps = 1 + longest;
     return result;
+}
+
+template <bool Horizontal, bool TowardsHigh>
+ModelSwipe BoardModel::ResolveAlong(Int2 direction, bool stepByStep) {
+    // Entities meet only along the swipe: each line (a row for a horizontal swipe, a column for a
+    // vertical one) is resolved on its own. The swipe's steps are the longest line's.
+    const int lines = Horizontal ? _height : _width;
+    const int last = (Horizontal ? _width : _height) - 1;
+    uint32_t occupied[kMaxSide] = {};
+    uint8_t byDistance[kMaxSide][kMaxSide];
+    uint32_t lineByLine = stepByStep ? ~0u : 0u;  // the lines resolved step by step
+    uint8_t anyMovable = 0;
+    for (int s = 0; s < _count; ++s) {
+        const Piece& p = _pieces[size_t(s)];
+        // The boss meets nobody.
+        if (!p.alive || uint32_t(p.x) >= uint32_t(_width) || uint32_t(p.y) >= uint32_t(_height)) continue;
+        const int line = Horizontal ? p.y : p.x;
+        const int along = Horizontal ? p.x : p.y;
+        const int d = TowardsHigh ? last - along : along;  // cells from the front edge
+        const uint32_t bit = 1u << d;
+        const uint8_t kind = kKindClass[p.kind];
+        // Two in a cell: the list order decides, step by step.
+        lineByLine |= uint32_t((occupied[line] & bit) != 0 || (kind & kUnknownKind)) << line;
+        occupied[line] |= bit;
+        byDistance[line][d] = uint8_t(s);
+        anyMovable |= (kind & kSlides) & uint8_t(!p.frozen);
+    }
+    ModelSwipe result;
+    if (!anyMovable) return result;
+    for (int line = 0; line < lines; ++line) {
+        ModelSwipe r;
+        if (lineByLine >> line & 1) {
+            uint8_t slots[kMaxEntities];
+            int n = 0;
+            bool moves = false;
+            for (int s = 0; s < _count; ++s) {
+                const Piece& p = _pieces[size_t(s)];
+                if (p.alive && OnGrid(p.x, p.y) && (Horizontal ? p.y : p.x) == line) {
+                    slots[n++] = uint8_t(s);
+                    moves = moves || Movable(p) || p.frozen;
+                }
+            }
+            // A line of frozen entities alone still takes the first step with the rest of the board.
+            if (!moves) continue;
+            r = ResolveLine(direction, slots, n);
+        } else {
+            // A line where nothing moves changes nothing and takes the one step that the board's
+            // movable entities take anyway.
+            r = ResolveLineInOnePass<Horizontal, TowardsHigh>(occupied[line], byDistance[line]);
+        }
+        result.moved = result.moved || r.moved;
+        result.steps = std::max(result.steps, r.steps);
+        result.merges += r.merges;
+    }
+    return result;
+}
+
+ModelSwipe BoardModel::Resolve(Int2 direction, bool stepByStep) {
+    if (direction.x > 0) return ResolveAlong<true, true>(direction, stepByStep);
+    if (direction.x < 0) return ResolveAlong<true, false>(direction, stepByStep);
+    if (direction.y > 0) return ResolveAlong<false, true>(direction, stepByStep);
+    return ResolveAlong<false, false>(direction, stepByStep);
 }
 
 ModelSwipe BoardModel::ResolveLine(Int2 direction, const uint8_t* line, int n) {
