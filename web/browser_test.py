@@ -202,6 +202,31 @@ def main():
                   f"reached {second}, started {again}")
         after = settled(browser)
         check_game_frame(run, after, "after the reload")
+
+        # The second tutorial is won the same way; the level after it has no hand moving on it.
+        mark = len(browser.events)
+        browser.swipe((cx - 110, cy), (cx + 110, cy))
+        settled(browser)
+        browser.swipe((cx, cy + 110), (cx, cy - 110))
+        third = wait_for_line(browser, r"Started level (\S+)", mark, 30).group(1)
+        run.check("winning the second tutorial starts the first ordinary level", third != again,
+                  f"{again} then {third}")
+        settled(browser)
+
+        # A level waiting for the player draws nothing; a touch wakes it at once.
+        frames = lambda: browser.evaluate("Module.cascadeFrames || 0")
+        idle_from = frames()
+        browser.pump(2.0)
+        idle = frames() - idle_from
+        print(f"figure: {idle} frames ran in 2 s of a level at rest")
+        # The canvas keeps its last frame on screen while nothing is drawn.
+        check_game_frame(run, browser.screenshot(), "at rest")
+        run.check("the page rests while the level waits for a swipe", idle <= 12,
+                  f"{idle} frames ran in 2 s")
+        browser.swipe((cx - 110, cy), (cx + 110, cy))
+        browser.pump(0.5)
+        woke = frames() - idle_from - idle
+        run.check("a swipe wakes the resting page", woke >= 10, f"{woke} frames ran in the swipe's half second")
         if args.screenshot:
             after.save(args.screenshot)
 

@@ -131,7 +131,9 @@ TEST_F(RemoteConfigLoaderTest, AFailedSourceFallsBackToTheCachedCopyThenToNothin
             EXPECT_NE(result.warning.find(c.reason), std::string::npos) << result.warning;
             EXPECT_EQ(log.Lines().size(), 1u);
             EXPECT_EQ(log.Count(LogLevel::Warning, address), 1);
-            if (cached) EXPECT_EQ(ReadAll(Cache()), kCached) << "a failure never touches the cached copy";
+            if (cached) {
+                EXPECT_EQ(ReadAll(Cache()), kCached) << "a failure never touches the cached copy";
+            }
         }
     }
 }
