@@ -44,7 +44,11 @@ EffectPlayer* Effects::GetEffectFromPool(const std::string& targetName, PlayerLi
             effects = FindEffectsFromProp(property);
             effects->push_back(chosen);
         }
-        if (chosen->IsPlaying()) chosen->Stop();
+        // Cut off, or finished but not yet taken back by the frame check (and so perhaps still
+        // under the parent of its last play): either way it returns to the pool first.
+        if (chosen->IsPlaying() ||
+            std::find(m_activeEffects.begin(), m_activeEffects.end(), chosen) != m_activeEffects.end())
+            chosen->Stop();
         return chosen;
     }
 

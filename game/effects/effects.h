@@ -35,8 +35,9 @@ public:
 
     /// Makes the instances of every static effect, in list order.
     void CreateStaticEffects();
-    /// An instance to play for the name (stopped first if it was still playing), or nullptr when
-    /// no property has the name or its template is missing. `effects` receives the name's list.
+    /// An instance to play for the name (stopped first if it was still playing or not yet taken
+    /// back), or nullptr when no property has the name or its template is missing. `effects`
+    /// receives the name's list.
     EffectPlayer* GetEffectFromPool(const std::string& targetName, PlayerList*& effects);
     /// Marks the instance active and moves it to the end of its list (the most recently played).
     void AddToPlay(PlayerList& effects, EffectPlayer& effectPlayer);

@@ -92,6 +92,27 @@ TEST_F(EffectsTest, AFinishedInstanceIsTakenBackByTheNextFrameWithoutBeingStoppe
     EXPECT_EQ(player->GetTransform().Parent(), &Pool().GetTransform()) << "back under the pool";
 }
 
+TEST_F(EffectsTest, AFinishedInstanceReusedBeforeTheFrameCheckIsTakenBackFromItsOldParentFirst) {
+    Transform& block = scene.CreateObject("merged block").GetTransform();
+    block.SetPosition({5, 0, 5});
+    EffectPlayer* merge = Manager().PlayEffect("Three", &block, {});
+    ASSERT_NE(merge, nullptr);
+    auto ends = CountEnds(*merge);
+    // Its particles end later in the frame than the pool's own check.
+    for (const auto& ps : static_cast<ParticlePlayer*>(merge)->Particles())
+        ps->Stop(true, ParticleSystem::StopBehavior::StopEmittingAndClear);
+    ASSERT_FALSE(merge->IsPlaying());
+    EffectPlayer* burst = Play("Three", {1, 0, 2});
+    ASSERT_EQ(burst, merge);
+    EXPECT_EQ(burst->GetTransform().Parent(), &Pool().GetTransform()) << "not left under the block";
+    EXPECT_EQ(burst->GetTransform().Position(), (Vec3{1, 0, 2}));
+    EXPECT_EQ(*ends, 1) << "taken back once, as the frame check would have";
+    EXPECT_EQ(Pool().ActiveEffects().size(), 1u);
+    loop.RunFor(0.5);
+    EXPECT_EQ(*ends, 2) << "and once more when its new play ends";
+    EXPECT_TRUE(Pool().ActiveEffects().empty());
+}
+
 TEST_F(EffectsTest, AMissingTemplateIsReportedOnceAndNotLookedForAgain) {
     LogCapture log(LogLevel::Warning);
     EXPECT_EQ(Play("Missing"), nullptr);
