@@ -26,6 +26,7 @@
 #include "game/board/moving_wall.h"
 #include "game/board/wall.h"
 #include "game/construction/scene_pool.h"
+#include "game/levels/entity_types.h"
 #include "game/tools/argument_error.h"
 
 namespace cascade {
@@ -121,6 +122,15 @@ T& LevelBuilder::Copy(const std::string& path, const char* what) {
 
 Entity* LevelBuilder::InstantiateEntity(const Level::EntityDescription& entityDesc, const CellGrid& grid,
                                         Vec3 offset) {
+    const Int2 cell = entityDesc.position;
+    // Checked before anything is taken from a pool or copied, so a refused entity leaves nothing
+    // behind; the boss stands off the grid and an unknown type is refused as such below.
+    if (entityDesc.type != EntityTypes::Boss && IsPlaceableEntityType(int32_t(entityDesc.type)) &&
+        !grid.Contains(cell))
+        throw ArgumentOutOfRangeError("position", "(" + std::to_string(cell.x) + ", " +
+                                                      std::to_string(cell.y) + ") is not a cell of the " +
+                                                      std::to_string(grid.Width()) + " x " +
+                                                      std::to_string(grid.Height()) + " grid");
     Entity* entity = nullptr;
     Block* block = nullptr;
     Wall* wall = nullptr;
@@ -160,12 +170,6 @@ Entity* LevelBuilder::InstantiateEntity(const Level::EntityDescription& entityDe
             throw ArgumentOutOfRangeError("type",
                                           "no entity of type " + std::to_string(int32_t(entityDesc.type)));
     }
-    const Int2 cell = entityDesc.position;
-    if (!grid.Contains(cell))
-        throw ArgumentOutOfRangeError("position", "(" + std::to_string(cell.x) + ", " +
-                                                      std::to_string(cell.y) + ") is not a cell of the " +
-                                                      std::to_string(grid.Width()) + " x " +
-                                                      std::to_string(grid.Height()) + " grid");
     entity->SetPositionInGrid(cell);
     Transform& transform = entity->GetTransform();
     // Pooled entities sit under a holder at the origin and copies have no parent: a world position.

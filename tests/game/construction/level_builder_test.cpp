@@ -7,6 +7,7 @@
 #include "engine/render/material.h"
 #include "engine/render/text_mesh.h"
 #include "game/board/boss.h"
+#include "game/board/key.h"
 #include "game/board/math_gate.h"
 #include "game/board/wall.h"
 #include "game/construction/level_fixture.h"
@@ -126,6 +127,33 @@ TEST_F(LevelFixture, AnUnknownEntityTypeStopsTheBuildAndKeepsWhatCameBefore) {
     EXPECT_EQ(Blocks().size(), 1u);
     level.entities[1].type = EntityTypes(8);  // the number the key does not have
     EXPECT_THROW(builder.Build(level), ArgumentOutOfRangeError);
+}
+
+TEST_F(LevelFixture, AnEntityOutsideTheGridIsNamedAndLeavesNoStrayObject) {
+    struct Case {
+        EntityTypes type;
+        const char* what;
+    };
+    const Case cases[] = {{EntityTypes::Block, "block"}, {EntityTypes::Wall, "wall"}, {EntityTypes::Key, "key"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        builder.Build(MakeLevel({"1 W", "W 2"}));
+        Level level = MakeLevel({"1 ."});
+        level.entities.push_back({c.type, {4, 0}, 2});
+        try {
+            builder.Build(level);
+            FAIL() << "expected an out-of-range error";
+        } catch (const ArgumentOutOfRangeError& e) {
+            EXPECT_EQ(e.ParamName(), "position");
+            EXPECT_NE(std::string(e.what()).find("(4, 0)"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(Entities().size(), 1u) << "what came before stays";
+        // Nothing was taken for the refused entity: the pools hold the rest of the old board.
+        EXPECT_EQ(blockPool.IdleCount(), 1u);
+        EXPECT_EQ(wallPool.IdleCount(), 2u);
+        Frames(1);
+        EXPECT_TRUE(scene.FindComponents<Key>().empty());
+    }
 }
 
 TEST_F(LevelFixture, ANewBuildReturnsEveryOldEntityBeforeMakingTheFirstNewOne) {
