@@ -219,6 +219,8 @@ def main():
         browser.pump(2.0)
         idle = frames() - idle_from
         print(f"figure: {idle} frames ran in 2 s of a level at rest")
+        # The canvas keeps its last frame on screen while nothing is drawn.
+        check_game_frame(run, browser.screenshot(), "at rest")
         run.check("the page rests while the level waits for a swipe", idle <= 12,
                   f"{idle} frames ran in 2 s")
         browser.swipe((cx - 110, cy), (cx + 110, cy))

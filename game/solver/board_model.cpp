@@ -140,35 +140,230 @@ std::string BoardModel::Describe() const {
     return out;
 }
 
-ModelSwipe BoardModel::Swipe(Int2 direction) {
+ModelSwipe BoardModel::Swipe(Int2 direction) { return Resolve(direction, false); }
+
+ModelSwipe BoardModel::SwipeStepByStep(Int2 direction) { return Resolve(direction, true); }
+
+namespace {
+
+// What the line's pass needs to know of a kind.
+constexpr uint8_t kSlides = 1, kUnknownKind = 2;
+constexpr std::array<uint8_t, 256> kKindClass = [] {
+    std::array<uint8_t, 256> c{};
+    for (uint8_t& k : c) k = kUnknownKind;
+    for (uint8_t k : {kWall, kMagnet, kLock, kMathGate}) c[k] = 0;
+    for (uint8_t k : {kBlock, kKey, kMovingWall}) c[k] = kSlides;
+    return c;
+}();
+
+
+/// What stands in front of the entity being resolved, as the entities behind it will meet it.
+struct Standing {
+    enum Type : uint8_t { Edge, Barrier, Block, FrozenBlock, Lock, Magnet, Gate };
+    int32_t value;
+    int8_t d;  ///< cells from the front edge
+    uint8_t slot;
+    Type type;
+};
+
+}  // namespace
+
+template <bool Horizontal, bool TowardsHigh>
+__attribute__((always_inline)) inline ModelSwipe BoardModel::ResolveLineInOnePass(uint32_t occupied,
+                                                                         const uint8_t* byDistance) {
+    // Movers slide in lockstep, so one never catches up with another that still moves: taken front
+    // to back, each entity's fate depends only on where those in front of it ended. They form a
+    // stack from the front edge; an entity meets its top. Gates and magnets wait on the stack
+    // for the first entity that crosses them; a lock waits for a key. Every mover moves one cell a
+    // step until it stops, so the line takes one step more than the longest way travelled.
+    const int last = (Horizontal ? _width : _height) - 1;
+    auto place = [last](Piece& p, int d) {
+        const int8_t at = int8_t(TowardsHigh ? last - d : d);
+        if (Horizontal)
+            p.x = at;
+        else
+            p.y = at;
+    };
+    Standing stack[kMaxSide + 1];
+    int top = 0;
+    stack[0] = {0, -1, 0, Standing::Edge};
+    ModelSwipe result;
+    int longest = 0;
+    const uint32_t cells = occupied;
+    while (occupied) {
+        const int d = __builtin_ctz(occupied);
+        occupied &= occupied - 1;
+        const int s = byDistance[d];
+        Piece& p = _pieces[size_t(s)];
+        const uint8_t kind = p.kind;
+        const int32_t value = p.value;
+        int at = d;
+        if (kind == kBlock && !p.frozen) {
+            // The common case first: a block meets the top of the stack.
+            int32_t v = value;
+            for (;;) {
+                Standing& t = stack[top];
+                if (t.type == Standing::Block) {
+                    if (t.value != v) {
+                        at = t.d + 1;
+                        stack[++top] = {v, int8_t(at), uint8_t(s), Standing::Block};
+                        break;
+                    }
+                    _pieces[t.slot].alive = false;
+                    ++result.merges;
+                    ++v;
+                    --top;
+                } else if (t.type == Standing::Gate) {
+                    v += t.value;
+                    _pieces[t.slot].alive = false;
+                    --top;
+                } else if ((t.type == Standing::FrozenBlock && t.value == v) || t.type == Standing::Magnet) {
+                    if (t.type == Standing::FrozenBlock) {
+                        ++result.merges;
+                        ++v;
+                    }
+                    _pieces[t.slot].alive = false;
+                    p.frozen = true;
+                    at = t.d;
+                    t = {v, int8_t(at), uint8_t(s), Standing::FrozenBlock};
+                    break;
+                } else {
+                    at = t.d + 1;
+                    stack[++top] = {v, int8_t(at), uint8_t(s), Standing::Block};
+                    break;
+                }
+            }
+            p.value = v;
+        } else if (p.frozen) {
+            // It takes the first step unless the entity in the next cell towards the front stood
+            // through that step and stops it. That one has just been resolved; had it moved, it
+            // would have left its cell, and standing it has not changed.
+            bool stopped = false;
+            const Piece* q = d > 0 && (cells >> (d - 1) & 1) ? &_pieces[byDistance[d - 1]] : nullptr;
+            if (q && q->alive && (Horizontal ? q->x : q->y) == (TowardsHigh ? last - (d - 1) : d - 1))
+                switch (q->kind) {
+                    case kBlock:
+                        stopped = !(kind == kBlock && value == q->value);
+                        break;
+                    case kLock:
+                        stopped = kind != kKey;
+                        break;
+                    case kWall:
+                    case kMovingWall:
+                    case kKey:
+                        stopped = true;
+                        break;
+                    default:
+                        break;
+                }
+            result.moved = result.moved || !stopped;
+            // It never moves nor leaves its cell: nothing behind it reaches further.
+            top = 0;
+            stack[0] = {value, int8_t(d), uint8_t(s), kind == kBlock ? Standing::FrozenBlock : Standing::Barrier};
+        } else if (kind == kKey || kind == kMovingWall) {
+            // They pass over gates without using them up.
+            int k = top;
+            while (stack[k].type == Standing::Gate) --k;
+            Standing& t = stack[k];
+            if (t.type == Standing::Magnet) {
+                _pieces[t.slot].alive = false;
+                p.frozen = true;
+                at = t.d;
+                t = {0, int8_t(at), uint8_t(s), Standing::Barrier};
+            } else if (t.type == Standing::Lock && kind == kKey) {
+                _pieces[t.slot].alive = false;
+                p.alive = false;
+                at = t.d;
+                for (int i = k; i < top; ++i) stack[i] = stack[i + 1];
+                --top;
+            } else {
+                at = t.d + 1;
+                const Standing self{0, int8_t(at), uint8_t(s), Standing::Barrier};
+                if (k < top && stack[k + 1].d == at) {
+                    stack[k + 1] = self;  // it stands on the gate, which nobody reaches any more
+                } else {
+                    for (int i = top; i > k; --i) stack[i + 1] = stack[i];
+                    stack[k + 1] = self;
+                    ++top;
+                }
+            }
+        } else if (kind == kWall) {
+            top = 0;
+            stack[0] = {0, int8_t(d), uint8_t(s), Standing::Barrier};
+        } else {
+            const Standing::Type type = kind == kLock     ? Standing::Lock
+                                        : kind == kMagnet ? Standing::Magnet
+                                                          : Standing::Gate;
+            stack[++top] = {value, int8_t(d), uint8_t(s), type};
+        }
+        place(p, at);
+        longest = std::max(longest, d - at);
+    }
+    result.moved = result.moved || longest > 0;
+    result.steps = 1 + longest;
+    return result;
+}
+
+template <bool Horizontal, bool TowardsHigh>
+ModelSwipe BoardModel::ResolveAlong(Int2 direction, bool stepByStep) {
     // Entities meet only along the swipe: each line (a row for a horizontal swipe, a column for a
-    // vertical one) is resolved on its own, with the engine's lists cut down to it, which keeps
-    // their order within the line. The swipe's steps are the longest line's.
-    const bool horizontal = direction.x != 0;
-    const int lines = horizontal ? _height : _width;
-    uint8_t slots[kMaxSide][kMaxEntities];
-    uint8_t counts[kMaxSide] = {};
-    bool movable[kMaxSide] = {}, frozen[kMaxSide] = {};
-    bool anyMovable = false;
+    // vertical one) is resolved on its own. The swipe's steps are the longest line's.
+    const int lines = Horizontal ? _height : _width;
+    const int last = (Horizontal ? _width : _height) - 1;
+    uint32_t occupied[kMaxSide] = {};
+    uint8_t byDistance[kMaxSide][kMaxSide];
+    uint32_t lineByLine = stepByStep ? ~0u : 0u;  // the lines resolved step by step
+    uint8_t anyMovable = 0;
     for (int s = 0; s < _count; ++s) {
         const Piece& p = _pieces[size_t(s)];
-        if (!p.alive || !OnGrid(p.x, p.y)) continue;  // the boss meets nobody
-        const int line = horizontal ? p.y : p.x;
-        slots[line][counts[line]++] = uint8_t(s);
-        if (Movable(p)) movable[line] = anyMovable = true;
-        if (p.frozen) frozen[line] = true;
+        // The boss meets nobody.
+        if (!p.alive || uint32_t(p.x) >= uint32_t(_width) || uint32_t(p.y) >= uint32_t(_height)) continue;
+        const int line = Horizontal ? p.y : p.x;
+        const int along = Horizontal ? p.x : p.y;
+        const int d = TowardsHigh ? last - along : along;  // cells from the front edge
+        const uint32_t bit = 1u << d;
+        const uint8_t kind = kKindClass[p.kind];
+        // Two in a cell: the list order decides, step by step.
+        lineByLine |= uint32_t((occupied[line] & bit) != 0 || (kind & kUnknownKind)) << line;
+        occupied[line] |= bit;
+        byDistance[line][d] = uint8_t(s);
+        anyMovable |= (kind & kSlides) & uint8_t(!p.frozen);
     }
     ModelSwipe result;
     if (!anyMovable) return result;
     for (int line = 0; line < lines; ++line) {
-        // A line of frozen entities alone still takes the first step with the rest of the board.
-        if (!movable[line] && !frozen[line]) continue;
-        const ModelSwipe r = ResolveLine(direction, slots[line], counts[line]);
+        ModelSwipe r;
+        if (lineByLine >> line & 1) {
+            uint8_t slots[kMaxEntities];
+            int n = 0;
+            bool moves = false;
+            for (int s = 0; s < _count; ++s) {
+                const Piece& p = _pieces[size_t(s)];
+                if (p.alive && OnGrid(p.x, p.y) && (Horizontal ? p.y : p.x) == line) {
+                    slots[n++] = uint8_t(s);
+                    moves = moves || Movable(p) || p.frozen;
+                }
+            }
+            // A line of frozen entities alone still takes the first step with the rest of the board.
+            if (!moves) continue;
+            r = ResolveLine(direction, slots, n);
+        } else {
+            // A line where nothing moves changes nothing and takes the one step that the board's
+            // movable entities take anyway.
+            r = ResolveLineInOnePass<Horizontal, TowardsHigh>(occupied[line], byDistance[line]);
+        }
         result.moved = result.moved || r.moved;
         result.steps = std::max(result.steps, r.steps);
         result.merges += r.merges;
     }
     return result;
+}
+
+ModelSwipe BoardModel::Resolve(Int2 direction, bool stepByStep) {
+    if (direction.x > 0) return ResolveAlong<true, true>(direction, stepByStep);
+    if (direction.x < 0) return ResolveAlong<true, false>(direction, stepByStep);
+    if (direction.y > 0) return ResolveAlong<false, true>(direction, stepByStep);
+    return ResolveAlong<false, false>(direction, stepByStep);
 }
 
 ModelSwipe BoardModel::ResolveLine(Int2 direction, const uint8_t* line, int n) {

@@ -53,6 +53,9 @@ public:
 
     /// Resolves one swipe in a unit direction.
     ModelSwipe Swipe(Int2 direction);
+    /// The same swipe resolved step by step in the engine's order, every line of the board: the
+    /// reference that Swipe's one-pass resolution is checked against.
+    ModelSwipe SwipeStepByStep(Int2 direction);
 
     Int2 Size() const { return {_width, _height}; }
     /// Slots used so far, dead ones included.
@@ -72,8 +75,16 @@ public:
 private:
     bool OnGrid(int x, int y) const { return x >= 0 && y >= 0 && x < _width && y < _height; }
     static bool Movable(const Piece& p);
-    /// The swipe on the live entities of one line, given in list order.
+    ModelSwipe Resolve(Int2 direction, bool stepByStep);
+    /// A swipe along x (`Horizontal`) or y, towards the higher coordinates or the lower.
+    template <bool Horizontal, bool TowardsHigh>
+    ModelSwipe ResolveAlong(Int2 direction, bool stepByStep);
+    /// The swipe on the live entities of one line, given in list order, step by step.
     ModelSwipe ResolveLine(Int2 direction, const uint8_t* line, int n);
+    /// The swipe on one line whose cells hold one entity each, in one pass from the front:
+    /// `occupied` has bit d set when the cell d cells from the front edge holds `byDistance[d]`.
+    template <bool Horizontal, bool TowardsHigh>
+    ModelSwipe ResolveLineInOnePass(uint32_t occupied, const uint8_t* byDistance);
 
     std::array<Piece, kMaxEntities> _pieces{};
     int16_t _count = 0;

@@ -17,28 +17,33 @@ constexpr Int2 kDirections[4] = {Int2::Up(), Int2::Right(), Int2::Down(), Int2::
 constexpr char kLetters[4] = {'U', 'R', 'D', 'L'};
 constexpr int32_t kWon = -2;
 
-/// The boards of a search, each a row of words: one word per entity that can change.
+/// The boards of a search, each a row of words: one word per entity that can change. A slot of
+/// the open-addressing table holds a board's index and 32 bits of its hash, so a probe compares
+/// keys only when the hashes agree and growing the table never hashes a key again.
 class StateTable {
 public:
     explicit StateTable(int stride) : _stride(stride) { Rehash(1 << 12); }
 
     int Stride() const { return _stride; }
-    int64_t Size() const { return int64_t(_keys.size()) / std::max(1, _stride); }
+    /// A board without entities that can change counts as none, so that nothing is expanded.
+    int64_t Size() const { return _stride == 0 ? 0 : _size; }
     const uint32_t* Key(int64_t i) const { return _keys.data() + i * _stride; }
 
     /// The index of the board, added when new; `added` tells which.
     int64_t Insert(const uint32_t* key, bool& added) {
         if (Size() * 2 >= int64_t(_slots.size())) Rehash(_slots.size() * 2);
+        const uint32_t hash = Hash(key);
         const size_t mask = _slots.size() - 1;
-        for (size_t h = Hash(key) & mask;; h = (h + 1) & mask) {
-            const int64_t at = _slots[h];
-            if (at < 0) {
-                _slots[h] = Size();
+        for (size_t h = hash & mask;; h = (h + 1) & mask) {
+            const uint64_t slot = _slots[h];
+            if (slot == 0) {
+                _slots[h] = uint64_t(hash) << 32 | uint64_t(_size + 1);
                 _keys.insert(_keys.end(), key, key + _stride);
                 added = true;
-                return _slots[h];
+                return _size++;
             }
-            if (std::equal(key, key + _stride, Key(at))) {
+            const int64_t at = int64_t(slot & 0xFFFFFFFFu) - 1;
+            if (uint32_t(slot >> 32) == hash && std::equal(key, key + _stride, Key(at))) {
                 added = false;
                 return at;
             }
@@ -46,28 +51,31 @@ public:
     }
 
 private:
-    uint64_t Hash(const uint32_t* key) const {
+    uint32_t Hash(const uint32_t* key) const {
         uint64_t h = 0x9E3779B97F4A7C15ull;
         for (int i = 0; i < _stride; ++i) {
             h ^= key[i];
             h *= 0xBF58476D1CE4E5B9ull;
             h ^= h >> 31;
         }
-        return h;
+        return uint32_t(h ^ h >> 32);
     }
     void Rehash(size_t capacity) {
-        _slots.assign(capacity, -1);
+        std::vector<uint64_t> old(capacity, 0);
+        old.swap(_slots);
         const size_t mask = capacity - 1;
-        for (int64_t i = 0; i < Size(); ++i) {
-            size_t h = Hash(Key(i)) & mask;
-            while (_slots[h] >= 0) h = (h + 1) & mask;
-            _slots[h] = i;
+        for (const uint64_t slot : old) {
+            if (slot == 0) continue;
+            size_t h = (slot >> 32) & mask;
+            while (_slots[h] != 0) h = (h + 1) & mask;
+            _slots[h] = slot;
         }
     }
 
     int _stride;
+    int64_t _size = 0;
     std::vector<uint32_t> _keys;
-    std::vector<int64_t> _slots;
+    std::vector<uint64_t> _slots;  ///< hash << 32 | index + 1; 0 when free
 };
 
 /// Slots whose entity can change in play: walls and the boss never do.

@@ -80,7 +80,13 @@ std::optional<std::string> FindModelDifference(const Level& level, const std::st
         const std::string where = "swipe " + std::to_string(k + 1) + " (" + swipes.substr(0, k + 1) + ")";
         const std::string before = model.Describe();
         const SimulatedSwipe real = engine.Play(*direction);
+        BoardModel stepByStep = model;
         const ModelSwipe ours = model.Swipe(*direction);
+        const ModelSwipe exact = stepByStep.SwipeStepByStep(*direction);
+        if (ours.moved != exact.moved || ours.steps != exact.steps || ours.merges != exact.merges ||
+            !(model == stepByStep))
+            return where + ": the one-pass swipe and the step-by-step one differ\n  before:       " + before +
+                   "\n  one pass:     " + model.Describe() + "\n  step by step: " + stepByStep.Describe();
         bool won = false;
         int spawned = 0;
         if (ours.moved)

@@ -13,7 +13,8 @@ namespace cascade {
 /// handler and through the board model, and compares the two boards, entity by entity in list
 /// order, after every swipe, with what each swipe did (moved, steps, merges, won). On boss
 /// levels the engine's spawned blocks are taken over by the model once it agrees on how many
-/// are due and that their cells were free. The first difference, or nullopt when they agree.
+/// are due and that their cells were free. The model's one-pass swipe is checked against its
+/// step-by-step one too. The first difference, or nullopt when they agree.
 std::optional<std::string> FindModelDifference(const Level& level, const std::string& swipes, int32_t seed);
 
 /// True when the real engine wins `level` with the last of `swipes` and not before.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
+#include <vector>
 
 #include "game/solver/board_model.h"
 #include "game/tools/model_check.h"
@@ -37,6 +39,81 @@ TEST(BoardModel, AgreesWithTheEngineOnRandomBoards) {
         ++compared;
     }
     EXPECT_EQ(compared, kBoards);
+}
+
+// The one-pass resolution against the step-by-step one on boards of every size, each with its
+// mix of kinds, many swipes in a row. Some boards start with frozen entities, some with two in a
+// cell (which the step-by-step resolution takes over).
+struct Mix {
+    const char* name;
+    std::vector<EntityTypes> kinds;  // drawn uniformly; blocks twice as often as listed
+};
+
+TEST(BoardModel, OnePassAgreesWithStepByStep) {
+    const std::vector<Mix> mixes = {
+        {"blocks", {EntityTypes::Block}},
+        {"blocks and walls", {EntityTypes::Block, EntityTypes::Wall}},
+        {"sliding obstacles", {EntityTypes::Block, EntityTypes::Wall, EntityTypes::MovingWall, EntityTypes::Key}},
+        {"keys and locks", {EntityTypes::Block, EntityTypes::Key, EntityTypes::Lock, EntityTypes::Wall}},
+        {"magnets", {EntityTypes::Block, EntityTypes::Magnet, EntityTypes::Key, EntityTypes::MovingWall}},
+        {"gates", {EntityTypes::Block, EntityTypes::MathGate, EntityTypes::Key, EntityTypes::MovingWall}},
+        {"every kind",
+         {EntityTypes::Block, EntityTypes::Wall, EntityTypes::MovingWall, EntityTypes::Key, EntityTypes::Lock,
+          EntityTypes::Magnet, EntityTypes::MathGate}},
+    };
+    static const Int2 kDirections[4] = {Int2::Up(), Int2::Right(), Int2::Down(), Int2::Left()};
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr int kBoardsPerMix = 150;
+#else
+    constexpr int kBoardsPerMix = 1500;
+#endif
+    std::mt19937 random(7);
+    auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    int swipes = 0, cascades = 0, frozenMoves = 0;
+    for (const Mix& mix : mixes)
+        for (int b = 0; b < kBoardsPerMix; ++b) {
+            // Small boards often, up to the largest the model takes.
+            const int side = b % 3 == 0 ? BoardModel::kMaxSide : 8;
+            BoardModel board({pick(1, side), pick(1, side)});
+            const int fill = pick(20, 100), frozen = pick(0, 2) * 5, shared = pick(0, 3) == 0 ? 3 : 0;
+            const int values = pick(1, 4);
+            for (int y = 0; y < board.Size().y; ++y)
+                for (int x = 0; x < board.Size().x; ++x) {
+                    for (int layer = 0; layer < 2; ++layer) {
+                        if (layer == 0 ? pick(1, 100) > fill : pick(1, 100) > shared) continue;
+                        const int k = pick(0, int(mix.kinds.size()));
+                        const EntityTypes type = mix.kinds[size_t(std::max(0, k - 1))];
+                        const int32_t value = type == EntityTypes::Block      ? pick(1, values)
+                                              : type == EntityTypes::MathGate ? pick(-1, 3)
+                                                                              : 0;
+                        const bool slides = type == EntityTypes::Block || type == EntityTypes::Key ||
+                                            type == EntityTypes::MovingWall;
+                        if (board.SlotCount() < BoardModel::kMaxEntities)
+                            board.Add(type, {x, y}, value, slides && pick(1, 100) <= frozen);
+                    }
+                }
+            if (board.SlotCount() == 0) board.Add(EntityTypes::Block, {0, 0}, 1);
+            for (int i = 0; i < 24; ++i) {
+                const Int2 direction = kDirections[pick(0, 3)];
+                BoardModel reference = board;
+                const std::string before = board.Describe();
+                const ModelSwipe fast = board.Swipe(direction);
+                const ModelSwipe exact = reference.SwipeStepByStep(direction);
+                ASSERT_TRUE(fast.moved == exact.moved && fast.steps == exact.steps && fast.merges == exact.merges &&
+                            board == reference)
+                    << mix.name << ", board " << b << " (" << board.Size().x << " x " << board.Size().y
+                    << "), swipe " << i << " (" << direction.x << ", " << direction.y << ")\n  before:       "
+                    << before << "\n  one pass:     " << board.Describe() << " moved " << fast.moved << " steps "
+                    << fast.steps << " merges " << fast.merges << "\n  step by step: " << reference.Describe()
+                    << " moved " << exact.moved << " steps " << exact.steps << " merges " << exact.merges;
+                ++swipes;
+                cascades += exact.merges >= 2;
+                frozenMoves += exact.moved && exact.steps == 1;
+            }
+        }
+    // The boards reach the cases that matter: merges in a row, and frozen entities that move alone.
+    EXPECT_GT(cascades, swipes / 50);
+    EXPECT_GT(frozenMoves, 0);
 }
 
 }  // namespace
