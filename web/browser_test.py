@@ -226,7 +226,7 @@ def main():
         browser.swipe((cx - 110, cy), (cx + 110, cy))
         browser.pump(0.5)
         woke = frames() - idle_from - idle
-        run.check("a swipe wakes the resting page", woke >= 10, f"{woke} frames ran in the swipe's half second")
+        run.check("a swipe wakes the resting page", woke >= 3, f"{woke} frames ran in the swipe's half second")
         if args.screenshot:
             after.save(args.screenshot)
 

@@ -118,6 +118,8 @@ class Browser:
         flags = [
             find_chromium(), "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
             "--disable-background-networking", "--disable-component-update", "--disable-sync",
+            # Containers often give /dev/shm only 64 MB, which a renderer can run out of.
+            "--disable-dev-shm-usage",
             f"--user-data-dir={self.profile}", "--remote-debugging-address=127.0.0.1",
             "--remote-debugging-port=0", f"--window-size={width},{height}", *extra_flags,
         ]

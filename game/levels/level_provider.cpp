@@ -7,6 +7,7 @@
 #include "engine/storage/json_store.h"
 #include "game/levels/level_group.h"
 #include "game/levels/levels_config.h"
+#include "game/levels/levels_config_rules.h"
 #include "game/levels/list_utils.h"
 #include "game/levels/settings.h"
 #include "game/levels/stored_state.h"
@@ -192,12 +193,14 @@ LevelProvider::LevelProvider(const LevelsConfig& config, const Settings& setting
                                       SpecialKeys, _store, _completedLevels, _stored);
 
     if (LevelsTillNextSpecial() < -1) SetLevelsTillNextSpecial(GetNextSpecialCount());
-    // More ordinary levels to go than the longest interval: no count the game drew (a damaged or
-    // edited store). The progress bar lays out that many steps, so it is drawn anew.
-    if (int32_t till = LevelsTillNextSpecial(); till > std::max(_config.SpecialLevelIn().y, 0)) {
+    // More ordinary levels to go than any interval allows: no count the game drew (a damaged or
+    // edited store). The progress bar lays out that many steps, so it is drawn anew. A count past
+    // today's interval but within the rules was drawn under an earlier configuration: it stays.
+    const int32_t longest = std::max(_config.SpecialLevelIn().y, LevelsConfigRules::kMaxSpecialInterval);
+    if (int32_t till = LevelsTillNextSpecial(); till > longest) {
         Log::Warning("stored value \"", LevelsTillNextSpecialKey, "\": ", till,
-                     " levels to the next special level is more than the longest interval, ",
-                     std::max(_config.SpecialLevelIn().y, 0), "; drawing a new one");
+                     " levels to the next special level is more than the longest interval, ", longest,
+                     "; drawing a new one");
         SetLevelsTillNextSpecial(GetNextSpecialCount());
     }
 

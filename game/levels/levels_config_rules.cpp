@@ -26,12 +26,6 @@ bool SpecialLevelIn(Int2 range, const std::string& pointer, bool leftOut, JsonRe
     return false;
 }
 
-bool SwipesTillReward(int32_t swipes, const std::string& pointer, bool leftOut, JsonReader& reader) {
-    if (swipes >= 1) return true;
-    reader.Problem(pointer, "expected at least 1 swipe, got " + std::to_string(swipes) + LeftOut(leftOut));
-    return false;
-}
-
 bool NotNegative(float value, const std::string& pointer, bool leftOut, JsonReader& reader) {
     if (value >= 0) return true;
     reader.Problem(pointer, "expected a value of 0 or more, got " + std::to_string(value) + LeftOut(leftOut));

@@ -21,7 +21,9 @@ inline constexpr int32_t kMaxSpecialInterval = 1000;
 /// Each records a problem at `pointer` and answers false when the value breaks its rule.
 /// `leftOut` marks a value that a remote text did not name and that therefore reads as 0.
 bool SpecialLevelIn(Int2 range, const std::string& pointer, bool leftOut, JsonReader& reader);
-bool SwipesTillReward(int32_t swipes, const std::string& pointer, bool leftOut, JsonReader& reader);
+/// Swipe allowances take any count: 0 or less offers the rewarded skip at once, which `validate`
+/// points out but the game honours.
+inline bool SwipesTillReward(int32_t, const std::string&, bool, JsonReader&) { return true; }
 /// Durations and camera factors: 0 or more.
 bool NotNegative(float value, const std::string& pointer, bool leftOut, JsonReader& reader);
 /// Reads an easing number 0 to 35; false (with a problem) for anything else.

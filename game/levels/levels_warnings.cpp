@@ -104,6 +104,13 @@ RemoteLevelsFindings CheckRemoteLevelsText(std::string_view text, const LevelsCo
             leftOut += (leftOut.empty() ? "" : ", ") + std::string(name);
     if (!leftOut.empty())
         warn("", "left out, so they read as 0 (the text replaces every tuning value): " + leftOut);
+    for (const char* name : {"easySwipesTillReward", "mediumSwipesTillReward", "hardSwipesTillReward",
+                             "satisfySwipesTillReward"}) {
+        const Json* value = json.contains(name) ? &json[name] : nullptr;
+        if (value && value->is_number_integer() && value->get<int64_t>() <= 0)
+            warn(JsonReader::Pointer("", name),
+                 std::to_string(value->get<int64_t>()) + " swipes: the rewarded skip is offered at once");
+    }
     for (const auto& [name, value] : json.items()) {
         const auto& known = LevelsConfigRules::kTuningMembers;
         if (name == "defaultLevels" || name == "specialLevels" ||

@@ -15,7 +15,6 @@ constexpr uint8_t kMagnet = uint8_t(EntityTypes::Magnet);
 constexpr uint8_t kMovingWall = uint8_t(EntityTypes::MovingWall);
 constexpr uint8_t kLock = uint8_t(EntityTypes::Lock);
 constexpr uint8_t kMathGate = uint8_t(EntityTypes::MathGate);
-constexpr uint8_t kBoss = uint8_t(EntityTypes::Boss);
 constexpr uint8_t kKey = uint8_t(EntityTypes::Key);
 
 // The answers' flags, as the entities give them.

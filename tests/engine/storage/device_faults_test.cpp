@@ -336,7 +336,9 @@ TEST(FullDisk, WritesFailWithAWarningAndWhatWasStoredStaysWhole) {
                  store.SetInt("LevelsPlayed", 74);
                  kept = step.Commit();
                  after = Snapshot(store);
-                 if (!kept) EXPECT_EQ(log.Count(LogLevel::Warning, "none of them is kept"), 1);
+                 if (!kept) {
+                     EXPECT_EQ(log.Count(LogLevel::Warning, "none of them is kept"), 1);
+                 }
              }
              device.Lift();
              std::map<std::string, std::string> reopened = Snapshot(SqliteStore(path.string()));

@@ -194,9 +194,11 @@ TEST_F(LevelFixture, TheEnvironmentColoursReachTheFloorAndTheWallsOnTheBoard) {
     EXPECT_EQ(floor->color, colors.floorColor);
     EXPECT_EQ(floor->mainTextureScale, Vec2(3, 2));
     EXPECT_EQ(floor->mainTexture, before->mainTexture) << "the floor keeps its tiles";
-    for (Entity* e : Entities())
-        if (auto* wall = dynamic_cast<Wall*>(e))
+    for (Entity* e : Entities()) {
+        if (auto* wall = dynamic_cast<Wall*>(e)) {
             EXPECT_EQ(wall->wallRenderer->SharedMaterial()->color, colors.platformColor);
+        }
+    }
 }
 
 // ---- slides ----

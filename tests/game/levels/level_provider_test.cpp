@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "engine/core/log.h"
@@ -269,6 +270,42 @@ TEST_F(LevelProviderTest, AFirstIntervalOfZeroPlaysTheSpecialLevelFirstAndSkipsN
                                                       {102, LevelType::Lock, false, 4, 0},
                                                       {3, LevelType::Default, false, 5, 2}}));
     EXPECT_EQ(store.GetString("CompletedLevels"), R"({"list":[101,1,2,102,3]})");
+}
+
+// The stored count of ordinary levels to the next special one, as a start of the game finds it.
+// A count drawn under an earlier, longer interval (a remote configuration changed since) is the
+// player's progress and is played out; only a count no interval could give is drawn anew.
+TEST_F(LevelProviderTest, AStoredCountToTheNextSpecialLevelIsKeptUnlessNoIntervalCouldGiveIt) {
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    struct Case {
+        std::optional<int32_t> stored;
+        int32_t till;          // after the provider is created
+        int ordinaryBefore;    // ordinary levels served before the first special one
+        int warnings;
+    };
+    const Case cases[] = {
+        {std::nullopt, 2, 2, 0}, {-1, 2, 2, 0}, {-7, 2, 2, 0}, {0, 0, 0, 0},
+        {1, 1, 1, 0},           {5, 5, 5, 0},  {1000, 1000, 1000, 0}, {1001, 2, 2, 1},
+        {kMax, 2, 2, 1},
+    };
+    LevelsConfig config = MakeConfig(OrdinaryLevels(3), SpecialLevels({LevelType::Magnet}), {2, 2});
+    auto settings = MakeSettings(Features::Full);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored ? std::to_string(*c.stored) : "absent");
+        MemoryStore fresh;
+        if (c.stored) fresh.SetInt("LevelsTillNextSpecial", *c.stored);
+        LogCapture log(LogLevel::Warning);
+        LevelProvider provider(config, *settings, fresh);
+        EXPECT_EQ(log.Count(LogLevel::Warning, "\"LevelsTillNextSpecial\""), c.warnings);
+        EXPECT_EQ(provider.LevelsTillNextSpecial(), c.till);
+        int ordinary = 0;
+        while (provider.Current()->LevelType() == LevelType::Default && ordinary <= c.ordinaryBefore) {
+            provider.MoveNext();
+            ++ordinary;
+        }
+        EXPECT_EQ(ordinary, c.ordinaryBefore);
+        EXPECT_EQ(provider.Current()->HashCode(), 101);
+    }
 }
 
 // Progress survives restarts: a run that restarts after every level, reopening the SQLite file

@@ -221,10 +221,10 @@ TEST_F(RemoteConfigTest, BothSourcesAcceptAndRefuseEachValueByTheSameRule) {
         {"specialLevelIn", R"({"x":2,"y":-2})", false},
         {"easySwipesTillReward", "1", true},
         {"easySwipesTillReward", "3.0", true},
-        {"easySwipesTillReward", "0", false},
-        {"mediumSwipesTillReward", "-4", false},
+        {"easySwipesTillReward", "0", true},  // the skip offered at once
+        {"mediumSwipesTillReward", "-4", true},
         {"hardSwipesTillReward", "2.5", false},
-        {"satisfySwipesTillReward", "0", false},
+        {"satisfySwipesTillReward", "\"3\"", false},
         {"buildTime", "0", true},
         {"buildTime", "-0.1", false},
         {"disappearTime", "-1", false},
@@ -277,13 +277,13 @@ TEST_F(RemoteConfigTest, TheOneWarningOfARefusedTextNamesEveryRefusedMember) {
     Json text = ValidRemoteText();
     text["specialLevelIn"] = Json::parse(R"({"x":4,"y":2})");
     text["buildTime"] = -1;
-    text["hardSwipesTillReward"] = 0;
+    text["hardSwipesTillReward"] = 1.5;
     LogCapture log(LogLevel::Warning);
     EXPECT_FALSE(ApplyRemoteLevelsConfig(text.dump(), config, all));
     ASSERT_EQ(log.Lines().size(), 1u);
     const std::string& warning = log.Lines()[0].second;
     for (const char* named : {"/specialLevelIn: ", "the bounds are reversed", "/buildTime: ",
-                              "/hardSwipesTillReward: expected at least 1 swipe, got 0"})
+                              "/hardSwipesTillReward: "})
         EXPECT_NE(warning.find(named), std::string::npos) << named << " in " << warning;
     ExpectAssetValues();
 }

@@ -62,6 +62,10 @@ TEST_F(LevelsWarningsTest, ARemoteTextTheGameAppliesGetsAWarningForEachTrap) {
            "reads as (0, 0): with special levels on, every level from then on is a special"}}},
         {"{" + kAllowances + R"(,"specialLevelIn":{"x":1,"y":2},"buildTime":0.2})",
          {{"", "read as 0 (the text replaces every tuning value): disappearTime, animateDelay"}}},
+        {"{" + kTimings + R"(,"specialLevelIn":{"x":1,"y":2},"easySwipesTillReward":3,)" +
+             R"("mediumSwipesTillReward":0,"hardSwipesTillReward":-2,"satisfySwipesTillReward":1})",
+         {{"/mediumSwipesTillReward", "0 swipes: the rewarded skip is offered at once"},
+          {"/hardSwipesTillReward", "-2 swipes: the rewarded skip is offered at once"}}},
         {"{" + kAllowances + "," + kTimings +
              R"(,"specialLevelIn":{"x":1,"y":2},"specialLevelin":{"x":1,"y":1}})",
          {{"/specialLevelin", "not a member the game reads; ignored (did you mean \"specialLevelIn\"?)"}}},
@@ -121,9 +125,9 @@ TEST_F(LevelsWarningsTest, ARefusedRemoteTextIsReportedAsRefusedWithItsPointers)
         {"{" + kAllowances + R"(,"specialLevelIn":{"x":4,"y":2}})",
          {"/specialLevelIn"},
          "the bounds are reversed"},
-        {R"({"specialLevelIn":{"x":1,"y":2},"easySwipesTillReward":3,"hardSwipesTillReward":0})",
+        {R"({"specialLevelIn":{"x":1,"y":2},"easySwipesTillReward":3,"hardSwipesTillReward":0.5})",
          {"/hardSwipesTillReward"},
-         "expected at least 1 swipe, got 0"},
+         "integer"},
         {"{" + kAllowances + R"(,"buildTime":-1,"easeIn":40})", {"/buildTime", "/easeIn"}, "0 or more"},
         {" ", {""}, "empty"},
         {"[]", {""}, "a levels configuration"},

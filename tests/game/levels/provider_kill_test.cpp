@@ -131,7 +131,9 @@ TEST(LevelProviderKill, AKillAtAnyWriteOfAStepLeavesTheStepWholeOrNotAtAll) {
             finished = WEXITSTATUS(status) == 3;
             std::set<std::string> rows = Rows(killed);
             EXPECT_TRUE(rows == rowsBefore || rows == rowsAfter) << "a step kept in part";
-            if (finished) EXPECT_EQ(rows, rowsAfter);
+            if (finished) {
+                EXPECT_EQ(rows, rowsAfter);
+            }
         }
         EXPECT_TRUE(finished);
     }
