@@ -88,12 +88,12 @@ Task<> EntitiesManager::ShowEntities() {
 // ---- SwipeHandler ----
 
 EntitiesManager::SwipeHandler::SwipingContext::SwipingContext(SwipeHandler& handler)
-    : _handler(&handler), _watch(handler._lifetime.Watch()) {
+    : _handler(&handler), _watch(handler._lifetime.Watch()), _levelRun(handler._levelRun) {
     _handler->_isSwiping = true;
 }
 
 EntitiesManager::SwipeHandler::SwipingContext::~SwipingContext() {
-    if (_watch.Alive()) _handler->_isSwiping = false;
+    if (_watch.Alive() && _handler->_levelRun == _levelRun) _handler->_isSwiping = false;
 }
 
 EntitiesManager::SwipeHandler::SwipeHandler(cascade::EntitiesManager& entitiesManager,
@@ -105,12 +105,14 @@ EntitiesManager::SwipeHandler::~SwipeHandler() {
 }
 
 void EntitiesManager::SwipeHandler::BeginLevel() {
+    ++_levelRun;
     _isSwiping = false;
     _levelSize = Grid().Size();
     OnLevelStarted();
 }
 
 void EntitiesManager::SwipeHandler::EndLevel() {
+    ++_levelRun;
     _isSwiping = true;
     OnLevelEnded();
 }
@@ -127,6 +129,7 @@ Task<> EntitiesManager::SwipeHandler::ResolveSwipe(Int2 direction) {
     if (_isSwiping) co_return;
     cascade::EntitiesManager& manager = _entitiesManager;
     manager.UpdateTrails(_config.TrailTime());
+    const int levelRun = _levelRun;
     {
         SwipingContext context(*this);
         std::vector<Entity*> entities = manager.Entities();
@@ -135,6 +138,8 @@ Task<> EntitiesManager::SwipeHandler::ResolveSwipe(Int2 direction) {
                             ? _config.MaxMoveTime() / float(n)
                             : _config.TimePerCell();
         bool moved = co_await ProcessMovement(direction, std::move(entities), t);
+        // The level ended while the board moved (a rewarded skip): its board is not judged again.
+        if (_levelRun != levelRun) co_return;
         if (!moved) {
             manager.ReadyToMove.Raise();
             co_return;

@@ -86,6 +86,7 @@ public:
     private:
         SwipeHandler* _handler;
         LifetimeWatch _watch;
+        int _levelRun;  // the level's end or the next level's start owns the flag afterwards
     };
 
     SwipeHandler(cascade::EntitiesManager& entitiesManager, const EntitiesConfig& config);
@@ -130,6 +131,8 @@ public:
     Int2 ClampPosition(Int2 pos) const;
 
 protected:
+    /// Advances whenever a level begins or ends, so a flow can tell that its level is over.
+    int LevelRun() const { return _levelRun; }
     virtual void OnLevelStarted() {}
     virtual void OnLevelEnded() {}
     /// Judges a swipe that moved something.
@@ -147,6 +150,7 @@ private:
     bool _isSwiping = false;
     Int2 _levelSize;
     int _stepWaits = 0;
+    int _levelRun = 0;  // advances when a level begins and when it ends
     Lifetime _lifetime;
     CancellationTokenSource _destroyed;  // ends a swipe still running when the handler goes
 };

@@ -47,12 +47,15 @@ void MergeTargetSwipeHandler::SpawnBlock(int32_t value) {
 
 Task<> MergeTargetSwipeHandler::CompleteLevel(size_t index) {
     Block* bossBlock = Blocks()[index];
+    const int levelRun = LevelRun();
     EntitiesManager().UpdateTrails(-1);
     bossBlock->PlayBossEffect();
     std::vector<Entity*> notAnimate{bossBlock};
     co_await _levelBuilder.AnimateDisappear(std::move(notAnimate));
     DelayWait pause = Delay(0.5f);
     co_await pause;
+    // A rewarded skip during the celebration has ended the level already.
+    if (LevelRun() != levelRun) co_return;
     EntitiesManager().EndLevel(bossBlock->BlockColor());
 }
 

@@ -165,6 +165,32 @@ TEST_F(SwipeEvents, ACompletingSwipeRaisesLevelCompletedFirstAndEndsTheLevel) {
     EXPECT_EQ(Row(Int2::Right()), ". . . 2");
 }
 
+// A rewarded skip ends the level while a swipe is still sliding: the end holds, the finished
+// board is neither judged nor reported, and takes no swipe until the next level starts.
+TEST_F(SwipeEvents, ALevelEndedDuringASwipeStaysEnded) {
+    config.timePerCell = 0.1f;
+    StartRow("1 . . 1", Int2::Right());
+    Listen();
+    Swipe(Int2::Right());
+    Frame(0.05);
+    manager.EndLevel(Color::White());
+    for (int i = 0; i < 60; ++i) Frame();
+    EXPECT_EQ(log, (std::vector<std::string>{"LevelCompleted"})) << "once, and no event of the swipe";
+    EXPECT_EQ(handler.judged, 0);
+    EXPECT_TRUE(handler.IsSwiping());
+    EXPECT_EQ(Row(Int2::Right()), ". . . 2");
+    log.clear();
+    Swipe(Int2::Left());
+    for (int i = 0; i < 60; ++i) Frame();
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(Row(Int2::Right()), ". . . 2");
+
+    manager.StartLevel(level, handler);
+    Swipe(Int2::Left());
+    Settle();
+    EXPECT_EQ(Row(Int2::Right()), "2 . . .") << "the next level takes swipes again";
+}
+
 TEST_F(SwipeEvents, ASwipeDuringASwipeIsDroppedForGood) {
     StartRow("1 . . 2", Int2::Right());
     Listen();

@@ -188,5 +188,21 @@ TEST_F(Handlers, TheBossCompletionPlaysItsSequenceBeforeTheEvents) {
     EXPECT_EQ(first->PositionInGrid(), Int2(3, 1));
 }
 
+TEST_F(Handlers, ASkipDuringTheBossCelebrationEndsTheLevelOnce) {
+    Start(MakeLevel({"2 2 . .", "1 . . 4"}, 3));
+    std::vector<Color> won;
+    Connection a = manager.LevelCompleted.Subscribe([&](Color c) { won.push_back(c); });
+    input.Swiped.Raise(Int2::Right());
+    MergeTargetSwipeHandler& h = provider().MergeTarget();
+    // Past the steps, into the celebration (the movement is over, swipes are held).
+    Frames(20);
+    ASSERT_TRUE(h.IsSwiping());
+    ASSERT_TRUE(won.empty());
+    manager.EndLevel(Color::White());
+    Frames(180);
+    EXPECT_EQ(won, std::vector<Color>{Color::White()}) << "the skip's end, not a second one";
+    EXPECT_TRUE(h.IsSwiping());
+}
+
 }  // namespace
 }  // namespace cascade::test
