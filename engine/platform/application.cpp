@@ -40,6 +40,8 @@ const char* PlatformName(RuntimePlatform platform) {
             return "headless";
         case RuntimePlatform::WebPlayer:
             return "browser";
+        case RuntimePlatform::IPhonePlayer:
+            return "iPhone";
     }
     return "unknown";
 }

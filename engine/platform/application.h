@@ -9,9 +9,10 @@ namespace cascade {
 
 /// Where the game runs.
 enum class RuntimePlatform {
-    LinuxPlayer,  // a desktop window on Linux
-    Headless,     // no window: tests, tools, --headless
-    WebPlayer,    // the browser build
+    LinuxPlayer,   // a desktop window on Linux
+    Headless,      // no window: tests, tools, --headless
+    WebPlayer,     // the browser build
+    IPhonePlayer,  // no build runs there; screenshot entries may name it as their target
 };
 const char* PlatformName(RuntimePlatform platform);
 

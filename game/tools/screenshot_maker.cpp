@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 #include "engine/async/waits.h"
 #include "engine/core/log.h"
@@ -34,13 +35,19 @@ std::string FloatText(float value) {
     return buffer;
 }
 
-/// A name as one file name: separators, dots that could climb out and other unsafe characters
-/// become '_', so whatever the configuration says, the file stays inside the folder.
+/// A name as one file name, kept as written except what could leave the folder or break the
+/// name on some file system: separators, a dot right after a dot, control characters and the
+/// characters Windows refuses become '_'.
 std::string SafeFilePart(const std::string& name) {
+    constexpr std::string_view kRefused = "/\\:*?\"<>|";
     std::string out;
-    for (unsigned char c : name) {
-        bool plain = std::isalnum(c) || c == '-' || c == '_' || c == ' ' || c == '(' || c == ')';
-        out += plain ? char(c) : '_';
+    char previous = 0;
+    for (char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        bool unsafe = u < 0x20 || u == 0x7F || kRefused.find(c) != std::string_view::npos ||
+                      (c == '.' && previous == '.');
+        out += unsafe ? '_' : c;
+        previous = c;
     }
     return out;
 }
@@ -139,6 +146,10 @@ void ScreenShotMaker::CreateScreenShotFolder() {
     std::filesystem::create_directories(folder, error);
     if (error) Log::Warning("Screenshot folder not made: ", folder.string(), ": ", error.message());
     _ScreenShotPath = folder.string();
+}
+
+void ScreenShotMaker::AddEmptyPlatformsToIphone() {
+    AddEmptyPlatformsToTarget(RuntimePlatform::IPhonePlayer);
 }
 
 void ScreenShotMaker::AddEmptyPlatformsToTarget(RuntimePlatform target) {

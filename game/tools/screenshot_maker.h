@@ -59,8 +59,12 @@ public:
     static std::string GetCorrectedName(const std::string& nameForCorrect);
     /// The data folder's "~/ScreenShots", created when missing, becomes the path.
     void CreateScreenShotFolder();
+    /// AddEmptyPlatformsToTarget with the iPhone.
+    void AddEmptyPlatformsToIphone();
     /// Gives every entry without platforms the target, logging "Added to " and the name.
     void AddEmptyPlatformsToTarget(RuntimePlatform target);
+    /// An editor command kept for the configurations that name it; it checks nothing here.
+    void CheckForSizeWithAdd(const ScreenShotSize&) {}
 
     /// The file of an entry captured in a run tagged `timeTag`: inside ScreenShotPath whatever
     /// the entry's name holds.

@@ -3,6 +3,7 @@
 #include <climits>
 #include <filesystem>
 
+#include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/platform/data_folder.h"
 #include "engine/platform/frame_loop.h"
@@ -114,6 +115,53 @@ TEST_F(ScreenShotMakerTest, ANameFromTheConfigurationNeverLeavesTheFolder) {
         EXPECT_EQ(shot.path.find(".."), std::string::npos) << shot.path;
     }
     EXPECT_EQ(ScreenShotMaker::GetCorrectedName(std::string(50, 'a')), std::string(39, 'a'));
+}
+
+TEST_F(ScreenShotMakerTest, APlainNameAppearsInTheFileAsWritten) {
+    // Store sizes are named with dots, signs and letters beyond ASCII; only what could leave the
+    // folder or break a file name is replaced.
+    struct Case {
+        const char* name;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"iPhone 6.5", "iPhone 6.5"},
+        {"iPad Pro 12.9 (3rd)", "iPad Pro 12.9 (3rd)"},
+        {"Phone+Tablet, big", "Phone+Tablet, big"},
+        {"\xc3\x89cran", "\xc3\x89cran"},
+        {"a/b\\c", "a_b_c"},
+        {"..", "._"},
+        {"line\nbreak", "line_break"},
+    };
+    maker->frames = 0;
+    for (const Case& c : cases) maker->ScreenShotSizes.push_back(Entry(c.name, {1242, 2688}));
+    Press();
+    loop.RunFrames(int(std::size(cases)) + 1);
+    ASSERT_EQ(captures.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(captures[i].path, std::string("/shots/") + cases[i].file + "_1242x2688_06072024173005.png")
+            << cases[i].name;
+}
+
+TEST_F(ScreenShotMakerTest, EntriesWithoutPlatformsAreGivenTheIphoneAndTheOthersKeepTheirs) {
+    auto open = Entry("Open", {1, 1});
+    auto web = Entry("Web", {2, 2});
+    web.EnabledPlatforms = {RuntimePlatform::WebPlayer};
+    auto alsoOpen = Entry("AlsoOpen", {3, 3});
+    maker->ScreenShotSizes = {open, web, alsoOpen};
+    LogCapture log;
+    maker->AddEmptyPlatformsToIphone();
+    using Platforms = std::vector<RuntimePlatform>;
+    EXPECT_EQ(maker->ScreenShotSizes[0].EnabledPlatforms, Platforms{RuntimePlatform::IPhonePlayer});
+    EXPECT_EQ(maker->ScreenShotSizes[1].EnabledPlatforms, Platforms{RuntimePlatform::WebPlayer});
+    EXPECT_EQ(maker->ScreenShotSizes[2].EnabledPlatforms, Platforms{RuntimePlatform::IPhonePlayer});
+    EXPECT_EQ(log.Count(LogLevel::Info, "Added to Open"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Info, "Added to AlsoOpen"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Info, "Added to Web"), 0);
+
+    maker->CheckForSizeWithAdd(maker->ScreenShotSizes[0]);
+    EXPECT_EQ(maker->ScreenShotSizes[0].EnabledPlatforms, Platforms{RuntimePlatform::IPhonePlayer})
+        << "the size check changes nothing";
 }
 
 TEST_F(ScreenShotMakerTest, WithoutAFolderTheRunUsesTheDataFolder) {
