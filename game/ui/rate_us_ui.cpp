@@ -12,7 +12,7 @@
 namespace cascade {
 
 namespace {
-/// The identifier as a query value: letters, digits, '.' and '_' stand; anything else is
+/// The identifier as a query value: letters, digits, '.', '_' and '-' stand; anything else is
 /// percent-encoded, so no identifier can add to or end the address.
 std::string QueryValue(const std::string& text) {
     static const char* kHex = "0123456789ABCDEF";
