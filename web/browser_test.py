@@ -154,7 +154,7 @@ def main():
                   f"{total / 1048576:.2f} MiB")
 
         browser = cdp.Browser(WIDTH, HEIGHT)
-        for domain in ("Runtime.enable", "Page.enable", "Log.enable"):
+        for domain in ("Runtime.enable", "Page.enable", "Log.enable", "Performance.enable"):
             browser.page(domain)
         browser.page("Emulation.setDeviceMetricsOverride", width=WIDTH, height=HEIGHT, deviceScaleFactor=1, mobile=True)
         browser.page("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
@@ -215,10 +215,16 @@ def main():
 
         # A level waiting for the player draws nothing; a touch wakes it at once.
         frames = lambda: browser.evaluate("Module.cascadeFrames || 0")
+        def busy():
+            metrics = {m["name"]: m["value"] for m in browser.page("Performance.getMetrics")["metrics"]}
+            return metrics.get("TaskDuration", 0.0), metrics.get("ScriptDuration", 0.0)
         idle_from = frames()
+        task_from, script_from = busy()
         browser.pump(2.0)
         idle = frames() - idle_from
-        print(f"figure: {idle} frames ran in 2 s of a level at rest")
+        task, script = busy()
+        print(f"figure: {idle} frames ran in 2 s of a level at rest; the page's main thread was busy "
+              f"{(task - task_from) * 500:.1f} ms a second, {(script - script_from) * 500:.1f} ms of it script")
         # The canvas keeps its last frame on screen while nothing is drawn.
         check_game_frame(run, browser.screenshot(), "at rest")
         run.check("the page rests while the level waits for a swipe", idle <= 12,
