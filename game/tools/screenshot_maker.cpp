@@ -137,7 +137,13 @@ bool ScreenShotMaker::NeedPassItem(const ScreenShotSize& curItem) const {
 }
 
 std::string ScreenShotMaker::GetCorrectedName(const std::string& nameForCorrect) {
-    return nameForCorrect.substr(0, std::min<size_t>(nameForCorrect.size(), MaxNameLength));
+    // Counted in characters of the UTF-8 text, so no character is cut in half.
+    int characters = 0;
+    for (size_t i = 0; i < nameForCorrect.size(); ++i) {
+        const bool starts = (static_cast<unsigned char>(nameForCorrect[i]) & 0xC0) != 0x80;
+        if (starts && characters++ == MaxNameLength) return nameForCorrect.substr(0, i);
+    }
+    return nameForCorrect;
 }
 
 void ScreenShotMaker::CreateScreenShotFolder() {

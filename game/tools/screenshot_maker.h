@@ -55,7 +55,7 @@ public:
     Task<> CurResTakeScreenShots();
     /// Whether the entry takes part in a run on this platform.
     bool NeedPassItem(const ScreenShotSize& curItem) const;
-    /// The first MaxNameLength characters.
+    /// The first MaxNameLength characters (UTF-8 characters, not bytes).
     static std::string GetCorrectedName(const std::string& nameForCorrect);
     /// The data folder's "~/ScreenShots", created when missing, becomes the path.
     void CreateScreenShotFolder();

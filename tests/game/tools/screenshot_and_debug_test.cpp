@@ -143,6 +143,27 @@ TEST_F(ScreenShotMakerTest, APlainNameAppearsInTheFileAsWritten) {
             << cases[i].name;
 }
 
+TEST(ScreenShotNameTest, ACorrectedNameKeepsItsFirstCharactersWhole) {
+    auto repeat = [](const std::string& unit, int times) {
+        std::string out;
+        for (int i = 0; i < times; ++i) out += unit;
+        return out;
+    };
+    struct Case {
+        std::string name, corrected;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"Phone", "Phone"},
+        {repeat("a", 39), repeat("a", 39)},
+        {repeat("a", 40), repeat("a", 39)},
+        // Two bytes a character: cut after the 39th character, not the 39th byte.
+        {repeat("\xc3\xa9", 45), repeat("\xc3\xa9", 39)},
+        {repeat("a", 38) + "\xe2\x82\xac" + "b", repeat("a", 38) + "\xe2\x82\xac"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ScreenShotMaker::GetCorrectedName(c.name), c.corrected) << c.name;
+}
+
 TEST_F(ScreenShotMakerTest, EntriesWithoutPlatformsAreGivenTheIphoneAndTheOthersKeepTheirs) {
     auto open = Entry("Open", {1, 1});
     auto web = Entry("Web", {2, 2});
