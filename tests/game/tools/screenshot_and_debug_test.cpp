@@ -128,7 +128,7 @@ TEST_F(ScreenShotMakerTest, APlainNameAppearsInTheFileAsWritten) {
         {"iPhone 6.5", "iPhone 6.5"},
         {"iPad Pro 12.9 (3rd)", "iPad Pro 12.9 (3rd)"},
         {"Phone+Tablet, big", "Phone+Tablet, big"},
-        {"\xc3\x89cran", "\xc3\x89cran"},
+        {"\xc3\x89" "cran", "\xc3\x89" "cran"},  // É, split so that c is no hex digit
         {"a/b\\c", "a_b_c"},
         {"..", "._"},
         {"line\nbreak", "line_break"},
