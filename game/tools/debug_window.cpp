@@ -10,7 +10,9 @@ namespace cascade {
 void DebugSlider::Awake() {
     if (Slider* s = slider.Get()) {
         _changed = s->ValueChanged.Subscribe(
-            [this](float value) { SliderValueChanged.Raise(int32_t(std::lround(value))); });
+            [this](float value) {
+                if (!_quiet) SliderValueChanged.Raise(int32_t(std::lround(value)));
+            });
         Ref<Slider> target = s;
         if (Button* b = left.Get())
             _left = b->Clicked.Subscribe([target] {
@@ -27,18 +29,23 @@ void DebugSlider::SetText(const std::string& text) {
     if (Text* t = optionText.Get()) t->SetText(text);
 }
 
+// A new bound clamps the old value and the slider reports that; it is part of setting the values.
 void DebugSlider::SetSliderValues(int32_t current, int32_t max) {
     if (Slider* s = slider.Get()) {
+        _quiet = true;
         s->SetMaxValue(float(max));
         s->SetValueWithoutNotify(float(current));
+        _quiet = false;
     }
 }
 
 void DebugSlider::SetSliderValues(int32_t current, int32_t min, int32_t max) {
     if (Slider* s = slider.Get()) {
+        _quiet = true;
         s->SetMinValue(float(min));
         s->SetMaxValue(float(max));
         s->SetValueWithoutNotify(float(current));
+        _quiet = false;
     }
 }
 

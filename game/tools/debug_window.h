@@ -39,6 +39,7 @@ protected:
 
 private:
     Connection _left, _right, _changed;
+    bool _quiet = false;  // while SetSliderValues moves the slider
 };
 
 /// Would set the game mode; in this game it removes itself on its first frame.

@@ -249,6 +249,55 @@ TEST(DebugSliderTest, StepButtonsReportWholeValuesAndSetValuesStaysQuiet) {
     EXPECT_EQ(slider.MinValue(), 1);
 }
 
+// A new range that leaves the old value outside it moves the value on the way; that is still
+// SetSliderValues setting values, so nothing is reported.
+struct SliderRangeCase {
+    const char* name;
+    float min, max, value;  // the slider before
+    int32_t current, newMin, newMax;  // newMin < 0: the two-argument form
+    float expectedMin, expectedMax, expectedValue;
+};
+
+void PrintTo(const SliderRangeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DebugSliderRangeTest : public ::testing::TestWithParam<SliderRangeCase> {};
+
+TEST_P(DebugSliderRangeTest, SetSliderValuesStaysQuietWhenTheOldValueFallsOutsideTheRange) {
+    const SliderRangeCase& c = GetParam();
+    Scene scene;
+    GameObject& built = scene.CreateObject("Built");
+    built.SetActive(false);
+    auto& slider = scene.CreateObject("Slider", &built.GetTransform()).AddComponent<Slider>();
+    slider.SetMaxValue(c.max);
+    slider.SetMinValue(c.min);
+    slider.SetValue(c.value);
+    auto& debug = built.AddComponent<DebugSlider>();
+    debug.slider = &slider;
+    built.SetActive(true);
+    std::vector<int32_t> heard;
+    Connection connection = debug.SliderValueChanged.Subscribe([&](int32_t v) { heard.push_back(v); });
+    if (c.newMin < 0)
+        debug.SetSliderValues(c.current, c.newMax);
+    else
+        debug.SetSliderValues(c.current, c.newMin, c.newMax);
+    EXPECT_TRUE(heard.empty()) << "first heard " << (heard.empty() ? 0 : heard[0]);
+    EXPECT_EQ(slider.MinValue(), c.expectedMin);
+    EXPECT_EQ(slider.MaxValue(), c.expectedMax);
+    EXPECT_EQ(slider.Value(), c.expectedValue);
+    slider.SetValue(c.expectedValue - 1);
+    EXPECT_EQ(heard, (std::vector<int32_t>{int32_t(c.expectedValue) - 1})) << "a later change is heard";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DebugSliderRangeTest,
+    ::testing::Values(SliderRangeCase{"MaxBelowTheValue", 0, 10, 8, 2, -1, 5, 0, 5, 2},
+                      SliderRangeCase{"MinAboveTheValue", 0, 1, 0, 5, 2, 10, 2, 10, 5},
+                      SliderRangeCase{"BothPastTheValue", 0, 20, 15, 3, 1, 4, 1, 4, 3},
+                      SliderRangeCase{"ValueInsideTheRange", 0, 10, 3, 4, 1, 10, 1, 10, 4}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(DebugWindowTest, TheWindowAndItsToolsDoNotSurviveTheirFirstFrame) {
     HeadlessBackend backend;
     Scene scene;
