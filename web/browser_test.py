@@ -160,11 +160,14 @@ def main():
         browser.page("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
 
         # Advertisements would cover the board at random; the rest is the game as a player gets it.
-        url = base + "?ads=never"
+        # A link cannot move the saved progress elsewhere: the reload below finds it all the same.
+        url = base + "?ads=never&data-dir=/elsewhere"
         mark = len(browser.events)
         browser.page("Page.navigate", url=url)
         first = wait_for_line(browser, r"Started level (\S+)", mark, 90).group(1)
         run.check("the game starts its first level", bool(first), first)
+        run.check("the address may not set a data folder",
+                  any('may not set "data-dir"' in line for line in console_lines(browser, mark)))
         timing = browser.evaluate(
             "({load: performance.getEntriesByType('navigation')[0].loadEventEnd,"
             " firstFrame: Module.cascadeFirstFrame || 0})")
