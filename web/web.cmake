@@ -26,6 +26,8 @@ set(CASCADE_ASSETS_ROOT /)
 # Exceptions carry a flow's error to its awaiter; a coroutine hands over to the next one by a
 # tail call (every current browser has them); clang 14's coroutines need the shim in include/.
 add_compile_options(-fexceptions -mtail-call -Wno-deprecated-experimental-coroutine)
+# EM_ASM names its arguments $0, $1 ...: not identifiers of ours.
+add_compile_options(-Wno-dollar-in-identifier-extension)
 add_link_options(-fexceptions -mtail-call)
 include_directories(BEFORE SYSTEM ${CMAKE_CURRENT_LIST_DIR}/include)
 

@@ -118,22 +118,23 @@ double FrameLoop::NeedsFrameBy(double frameStart) {
     return frameStart + (due - Time::UnscaledElapsed());
 }
 
+bool FrameLoop::MayRest() const {
+    return _rests && Time::TargetFrameRate() > 0 && Time::CaptureFrameRate() == 0;
+}
+
 bool FrameLoop::AnimationFrame() {
     FrameContext::Scope current(_context);
     double start = _backend.Now();
-    int fps = Time::TargetFrameRate();
-    bool mayRest = _rests && fps > 0 && Time::CaptureFrameRate() == 0;
     if (_restUntil >= 0) {
-        if (mayRest && start < _restUntil && !_backend.HasPendingEvents()) return false;
+        if (MayRest() && start < _restUntil && !_backend.HasPendingEvents()) return false;
         _restUntil = -1;
         _rested = true;
     }
     Frame();
-    fps = Time::TargetFrameRate();
-    if (mayRest && fps > 0 && Time::CaptureFrameRate() == 0) {
+    if (MayRest()) {
         double needed = NeedsFrameBy(start);
         // The backend is asked only once the rest has begun: this frame pumped what had come.
-        if (needed > start + 1.0 / fps) _restUntil = needed;
+        if (needed > start + 1.0 / Time::TargetFrameRate()) _restUntil = needed;
     }
     return true;
 }
@@ -216,7 +217,7 @@ void FrameLoop::Run(int64_t maxFrames) {
         double needed = NeedsFrameBy(start);
         // A limit in frames is a limit in time: the frames slept through count too.
         if (maxFrames > 0) needed = std::min(needed, start + double(maxFrames - n) / fps);
-        if (_rests && Time::CaptureFrameRate() == 0 && needed > next && !quitting()) {
+        if (MayRest() && needed > next && !quitting()) {
             // Nothing moves before `needed`: sleep until then or an event, drawing nothing.
             _backend.WaitUntil(next);
             if (_backend.WaitForEvent(needed)) {

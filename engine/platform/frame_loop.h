@@ -77,6 +77,9 @@ public:
 
 private:
     void FrameWithDelta(double realSeconds);
+    /// Resting is allowed: on, with a target rate and no capture rate. Reads the current context's
+    /// time, so call it with this loop's context current.
+    bool MayRest() const;
     template <typename F>
     void EachScene(F&& phase);
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include "engine/core/int2.h"
 #include "engine/tween/ease.h"
@@ -21,9 +22,6 @@ inline constexpr int32_t kMaxSpecialInterval = 1000;
 /// Each records a problem at `pointer` and answers false when the value breaks its rule.
 /// `leftOut` marks a value that a remote text did not name and that therefore reads as 0.
 bool SpecialLevelIn(Int2 range, const std::string& pointer, bool leftOut, JsonReader& reader);
-/// Swipe allowances take any count: 0 or less offers the rewarded skip at once, which `validate`
-/// points out but the game honours.
-inline bool SwipesTillReward(int32_t, const std::string&, bool, JsonReader&) { return true; }
 /// Durations and camera factors: 0 or more.
 bool NotNegative(float value, const std::string& pointer, bool leftOut, JsonReader& reader);
 /// Reads an easing number 0 to 35; false (with a problem) for anything else.
@@ -63,10 +61,13 @@ void ReadTuningValues(const Json& json, Record& record, JsonReader::Need need, J
         if (present) check(field, pointer(name), false, reader);
     };
     read("specialLevelIn", record.specialLevelIn, rules::SpecialLevelIn);
-    read("easySwipesTillReward", record.easySwipesTillReward, rules::SwipesTillReward);
-    read("mediumSwipesTillReward", record.mediumSwipesTillReward, rules::SwipesTillReward);
-    read("hardSwipesTillReward", record.hardSwipesTillReward, rules::SwipesTillReward);
-    read("satisfySwipesTillReward", record.satisfySwipesTillReward, rules::SwipesTillReward);
+    // Swipe allowances take any whole count: 0 or less offers the rewarded skip at once, which
+    // `validate` points out but the game honours.
+    for (auto [name, field] : {std::pair{"easySwipesTillReward", &record.easySwipesTillReward},
+                               std::pair{"mediumSwipesTillReward", &record.mediumSwipesTillReward},
+                               std::pair{"hardSwipesTillReward", &record.hardSwipesTillReward},
+                               std::pair{"satisfySwipesTillReward", &record.satisfySwipesTillReward}})
+        reader.Member(json, "", name, *field, need);
     auto readEase = [&](std::string_view name, auto& field) {
         const Json* v = reader.Find(json, "", name, need, "an easing number from 0 to 35");
         Ease ease = Ease::Unset;

@@ -104,10 +104,10 @@ RemoteLevelsFindings CheckRemoteLevelsText(std::string_view text, const LevelsCo
             leftOut += (leftOut.empty() ? "" : ", ") + std::string(name);
     if (!leftOut.empty())
         warn("", "left out, so they read as 0 (the text replaces every tuning value): " + leftOut);
-    for (const char* name : {"easySwipesTillReward", "mediumSwipesTillReward", "hardSwipesTillReward",
-                             "satisfySwipesTillReward"}) {
-        const Json* value = json.contains(name) ? &json[name] : nullptr;
-        if (value && value->is_number_integer() && value->get<int64_t>() <= 0)
+    for (std::string_view name : LevelsConfigRules::kTuningMembers) {
+        auto value = json.find(name);
+        if (name.ends_with("SwipesTillReward") && value != json.end() && value->is_number_integer() &&
+            value->get<int64_t>() <= 0)
             warn(JsonReader::Pointer("", name),
                  std::to_string(value->get<int64_t>()) + " swipes: the rewarded skip is offered at once");
     }

@@ -155,7 +155,6 @@ constexpr std::array<uint8_t, 256> kKindClass = [] {
     return c;
 }();
 
-
 /// What stands in front of the entity being resolved, as the entities behind it will meet it.
 struct Standing {
     enum Type : uint8_t { Edge, Barrier, Block, FrozenBlock, Lock, Magnet, Gate };
