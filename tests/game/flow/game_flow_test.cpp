@@ -79,6 +79,20 @@ TEST(GameFlow, AFullDragInEitherTutorialBringsTheHintForTheNextScriptedSwipe) {
     }
 }
 
+TEST(GameFlow, TheSettingsSlideOutHoldsSwipesWhileOpenAndTheGameClosesCleanlyWithItOpen) {
+    TempFolder data;
+    GameRun run(data.Path(), RemoteConfig(false), AdAvailability::Never);
+    run.Play("until-level Tutorial_001\nwait 0.5\nclick settings\nwait 0.5\n");
+    const std::string start = run.Board();
+    // An arrow key, since a touch on the panel closes it before the drag is decided.
+    run.Play("key Right\nwait 0.8\n");
+    EXPECT_EQ(run.Board(), start) << "no swipe reaches the board while the slide-out is open";
+    run.Play("tap 0.5 0.5\nwait 0.5\nkey Right\nwait 0.8\n");
+    EXPECT_NE(run.Board(), start) << "a press closed it, and the key moves the board";
+    run.Play("click settings\nwait 0.5\n");
+    // The run ends here with the slide-out open: its lock outlives the input it was put on.
+}
+
 TEST(GameFlow, ARestartRebuildsTheSameBoardBehindALockAndRaisesRestartedThenLevelHidden) {
     TempFolder data;
     GameRun run(data.Path(), RemoteConfig(false), AdAvailability::Never);
