@@ -146,10 +146,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     UIConfig uiConfig;
-    uiConfig.root = "Prefabs/UI/Root";
-    uiConfig.levelUI = "Prefabs/UI/LevelHud";
-    uiConfig.progressBar = "Prefabs/UI/ProgressBar";
-    ui_templates::Register(uiConfig);
+    uiConfig.root = ui_paths::Root;
+    uiConfig.levelUI = ui_paths::LevelHud;
+    uiConfig.progressBar = ui_paths::ProgressBar;
+    ui_templates::Register();
 
     LevelsConfig config;
     LevelGroup ordinary, special;

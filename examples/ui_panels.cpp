@@ -200,18 +200,17 @@ int main(int argc, char** argv) {
     Shots shots{*device, prefix};
 
     UIConfig uiConfig;
-    uiConfig.root = "Prefabs/UI/Root";
-    uiConfig.levelUI = "Prefabs/UI/LevelHud";
-    uiConfig.progressBar = "Prefabs/UI/ProgressBar";
-    uiConfig.gameSettingsUI = "Prefabs/UI/SettingsSlider";
-    uiConfig.debugGameSettingsUI = "Prefabs/UI/DebugSettings";
-    uiConfig.tutorialUI = "Prefabs/UI/TutorialHand";
-    uiConfig.rateUs = "Prefabs/UI/RateUs";
-    uiConfig.rewardButton = "Prefabs/UI/RewardButton";
-    uiConfig.debugWindow = "Prefabs/UI/DebugWindow";
-    ui_templates::Register(uiConfig);
-    panel_templates::Register(uiConfig);
-    Resources::Register("Prefabs/UI/SettingsWindow", panel_templates::SettingsWindow());
+    uiConfig.root = ui_paths::Root;
+    uiConfig.levelUI = ui_paths::LevelHud;
+    uiConfig.progressBar = ui_paths::ProgressBar;
+    uiConfig.gameSettingsUI = ui_paths::SettingsSlider;
+    uiConfig.debugGameSettingsUI = ui_paths::DebugSettings;
+    uiConfig.tutorialUI = ui_paths::TutorialHand;
+    uiConfig.rateUs = ui_paths::RateUs;
+    uiConfig.rewardButton = ui_paths::RewardButton;
+    uiConfig.debugWindow = ui_paths::DebugWindow;
+    ui_templates::Register();
+    panel_templates::Register();
 
     {
         Scene scene;
@@ -307,7 +306,7 @@ int main(int argc, char** argv) {
         shots.ok &= !hud.SettingsOpen();
 
         // The pause window in its place.
-        uiConfig.gameSettingsUI = "Prefabs/UI/SettingsWindow";
+        uiConfig.gameSettingsUI = ui_paths::SettingsWindow;
         tap(*hud.settingsButton);
         loop.RunFrames(2);
         shots.ok &= Time::TimeScale() == 0;

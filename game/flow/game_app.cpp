@@ -48,13 +48,13 @@ GameApp::GameApp(Options options) : _options(std::move(options)) {
     effect_library::RegisterTemplates();
     RegisterBoardTemplates(_assets.entitiesConfig);
     RegisterPlatformTemplate(_assets.levelsConfig.PlatformPrefab());
-    ui_templates::Register(_assets.uiConfig);
-    panel_templates::Register(_assets.uiConfig);
+    ui_templates::Register();
+    panel_templates::Register();
     // The interface's win burst is the effect library's, drawn in the canvas and shown at once.
-    if (!Resources::Load(_assets.uiConfig.WinParticles()))
+    if (!Resources::Load(ui_paths::WinParticles))
         if (const effect_library::Description* win = effect_library::Find(effect_library::kWinParticles)) {
             std::shared_ptr<Template> effect = effect_library::BuildTemplate(*win);
-            Resources::Register(_assets.uiConfig.WinParticles(),
+            Resources::Register(ui_paths::WinParticles,
                                 std::make_shared<FunctionTemplate>(
                                     "WinParticles", [effect](GameObject& root, const BuildContext& context) {
                                         effect->Build(root, context);

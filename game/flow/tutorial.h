@@ -15,8 +15,10 @@ class EntitiesManager;
 class IUIFactory;
 
 /// Walks the player through a level's scripted swipes: the hand shows the next one, goes away
-/// on any swipe (its direction is not compared) and comes back for the following one once the
-/// board has come to rest. It is a restriction that lets every swipe pass; nothing registers it.
+/// on any swipe the board takes (its direction is not compared) and comes back for the following
+/// one once the board has come to rest. Swipes raised while the board is still resolving one are
+/// dropped by the board and are no step here either. It is a restriction that lets every swipe
+/// pass; nothing registers it.
 class Tutorial final : public IInputRestriction {
 public:
     /// `swipes` holds at least one swipe; the hint for the first is shown at once.
@@ -45,6 +47,9 @@ private:
     PanelRef<ITutorialUI> _tutorialUI;
     Connection _swiped;
     Connection _nextSwipe;
+    Connection _boardReady;
+    /// From a swipe taken as a step until the board is ready for the next one.
+    bool _boardBusy = false;
 };
 
 }  // namespace cascade

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/core/event.h"
 #include "engine/core/int2.h"
+#include "engine/core/lifetime.h"
 #include "engine/core/vector.h"
 #include "game/input/input_restriction.h"
 
@@ -38,6 +40,49 @@ public:
     bool RemoveRestriction(const IInputRestriction* restriction) {
         return std::erase_if(Restrictions(), [&](const auto& r) { return r.get() == restriction; }) > 0;
     }
+
+    /// Tells a holder of a restriction whether the input is still there to take it back.
+    LifetimeWatch Watch() const { return _lifetime.Watch(); }
+
+private:
+    Lifetime _lifetime;
+};
+
+/// An InputLock that its holder has registered: it comes off with Release() or with the holder,
+/// however the holder goes, so a panel destroyed without being hidden leaves no lock behind. An
+/// input that has gone first is left alone.
+class HeldInputLock {
+public:
+    HeldInputLock() = default;
+    explicit HeldInputLock(IInput& input)
+        : _input(&input), _inputLife(input.Watch()), _lock(std::make_shared<InputLock>()) {
+        input.AddRestriction(_lock);
+    }
+    ~HeldInputLock() { Release(); }
+    HeldInputLock(const HeldInputLock&) = delete;
+    HeldInputLock& operator=(const HeldInputLock&) = delete;
+    HeldInputLock& operator=(HeldInputLock&& other) noexcept {
+        if (this != &other) {
+            Release();
+            _input = std::exchange(other._input, nullptr);
+            _inputLife = std::move(other._inputLife);
+            _lock = std::move(other._lock);
+        }
+        return *this;
+    }
+
+    /// Takes the lock off the input; later calls do nothing.
+    void Release() {
+        if (_input && _lock && _inputLife.Alive()) _input->RemoveRestriction(_lock.get());
+        _input = nullptr;
+        _lock.reset();
+    }
+    const InputLock* Lock() const { return _lock.get(); }
+
+private:
+    IInput* _input = nullptr;
+    LifetimeWatch _inputLife;
+    std::shared_ptr<InputLock> _lock;
 };
 
 }  // namespace cascade

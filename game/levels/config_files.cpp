@@ -243,6 +243,9 @@ std::optional<UIConfig> ReadUIConfig(const Json& json, JsonReader& reader) {
     reader.RejectUnknownMembers(json, "",
                                 {"root", "tutorialUI", "levelUI", "gameSettingsUI", "debugGameSettingsUI",
                                  "debugWindow", "rateUs", "progressBar", "rewardButton", "winParticles"});
+    // Each path picks one of the game's templates; one that names nothing, or another panel,
+    // would fail only when the panel is first asked for.
+    if (reader.ProblemCount() == before) CheckUITemplatePaths(c, reader);
     if (reader.ProblemCount() != before) return std::nullopt;
     return c;
 }

@@ -23,8 +23,7 @@ void SettingsSliderDebugUI::Construct(IHaptics& vibrator, IUIFactory& uiFactory,
     _uiFactory = &uiFactory;
     _input = &input;
     _store = &store;
-    _restriction = std::make_shared<InputLock>();
-    _input->AddRestriction(_restriction);
+    _restriction = HeldInputLock(input);
 }
 
 void SettingsSliderDebugUI::Start() {
@@ -62,7 +61,7 @@ void SettingsSliderDebugUI::OnPointerDown(PointerEventData&) {
 void SettingsSliderDebugUI::Hide() {
     if (_hiding || Destroyed()) return;
     _hiding = true;
-    if (_input && _restriction) _input->RemoveRestriction(_restriction.get());
+    _restriction.Release();
     CustomToggle* toggle = vibrationButton.Get();
     Button* debug = debugButton.Get();
     if (toggle && toggle->GetToggle()) toggle->GetToggle()->SetInteractable(false);

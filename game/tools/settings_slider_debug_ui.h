@@ -8,14 +8,13 @@
 #include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
 #include "game/ui/custom_toggle.h"
+#include "game/input/input.h"
 #include "game/ui/ui_panels.h"
 
 namespace cascade {
 
 class IHaptics;
-class IInput;
 class IUIFactory;
-class InputLock;
 class KeyValueStore;
 
 /// The development settings slide-out: the vibration toggle of the ordinary one, following a
@@ -48,7 +47,7 @@ private:
     IUIFactory* _uiFactory = nullptr;
     IInput* _input = nullptr;
     KeyValueStore* _store = nullptr;
-    std::shared_ptr<InputLock> _restriction;
+    HeldInputLock _restriction;  ///< from Construct until Hide, or until the panel goes
     Connection _vibrationChanged;
     Connection _debugClicked;
     Sequence _debugFly;

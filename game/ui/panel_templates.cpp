@@ -416,13 +416,14 @@ std::shared_ptr<Template> DebugWindow() {
     return Make("DebugWindow", BuildDebugWindow);
 }
 
-void Register(const UIConfig& config) {
-    Resources::Register(config.RewardButton(), RewardButton());
-    Resources::Register(config.RateUsUI(), RateUs());
-    Resources::Register(config.GameSettingsUI(), SettingsSlider());
-    Resources::Register(config.debugGameSettingsUI, DebugSettings());
-    Resources::Register(config.TutorialUI(), TutorialHand());
-    Resources::Register(config.DebugWindowUI(), DebugWindow());
+void Register() {
+    Resources::Register(ui_paths::RewardButton, RewardButton());
+    Resources::Register(ui_paths::RateUs, RateUs());
+    Resources::Register(ui_paths::SettingsSlider, SettingsSlider());
+    Resources::Register(ui_paths::SettingsWindow, SettingsWindow());
+    Resources::Register(ui_paths::DebugSettings, DebugSettings());
+    Resources::Register(ui_paths::TutorialHand, TutorialHand());
+    Resources::Register(ui_paths::DebugWindow, DebugWindow());
 }
 
 }  // namespace cascade::panel_templates

@@ -7,7 +7,6 @@
 namespace cascade {
 
 class Template;
-class UIConfig;
 struct Sprite;
 
 /// The templates of the reward button, the rate panel, the settings panels and the tutorial
@@ -47,9 +46,9 @@ std::shared_ptr<Template> DebugWindow();
 /// in colour.
 std::shared_ptr<const Sprite> StarSprite(bool filled);
 
-/// Registers these templates under the paths `config` names (the settings path gets the
-/// slide-out; the debug slide-out goes under debugGameSettingsUI).
-void Register(const UIConfig& config);
+/// Registers these templates, each under its own path in ui_paths; the interface configuration
+/// then names the one it wants for each panel.
+void Register();
 
 }  // namespace panel_templates
 }  // namespace cascade

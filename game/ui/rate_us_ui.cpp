@@ -41,8 +41,7 @@ void RateUsUI::Inject(const Services& services) {
 void RateUsUI::Construct(IInput& input, IUrlOpener& urlOpener) {
     _input = &input;
     _urlOpener = &urlOpener;
-    _restriction = std::make_shared<InputLock>();
-    _input->AddRestriction(_restriction);
+    _restriction = HeldInputLock(input);
 }
 
 void RateUsUI::Start() {
@@ -88,7 +87,7 @@ void RateUsUI::OnCloseClicked() {
 void RateUsUI::Hide() {
     if (_hidden) return;
     _hidden = true;
-    if (_input && _restriction) _input->RemoveRestriction(_restriction.get());
+    _restriction.Release();
     cascade::Destroy(&GetGameObject());
 }
 

@@ -9,12 +9,11 @@
 #include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/sprite.h"
+#include "game/input/input.h"
 #include "game/ui/ui_panels.h"
 
 namespace cascade {
 
-class IInput;
-class InputLock;
 class IUrlOpener;
 
 /// Asks for a rating with a row of stars. Rating above three stars opens the game's store page;
@@ -58,7 +57,7 @@ private:
 
     IInput* _input = nullptr;
     IUrlOpener* _urlOpener = nullptr;
-    std::shared_ptr<InputLock> _restriction;
+    HeldInputLock _restriction;  ///< from Construct until Hide, or until the panel goes
     int _rate = 0;
     std::vector<Connection> _clicks;
     Connection _hideOnClose;

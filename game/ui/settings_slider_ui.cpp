@@ -47,8 +47,7 @@ void SettingsSliderUI::Construct(IHaptics& vibrator, IInput& input, KeyValueStor
     _vibrator = &vibrator;
     _input = &input;
     _store = &store;
-    _restriction = std::make_shared<InputLock>();
-    _input->AddRestriction(_restriction);
+    _restriction = HeldInputLock(input);
 }
 
 void SettingsSliderUI::Start() {
@@ -74,7 +73,7 @@ void SettingsSliderUI::OnPointerDown(PointerEventData&) {
 void SettingsSliderUI::Hide() {
     if (_hiding || Destroyed()) return;
     _hiding = true;
-    if (_input && _restriction) _input->RemoveRestriction(_restriction.get());
+    _restriction.Release();
     CustomToggle* toggle = vibrationButton.Get();
     if (!toggle) {
         cascade::Destroy(&GetGameObject());

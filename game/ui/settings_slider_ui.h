@@ -7,13 +7,12 @@
 #include "engine/tween/sequence.h"
 #include "engine/ui/event_system.h"
 #include "game/ui/custom_toggle.h"
+#include "game/input/input.h"
 #include "game/ui/ui_panels.h"
 
 namespace cascade {
 
 class IHaptics;
-class IInput;
-class InputLock;
 class KeyValueStore;
 
 /// The settings slide-out: a vibration toggle flies out of its parent's origin to its place and
@@ -47,7 +46,7 @@ private:
     IHaptics* _vibrator = nullptr;
     IInput* _input = nullptr;
     KeyValueStore* _store = nullptr;
-    std::shared_ptr<InputLock> _restriction;
+    HeldInputLock _restriction;  ///< from Construct until Hide, or until the panel goes
     Connection _vibrationChanged;
     Sequence _fly;
     bool _hiding = false;

@@ -254,10 +254,10 @@ std::shared_ptr<Template> ProgressBarNode() {
     return std::make_shared<FunctionTemplate>("ProgressBarNode", [](GameObject& o) { BuildNode(o); });
 }
 
-void Register(const UIConfig& config) {
-    Resources::Register(config.Root(), Root());
-    Resources::Register(config.LevelUI(), LevelHud());
-    Resources::Register(config.ProgressBar(), ProgressBar());
+void Register() {
+    Resources::Register(ui_paths::Root, Root());
+    Resources::Register(ui_paths::LevelHud, LevelHud());
+    Resources::Register(ui_paths::ProgressBar, ProgressBar());
 }
 
 }  // namespace cascade::ui_templates

@@ -7,7 +7,6 @@
 namespace cascade {
 
 class Template;
-class UIConfig;
 
 /// The interface's templates: the root and the panels, laid out in canvas units for a screen
 /// 2960 units high (the factory scales the canvas by screen height / 2960).
@@ -43,8 +42,8 @@ std::shared_ptr<Template> ProgressBar();
 /// One segment of the bar's path.
 std::shared_ptr<Template> ProgressBarNode();
 
-/// Registers the templates built so far under the paths `config` names.
-void Register(const UIConfig& config);
+/// Registers the root, the HUD and the bar, each under its own path in ui_paths.
+void Register();
 
 }  // namespace ui_templates
 }  // namespace cascade

@@ -5,6 +5,7 @@
 #include "engine/haptics/haptics.h"
 #include "engine/storage/sqlite_store.h"
 #include "game/flow/tutorial.h"
+#include "game/input/input.h"
 #include "game/levels/settings.h"
 #include "game/ui/rate_us_ui.h"
 #include "game/ui/reward_button.h"
@@ -42,6 +43,54 @@ TEST(GameFlow, AFreshInstallPlaysTheFirstLevelsInOrderWithTheHandOnTutorialsAndT
                                                              "Magnet_001", "Level_005", "Level_003"}));
     EXPECT_EQ(run.AnalyticsCount("level_completed"), 5);
     EXPECT_EQ(run.AnalyticsCount("rate_step"), 1);
+}
+
+// One ordinary drag decides two or three swipes while the finger is down; the board takes the
+// first and drops the rest, and so must the tutorial, or the next hint never comes.
+TEST(GameFlow, AFullDragInEitherTutorialBringsTheHintForTheNextScriptedSwipe) {
+    struct Case {
+        const char* level;
+        std::string before;  // what wins the levels before it
+        bool mouse;
+    };
+    const std::string reachSecond = Solve("Tutorial_001", "RU");
+    for (const Case& c : {Case{"Tutorial_001", "", false}, Case{"Tutorial_001", "", true},
+                          Case{"Tutorial_002", reachSecond, false}, Case{"Tutorial_002", reachSecond, true}}) {
+        SCOPED_TRACE(std::string(c.level) + (c.mouse ? " with the mouse" : " with a finger"));
+        TempFolder data;
+        GameRun run(data.Path(), RemoteConfig(false), AdAvailability::Never);
+        run.Play(c.before + "until-level " + c.level + "\nwait 0.5\n");
+        Tutorial* tutorial = run.Service<LevelManager>()->CurrentTutorial();
+        ASSERT_NE(tutorial, nullptr);
+        ASSERT_EQ(tutorial->RemainingSwipes().front(), (Int2{1, 0}));
+        const std::string start = run.Board();
+        int raised = 0;
+        Connection counting = run.Service<IInput>()->Swiped.Subscribe([&raised](Int2) { ++raised; });
+        // 150 pixels to the right over a quarter of a second, from the middle of the screen.
+        if (c.mouse)
+            run.MouseDrag({270, 585}, {420, 585}, 17);
+        else
+            run.Play("drag 0.5 0.5 0.7778 0.5 0.25\n");
+        run.Play("wait 0.8\n");
+        ASSERT_GE(raised, 2) << "the drag was decided more than once";
+        ASSERT_NE(run.Board(), start) << "the board took the drag";
+        EXPECT_EQ(tutorial->RemainingSwipes().size(), 1u) << "one step of the script, not one per swipe";
+        EXPECT_EQ(run.Count<TutorialUI>(), 1u) << "the hint for the second swipe is shown";
+    }
+}
+
+TEST(GameFlow, TheSettingsSlideOutHoldsSwipesWhileOpenAndTheGameClosesCleanlyWithItOpen) {
+    TempFolder data;
+    GameRun run(data.Path(), RemoteConfig(false), AdAvailability::Never);
+    run.Play("until-level Tutorial_001\nwait 0.5\nclick settings\nwait 0.5\n");
+    const std::string start = run.Board();
+    // An arrow key, since a touch on the panel closes it before the drag is decided.
+    run.Play("key Right\nwait 0.8\n");
+    EXPECT_EQ(run.Board(), start) << "no swipe reaches the board while the slide-out is open";
+    run.Play("tap 0.5 0.5\nwait 0.5\nkey Right\nwait 0.8\n");
+    EXPECT_NE(run.Board(), start) << "a press closed it, and the key moves the board";
+    run.Play("click settings\nwait 0.5\n");
+    // The run ends here with the slide-out open: its lock outlives the input it was put on.
 }
 
 TEST(GameFlow, ARestartRebuildsTheSameBoardBehindALockAndRaisesRestartedThenLevelHidden) {

@@ -101,6 +101,17 @@ public:
         }
     }
 
+    /// Queues a drag with the left mouse button (the platform's finger 0) from one pixel to
+    /// another over `frames` frames; a following Play runs it.
+    void MouseDrag(Vec2 from, Vec2 to, int frames) {
+        _backend.Schedule(0, [from](InputState& input) { input.MouseButton(0, true, from); });
+        for (int k = 1; k < frames - 1; ++k) {
+            Vec2 at = from + (to - from) * (float(k) / float(frames - 2));
+            _backend.Schedule(k, [at](InputState& input) { input.MouseMove(at); });
+        }
+        _backend.Schedule(frames - 1, [to](InputState& input) { input.MouseButton(0, false, to); });
+    }
+
     /// The level manager's events heard since the game scene started, in order.
     const std::vector<std::string>& Events() const { return _events; }
     void ClearEvents() { _events.clear(); }

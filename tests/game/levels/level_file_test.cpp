@@ -289,5 +289,43 @@ TEST_F(AssetsTest, BrokenFilesAreEachNamedWithTheirPointers) {
             << "a broken level file is reported once, by itself";
 }
 
+TEST_F(AssetsTest, EachInterfacePathMustNameATemplateOfItsKindButTheUnreadEntryIsFree) {
+    struct Case {
+        const char* member;
+        const char* path;
+        const char* problem;  // nullptr: the file loads
+    };
+    for (const Case& c : {
+             Case{"gameSettingsUI", "Prefabs/UI/SettingsWindow", nullptr},
+             Case{"gameSettingsUI", "Prefabs/UI/DebugSettings", nullptr},
+             Case{"debugGameSettingsUI", "Prefabs/UI/RateUs", nullptr},
+             Case{"debugGameSettingsUI", "Nowhere/At/All", nullptr},
+             Case{"gameSettingsUI", "Prefabs/UI/RateUs",
+                  "expected the path of a settings panel (\"Prefabs/UI/SettingsSlider\", "
+                  "\"Prefabs/UI/SettingsWindow\" or \"Prefabs/UI/DebugSettings\"), got "
+                  "\"Prefabs/UI/RateUs\", the path of a rate panel"},
+             Case{"rateUs", "Prefabs/UI/DebugSettings", "got \"Prefabs/UI/DebugSettings\", the path of a settings panel"},
+             Case{"tutorialUI", "Prefabs/UI/Tutorial", "expected the path of a tutorial hand (\"Prefabs/UI/TutorialHand\"), "
+                                                       "got \"Prefabs/UI/Tutorial\", which names no template"},
+             Case{"winParticles", "Prefabs/UI/Root", "got \"Prefabs/UI/Root\", the path of the interface root"},
+         }) {
+        SCOPED_TRACE(std::string(c.member) + " = " + c.path);
+        Json ui = Json::parse(std::ifstream(source / "config/ui_config.json"));
+        ui[c.member] = c.path;
+        dir.Write("config/ui_config.json", ui.dump());
+        std::vector<DataProblem> problems;
+        std::optional<GameAssets> assets = GameAssets::Load(dir.path, problems);
+        if (!c.problem) {
+            EXPECT_TRUE(assets.has_value());
+            EXPECT_TRUE(problems.empty()) << problems.front().ToString();
+            continue;
+        }
+        EXPECT_FALSE(assets.has_value());
+        EXPECT_EQ(problems.size(), 1u);
+        EXPECT_TRUE(Has(problems, "config/ui_config.json", std::string("/") + c.member, c.problem))
+            << (problems.empty() ? "no problem" : problems.front().ToString());
+    }
+}
+
 }  // namespace
 }  // namespace cascade

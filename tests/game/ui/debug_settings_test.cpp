@@ -15,7 +15,7 @@ RectTransform& RectOf(Component& c) {
 class DebugSettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        world.uiConfig.gameSettingsUI = world.uiConfig.debugGameSettingsUI;
+        world.uiConfig.gameSettingsUI = ui_paths::DebugSettings;
         world.Start();
         world.loop.RunFrames(1);
         panel = &dynamic_cast<SettingsSliderDebugUI&>(world.factory->GetSettings());

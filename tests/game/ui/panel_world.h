@@ -82,8 +82,13 @@ private:
 class PanelWorld : public UiWorld {
 public:
     PanelWorld() : UiWorld(1366, 2960) {
-        uiConfig.debugGameSettingsUI = "Test/UI/DebugSettings";
-        panel_templates::Register(uiConfig);
+        uiConfig.tutorialUI = ui_paths::TutorialHand;
+        uiConfig.gameSettingsUI = ui_paths::SettingsSlider;
+        uiConfig.debugGameSettingsUI = ui_paths::DebugSettings;
+        uiConfig.debugWindow = ui_paths::DebugWindow;
+        uiConfig.rateUs = ui_paths::RateUs;
+        uiConfig.rewardButton = ui_paths::RewardButton;
+        panel_templates::Register();
         container.BindInstance<IHaptics>(haptics);
         container.BindInstance<IInput>(input);
         container.BindInstance<IUrlOpener>(opener);

@@ -112,8 +112,7 @@ TEST(CustomToggleTest, TheCrossShowsWhenTheStateDiffersFromInverted) {
 class SettingsWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        world.uiConfig.gameSettingsUI = "Test/UI/SettingsWindow";
-        Resources::Register(world.uiConfig.gameSettingsUI, panel_templates::SettingsWindow());
+        world.uiConfig.gameSettingsUI = ui_paths::SettingsWindow;
         world.Start();
         world.loop.RunFrames(1);
     }

@@ -46,16 +46,16 @@ public:
           settings(
               std::make_unique<Settings>(FourColourPalette(), nullptr, GameMode::Default, features, true)),
           container("scene 'Game'", nullptr, &scene) {
-        uiConfig.root = "Test/UI/Root";
-        uiConfig.levelUI = "Test/UI/LevelHud";
-        uiConfig.progressBar = "Test/UI/ProgressBar";
+        uiConfig.root = ui_paths::Root;
+        uiConfig.levelUI = ui_paths::LevelHud;
+        uiConfig.progressBar = ui_paths::ProgressBar;
         uiConfig.gameSettingsUI = "Test/UI/Settings";
         uiConfig.tutorialUI = "Test/UI/Tutorial";
         uiConfig.rateUs = "Test/UI/RateUs";
         uiConfig.rewardButton = "Test/UI/RewardButton";
         uiConfig.debugWindow = "Test/UI/DebugWindow";
         uiConfig.winParticles = "Test/UI/WinParticles";
-        ui_templates::Register(uiConfig);
+        ui_templates::Register();
     }
     ~UiWorld() { Resources::Clear(); }
 
