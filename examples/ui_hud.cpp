@@ -176,8 +176,8 @@ int main(int argc, char** argv) {
     {
         // The game starts again: the bar goes on from the stored point behind its trail.
         Run run(backend, store, *device, config, uiConfig);
-        store.SetInt(LevelProvider::LevelsPlayedKey, 12);
-        store.SetInt(LevelProvider::SpecialLevelsPlayedKey, 1);
+        run.provider->SetLevelsPlayed(12);
+        run.provider->SetSpecialLevelsPlayed(1);
         run.bar->SetTarget(*magnet, 3);
         run.hud->UpdateText(*MakeLevel(4, LevelType::Default));
         for (int i = 0; i < 2; ++i) {
@@ -197,7 +197,7 @@ int main(int argc, char** argv) {
         run.bar->Next();
         run.loop.RunFor(0.5);
         run.bar->SetTarget(*boss, 2);
-        store.SetInt(LevelProvider::SpecialLevelsPlayedKey, 2);
+        run.provider->SetSpecialLevelsPlayed(2);
         run.hud->UpdateText(*boss);
         run.loop.RunFor(0.8);
         ok &= run.hud->levelText->GetText() == LevelUI::BossCaption;

@@ -246,7 +246,7 @@ int main(int argc, char** argv) {
         container.Start();
         BuildBoard();
         factory.SpawnRoot();
-        store.SetInt(LevelProvider::LevelsPlayedKey, 12);
+        provider.SetLevelsPlayed(12);
         auto& hud = dynamic_cast<LevelUI&>(factory.GetLevelUI());
         auto level = std::make_shared<Level>();
         hud.UpdateText(*level);

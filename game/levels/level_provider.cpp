@@ -36,23 +36,26 @@ RandomState LevelProvider::DefaultShuffleState() {
     return {-84652898, 1108502381, 626203079, 1209481446};
 }
 
-// One ordered source of levels: the uncompleted pass first, then shuffled, mutated passes.
+// One ordered source of levels: the uncompleted pass first, then shuffled, mutated passes. Its
+// position and random states are read from the store once and then kept here; every change is
+// written through the provider.
 class LevelProvider::LevelSource {
 public:
-    LevelSource(std::vector<LevelPtr> defaultLevels, const Keys& keys, KeyValueStore& store,
-                const SerializableList<int32_t>& completed, bool& stored)
+    LevelSource(std::vector<LevelPtr> defaultLevels, const Keys& keys, LevelProvider& owner)
         : _defaultLevels(std::move(defaultLevels)),
           _shuffleStateKey(keys.ShuffleState),
           _mutatorStateKey(keys.MutatorState),
           _levelIndexKey(keys.LevelIndex),
-          _store(store),
-          _completed(completed),
-          _stored(stored) {
-        if (!_store.HasKey(_shuffleStateKey)) Kept(_store.SetString(_shuffleStateKey, _defaultShuffleState));
-        if (!_store.HasKey(_mutatorStateKey)) Kept(_store.SetString(_mutatorStateKey, _defaultShuffleState));
+          _owner(owner) {
+        KeyValueStore& store = _owner._store;
+        if (!store.HasKey(_shuffleStateKey)) _owner.Kept(store.SetString(_shuffleStateKey, _defaultShuffleState));
+        if (!store.HasKey(_mutatorStateKey)) _owner.Kept(store.SetString(_mutatorStateKey, _defaultShuffleState));
+        _storedShuffleState = LoadRandomState(store, _shuffleStateKey, DefaultShuffleState());
+        _storedMutatorState = LoadRandomState(store, _mutatorStateKey, DefaultShuffleState());
+        _currentIndex = store.GetInt(_levelIndexKey, 0);
         _levels = InitLevels(true);
         ResetEnumerator();
-        Skip(CurrentIndex());
+        Skip(_currentIndex);
     }
     LevelSource(const LevelSource&) = delete;  // the enumerator points into this source's list
     LevelSource& operator=(const LevelSource&) = delete;
@@ -60,7 +63,7 @@ public:
     LevelPtr Current() const { return _enumerator.Current(); }
 
     void MoveNext() {
-        SetCurrentIndex(Moved(CurrentIndex(), 1));
+        SetCurrentIndex(Moved(_currentIndex, 1));
         if (_enumerator.MoveNext()) return;
         // End of pass: a new shuffled, mutated pass of every level, from the stored states.
         SetCurrentIndex(0);
@@ -71,19 +74,24 @@ public:
         ResetEnumerator();
     }
 
+    /// Writes the position and the stored states again, after the store refused some write.
+    void StoreAll() {
+        SetCurrentIndex(_currentIndex);
+        _owner.Kept(SetJson(_owner._store, _shuffleStateKey, _storedShuffleState));
+        _owner.Kept(SetJson(_owner._store, _mutatorStateKey, _storedMutatorState));
+    }
+
 private:
-    int32_t CurrentIndex() const { return _store.GetInt(_levelIndexKey, 0); }
-    void SetCurrentIndex(int32_t value) { Kept(_store.SetInt(_levelIndexKey, value)); }
-    void Kept(bool stored) { _stored = _stored && stored; }
+    void SetCurrentIndex(int32_t value) {
+        _currentIndex = value;
+        _owner.Kept(_owner._store.SetInt(_levelIndexKey, value));
+    }
 
     std::vector<LevelPtr> InitLevels(bool checkCompleted) {
         if (!checkCompleted) return _defaultLevels;
         std::vector<LevelPtr> completed, uncompleted;
-        for (const LevelPtr& level : _defaultLevels) {
-            bool done = std::find(_completed.list.begin(), _completed.list.end(), level->HashCode()) !=
-                        _completed.list.end();
-            (done ? completed : uncompleted).push_back(level);
-        }
+        for (const LevelPtr& level : _defaultLevels)
+            (_owner.IsCompleted(level->HashCode()) ? completed : uncompleted).push_back(level);
         if (!uncompleted.empty()) {
             SetCurrentIndex(0);
             return uncompleted;
@@ -105,22 +113,25 @@ private:
         }
     }
 
+    // Each pass is drawn from the states as stored, so a restart within the pass draws it again.
     void ShuffleLevels(std::vector<LevelPtr>& levels) {
-        _shuffleState = LoadRandomState(_store, _shuffleStateKey, DefaultShuffleState());
+        _shuffleState = _storedShuffleState;
         std::erase_if(levels, [](const LevelPtr& level) { return !level->useInRandom; });
         ListUtils::Shuffle(levels, _shuffleState);
     }
 
     void MutateLevels(std::vector<LevelPtr>& levels) {
-        _mutatorState = LoadRandomState(_store, _mutatorStateKey, DefaultShuffleState());
+        _mutatorState = _storedMutatorState;
         ListUtils::Modify(
             levels, [](const LevelPtr& level) { return std::make_shared<Level>(level->Mutate()); },
             _mutatorState);
     }
 
     void StoreStates() {
-        Kept(SetJson(_store, _shuffleStateKey, _shuffleState));
-        Kept(SetJson(_store, _mutatorStateKey, _mutatorState));
+        _storedShuffleState = _shuffleState;
+        _storedMutatorState = _mutatorState;
+        _owner.Kept(SetJson(_owner._store, _shuffleStateKey, _shuffleState));
+        _owner.Kept(SetJson(_owner._store, _mutatorStateKey, _mutatorState));
     }
 
     void ResetEnumerator() {
@@ -153,12 +164,13 @@ private:
     const std::string _shuffleStateKey;
     const std::string _mutatorStateKey;
     const std::string _levelIndexKey;
-    RandomState _shuffleState;
-    RandomState _mutatorState;
+    RandomState _shuffleState;  // advanced by the last shuffle
+    RandomState _mutatorState;  // advanced by the last mutation
+    RandomState _storedShuffleState;  // as the store holds them, or would had it kept them
+    RandomState _storedMutatorState;
+    int32_t _currentIndex = 0;  // the stored position in the pass
     Enumerator _enumerator{_levels};  // the position in the current pass
-    KeyValueStore& _store;
-    const SerializableList<int32_t>& _completed;
-    bool& _stored;  // the provider's record of whether every write was kept
+    LevelProvider& _owner;
 };
 
 namespace {
@@ -180,17 +192,21 @@ LevelProvider::LevelProvider(const LevelsConfig& config, const Settings& setting
         throw ArgumentOutOfRangeError(
             "featureLevel", std::to_string(int32_t(feature)) + " is not 0 (None), 1 (NoBoss) or 2 (Full)");
 
+    // Read once; from here on the counters live here and are written through.
+    _levelsPlayed = _store.GetInt(LevelsPlayedKey, 1);
+    _levelsTillNextSpecial = _store.GetInt(LevelsTillNextSpecialKey, -1);
+    _specialLevelsPlayed = _store.GetInt(SpecialLevelsPlayedKey, 0);
+
     if (!_store.HasKey(SpecialLevelsCountGenerator))
         Kept(_store.SetString(SpecialLevelsCountGenerator, _defaultShuffleState));
+    _specialCountState = LoadRandomState(_store, SpecialLevelsCountGenerator, DefaultShuffleState());
     if (LevelsTillNextSpecial() == -1) SetLevelsTillNextSpecial(GetNextSpecialCount());
 
     _completedLevels.list = LoadIntList(_store, CompletedLevelsKey);
 
-    _defaultLevelSource = std::make_unique<LevelSource>(Flatten(config.DefaultLevels(), false), DefaultKeys,
-                                                        _store, _completedLevels, _stored);
-    _specialLevelSource =
-        std::make_unique<LevelSource>(Flatten(config.SpecialLevels(), feature == Features::NoBoss),
-                                      SpecialKeys, _store, _completedLevels, _stored);
+    _defaultLevelSource = std::make_unique<LevelSource>(Flatten(config.DefaultLevels(), false), DefaultKeys, *this);
+    _specialLevelSource = std::make_unique<LevelSource>(
+        Flatten(config.SpecialLevels(), feature == Features::NoBoss), SpecialKeys, *this);
 
     if (LevelsTillNextSpecial() < -1) SetLevelsTillNextSpecial(GetNextSpecialCount());
     // More ordinary levels to go than any interval allows: no count the game drew (a damaged or
@@ -226,17 +242,42 @@ bool LevelProvider::IsCompleted(int32_t hashCode) const {
 }
 
 bool LevelProvider::MoveNext() {
+    const bool behind = _unstored;
     _stored = true;
     // One step of progress is kept whole or not at all: a kill between its writes must not
     // leave a level completed with the counters of the level before, or the other way round.
     KeyValueStore::Transaction step(_store);
     Advance();
+    // The store missed some write before: this step writes the whole progress, so that once the
+    // store keeps writes again it holds all of it, not a mix of old and new values.
+    if (behind) StoreAll();
     Kept(step.Commit());
+    if (_stored && behind) Log::Info("level progress: the store keeps writes again; all progress is stored");
+    _unstored = !_stored;
+    if (_stored) _refusalLogged = false;
     return _stored;
 }
 
 void LevelProvider::Kept(bool stored) {
     _stored = _stored && stored;
+    if (stored) return;
+    _unstored = true;
+    // One line says what a refusal means for the player, and not again while the store goes on
+    // refusing.
+    if (_refusalLogged) return;
+    _refusalLogged = true;
+    Log::Warning("level progress: the store refused a write; play goes on, and the progress not stored is "
+                 "lost at the next start");
+}
+
+void LevelProvider::StoreAll() {
+    Kept(_store.SetInt(LevelsPlayedKey, _levelsPlayed));
+    Kept(_store.SetInt(LevelsTillNextSpecialKey, _levelsTillNextSpecial));
+    Kept(_store.SetInt(SpecialLevelsPlayedKey, _specialLevelsPlayed));
+    Kept(SetJson(_store, SpecialLevelsCountGenerator, _specialCountState));
+    if (!_completedLevels.list.empty()) Kept(SetJson(_store, CompletedLevelsKey, _completedLevels));
+    _defaultLevelSource->StoreAll();
+    _specialLevelSource->StoreAll();
 }
 
 void LevelProvider::Advance() {
@@ -267,26 +308,29 @@ void LevelProvider::Advance() {
 }
 
 int32_t LevelProvider::LevelsPlayed() const {
-    return _store.GetInt(LevelsPlayedKey, 1);
+    return _levelsPlayed;
 }
 bool LevelProvider::SetLevelsPlayed(int32_t value) {
-    bool stored = _store.SetInt(LevelsPlayedKey, value);
-    Kept(stored);
-    return stored;
+    _levelsPlayed = value;
+    return Write(LevelsPlayedKey, value);
 }
 int32_t LevelProvider::LevelsTillNextSpecial() const {
-    return _store.GetInt(LevelsTillNextSpecialKey, -1);
+    return _levelsTillNextSpecial;
 }
 bool LevelProvider::SetLevelsTillNextSpecial(int32_t value) {
-    bool stored = _store.SetInt(LevelsTillNextSpecialKey, value);
-    Kept(stored);
-    return stored;
+    _levelsTillNextSpecial = value;
+    return Write(LevelsTillNextSpecialKey, value);
 }
 int32_t LevelProvider::SpecialLevelsPlayed() const {
-    return _store.GetInt(SpecialLevelsPlayedKey, 0);
+    return _specialLevelsPlayed;
 }
 bool LevelProvider::SetSpecialLevelsPlayed(int32_t value) {
-    bool stored = _store.SetInt(SpecialLevelsPlayedKey, value);
+    _specialLevelsPlayed = value;
+    return Write(SpecialLevelsPlayedKey, value);
+}
+
+bool LevelProvider::Write(const char* key, int32_t value) {
+    bool stored = _store.SetInt(key, value);
     Kept(stored);
     return stored;
 }
@@ -296,12 +340,11 @@ LevelPtr LevelProvider::NextSpecialLevel() const {
 }
 
 int32_t LevelProvider::GetNextSpecialCount() {
-    RandomState state = LoadRandomState(_store, SpecialLevelsCountGenerator, DefaultShuffleState());
     Int2 range = _config.SpecialLevelIn();
     int32_t high =
         range.y == std::numeric_limits<int32_t>::max() ? range.y : range.y + 1;  // both ends included
-    int32_t count = Random::WithState(state, [&] { return Random::Range(range.x, high); });
-    Kept(SetJson(_store, SpecialLevelsCountGenerator, state));
+    int32_t count = Random::WithState(_specialCountState, [&] { return Random::Range(range.x, high); });
+    Kept(SetJson(_store, SpecialLevelsCountGenerator, _specialCountState));
     return count;
 }
 

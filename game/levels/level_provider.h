@@ -20,7 +20,9 @@ class Settings;
 /// sources, ordinary and special levels, are interleaved: after a run of ordinary levels whose
 /// length is drawn from LevelsConfig::SpecialLevelIn(), one special level. Each source first
 /// offers its uncompleted levels in configured order, then shuffled passes of mutated copies
-/// drawn from stored random states, so the sequence continues across runs.
+/// drawn from stored random states, so the sequence continues across runs. The progress is read
+/// from the store once, kept in memory and written through, so a store that stops keeping writes
+/// (a full disk) changes nothing in the run, only what the next start finds.
 class LevelProvider {
 public:
     /// The store keys of one source.
@@ -53,8 +55,9 @@ public:
     /// The level to play now; nullptr when its source has no level.
     LevelPtr Current() const;
     /// The current level is done: record it as completed and advance. False when the store
-    /// refused a write of the progress (it logged why): the game goes on from memory, but a
-    /// restart would not find this step.
+    /// refused a write of the progress: the game goes on from memory exactly as if it had been
+    /// kept, and a restart would not find this step. The first refusal is logged once; the step
+    /// after a refusal writes the whole progress again.
     bool MoveNext();
     /// Whether every write of the last MoveNext (or, before one, of the creation) was kept.
     bool ProgressStored() const { return _stored; }
@@ -79,7 +82,10 @@ private:
     int32_t GetNextSpecialCount();
     bool IsCompleted(int32_t hashCode) const;
     void Advance();
-    /// Notes a refused write in _stored.
+    /// Writes every value of the progress, as it stands in memory.
+    void StoreAll();
+    bool Write(const char* key, int32_t value);
+    /// Notes a refused write in _stored (and logs the first of a run of refusals).
     void Kept(bool stored);
 
     const LevelsConfig& _config;
@@ -89,7 +95,14 @@ private:
     const Settings& _settings;
     KeyValueStore& _store;
     std::function<LevelPtr()> _getCurrent;
-    bool _stored = true;  // every write since creation, or since MoveNext began, was kept
+    // The progress, read from the store once and written through on every change.
+    int32_t _levelsPlayed = 1;
+    int32_t _levelsTillNextSpecial = -1;
+    int32_t _specialLevelsPlayed = 0;
+    RandomState _specialCountState;
+    bool _stored = true;          // every write since creation, or since MoveNext began, was kept
+    bool _unstored = false;       // the store lacks some of the progress in memory
+    bool _refusalLogged = false;  // the current run of refused writes was reported
 };
 
 }  // namespace cascade

@@ -148,6 +148,7 @@ void ProgressBar::Construct(Settings& settings, KeyValueStore& store, const Leve
 
     Point start{{0, 1}, DefaultSeedState()};
     bool restored = false;
+    bool cameHorizontally = false;
     if (store.HasKey(ProgressBarStateKey)) {
         std::string problem;
         if (std::optional<ProgressBarState> stored =
@@ -159,6 +160,13 @@ void ProgressBar::Construct(Settings& settings, KeyValueStore& store, const Leve
                                    Vec3{float(_barState.CurrentPosition.x) * ppu * unit, 0, 0});
             start = {_barState.CurrentPosition, _barState.GeneratorState};
             restored = true;
+            if (std::optional<bool> vertical = LoadNextStep(store, _barState.CurrentPosition)) {
+                // The stored state drew the marker's own step: draw it again, and the path goes
+                // on from the marker's point exactly as it did before the restart.
+                Random::WithState(_state, [] { Random::NextUInt(); });
+                start.State = _state;
+                cameHorizontally = *vertical;
+            }
         } else {
             Log::Warning("stored value \"", ProgressBarStateKey, "\": ", problem,
                          "; starting a fresh progress bar");
@@ -166,25 +174,51 @@ void ProgressBar::Construct(Settings& settings, KeyValueStore& store, const Leve
     }
 
     _points = {start};
-    _pointGenerator.emplace(start.Position);
+    _pointGenerator.emplace(start.Position, !cameHorizontally);
     _targetNode = 0;
     _specialNodeIndex = 0;
     if (Image* marker = player.Get()) marker->GetTransform().SetLocalPosition(PointToCoord(_targetNode));
-    if (restored) GenerateAdditionalNodes(start);
+    if (restored) GenerateAdditionalNodes(start, _barState.GeneratorState, cameHorizontally);
 }
 
-void ProgressBar::GenerateAdditionalNodes(const Point& point) {
+std::optional<bool> ProgressBar::LoadNextStep(const KeyValueStore& store, Int2 position) const {
+    if (!store.HasKey(NextStepKey)) return std::nullopt;
+    std::vector<DataProblem> problems;
+    JsonReader reader(std::string("stored value \"") + NextStepKey + "\"", problems);
+    std::optional<Json> json = reader.Parse(store.GetString(NextStepKey));
+    Int2 stored;
+    bool vertical = false;
+    if (json && reader.ExpectObject(*json, "", "the path's next step {\"CurrentPosition\":…,\"Vertical\":…}")) {
+        reader.Member(*json, "", "CurrentPosition", stored);
+        reader.Member(*json, "", "Vertical", vertical);
+        reader.RejectUnknownMembers(*json, "", {"CurrentPosition", "Vertical"});
+    }
+    if (!problems.empty()) {
+        Log::Warning(problems.front().ToString(), "; the path goes on as drawn from the stored state alone");
+        return std::nullopt;
+    }
+    // Stored with another point: the state beside it was written without it (by hand, or by a
+    // build that did not keep the step).
+    if (stored != position) return std::nullopt;
+    return vertical;
+}
+
+void ProgressBar::GenerateAdditionalNodes(const Point& point, RandomState trailState, bool cameHorizontally) {
     RandomState remembered = Random::State();
-    Random::SetState(_state);
+    Random::SetState(trailState);
     Point w = point;
-    Random::Range(1, 3);  // one horizontal step of a fresh sequence; only its state is kept
+    // One horizontal step of a fresh sequence started at the point; it is the marker's own step
+    // when the marker came by a horizontal one, and only its state is kept otherwise.
+    int32_t first = Random::Range(1, 3);
     w.State = Random::State();
     std::vector<Point> trail(kTrailLength);
-    for (int k = 0; k < kTrailLength / 2; ++k) {
-        w.Position.y = OtherRow(w.Position.y, Random::Range(0, 2));
-        trail[size_t(kTrailLength - 1 - 2 * k)] = w;
-        w.Position.x -= Random::Range(1, 3);
-        trail[size_t(kTrailLength - 2 - 2 * k)] = w;
+    bool horizontal = cameHorizontally;
+    for (int i = kTrailLength - 1; i >= 0; --i, horizontal = !horizontal) {
+        if (!horizontal)
+            w.Position.y = OtherRow(w.Position.y, Random::Range(0, 2));
+        else
+            w.Position.x -= i == kTrailLength - 1 ? first : Random::Range(1, 3);
+        trail[size_t(i)] = w;
     }
     _points.insert(_points.begin(), trail.begin(), trail.end());
     // The trail only looks back: its draws are not the bar's sequence.
@@ -323,9 +357,18 @@ void ProgressBar::Move(ProgressBarNode* completed, Vec3 targetPoint) {
 }
 
 void ProgressBar::SaveState() {
-    _barState.CurrentPosition = _points[size_t(_targetNode)].Position;
-    _barState.GeneratorState = _points[size_t(_targetNode) - 1].State;
+    const Point& from = _points[size_t(_targetNode) - 1];
+    const Point& to = _points[size_t(_targetNode)];
+    _barState.CurrentPosition = to.Position;
+    _barState.GeneratorState = from.State;
+    // A horizontal step keeps the row, so the path goes on with a vertical one.
+    Json next = Json::object();
+    next["CurrentPosition"] = Int2ToJson(to.Position);
+    next["Vertical"] = from.Position.y == to.Position.y;
+    KeyValueStore::Transaction both(*_store);  // a restart finds the pair or neither
     _store->SetString(ProgressBarStateKey, StateText(_barState));
+    _store->SetString(NextStepKey, next.dump());
+    both.Commit();
 }
 
 void ProgressBar::Hide() {

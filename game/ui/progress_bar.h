@@ -49,6 +49,10 @@ public:
     static constexpr const char* ProgressBarStateKey = "ProgressBar_State";
     static constexpr const char* DefaultSeed =
         "{\"s0\":-84652898,\"s1\":1108502381,\"s2\":626203079,\"s3\":1209481446}";
+    /// Which way the path goes on from the stored point, stored beside ProgressBarStateKey:
+    /// {"CurrentPosition":{"x":…,"y":…},"Vertical":true|false}. The stored generator state is the
+    /// one before the marker's point, so without it a restart cannot draw the path as it was.
+    static constexpr const char* NextStepKey = "ProgressBar_NextStep";
     /// Segments drawn behind the marker when a stored position is restored.
     static constexpr int kTrailLength = 16;
 
@@ -93,15 +97,20 @@ private:
     /// other rows, and so on. Draws from whatever state is installed when a point is taken.
     class PointGenerator {
     public:
-        explicit PointGenerator(Int2 start) : _position(start) {}
+        explicit PointGenerator(Int2 start, bool horizontal = true) : _position(start), _horizontal(horizontal) {}
         Point Next();
 
     private:
         Int2 _position;
-        bool _horizontal = true;
+        bool _horizontal;
     };
 
-    void GenerateAdditionalNodes(const Point& point);
+    /// The trail behind a restored marker, drawn from the stored state. When the marker came by a
+    /// horizontal step, the trail ends with that very step and a vertical one before it.
+    void GenerateAdditionalNodes(const Point& point, RandomState trailState, bool cameHorizontally);
+    /// The way the path goes on from the stored point: true for a vertical step; nothing when
+    /// the key is absent, does not read, or was stored with another point.
+    std::optional<bool> LoadNextStep(const KeyValueStore& store, Int2 position) const;
     ProgressBarNode& SpawnNode();
     void SetPosition(ProgressBarNode& node);
     void SpawnNodes(int32_t count);

@@ -67,28 +67,93 @@ protected:
     MemoryStore store;
 };
 
-// A store whose writes can be refused, as a full disk or a file held elsewhere refuses them.
+// A store whose writes can be refused, as a full disk or a file held elsewhere refuses them: all
+// of them while `refuse` is set, and those numbered from `refuseFrom` up to (not including)
+// `refuseTo`, counting every write from 1.
 class RefusingStore final : public KeyValueStore {
 public:
     bool refuse = false;
+    int refuseFrom = std::numeric_limits<int>::max();
+    int refuseTo = std::numeric_limits<int>::max();
+    int writes = 0;
     MemoryStore kept;
 
     bool HasKey(const std::string& key) const override { return kept.HasKey(key); }
-    bool DeleteKey(const std::string& key) override { return !refuse && kept.DeleteKey(key); }
-    bool DeleteAll() override { return !refuse && kept.DeleteAll(); }
+    bool DeleteKey(const std::string& key) override { return Accept() && kept.DeleteKey(key); }
+    bool DeleteAll() override { return Accept() && kept.DeleteAll(); }
     int32_t GetInt(const std::string& key, int32_t value) const override { return kept.GetInt(key, value); }
-    bool SetInt(const std::string& key, int32_t value) override { return !refuse && kept.SetInt(key, value); }
+    bool SetInt(const std::string& key, int32_t value) override { return Accept() && kept.SetInt(key, value); }
     float GetFloat(const std::string& key, float value) const override { return kept.GetFloat(key, value); }
-    bool SetFloat(const std::string& key, float value) override {
-        return !refuse && kept.SetFloat(key, value);
-    }
+    bool SetFloat(const std::string& key, float value) override { return Accept() && kept.SetFloat(key, value); }
     std::string GetString(const std::string& key, const std::string& value) const override {
         return kept.GetString(key, value);
     }
     bool SetString(const std::string& key, const std::string& value) override {
-        return !refuse && kept.SetString(key, value);
+        return Accept() && kept.SetString(key, value);
+    }
+
+private:
+    bool Accept() {
+        ++writes;
+        return !refuse && (writes < refuseFrom || writes >= refuseTo);
     }
 };
+
+// Every key of the provider, as text.
+std::map<std::string, std::string> ProviderKeys(const KeyValueStore& store) {
+    std::map<std::string, std::string> keys;
+    for (const char* key : {"LevelsPlayed", "LevelsTillNextSpecial", "SpecialLevelsPlayed", "CurrentIndex",
+                            "SpecialCurrentIndex"})
+        keys[key] = store.HasKey(key) ? std::to_string(store.GetInt(key)) : "absent";
+    for (const char* key : {"CompletedLevels", "SpecialLevelsCountGenerator", "ShuffleState", "MutatorState",
+                            "SpecialShuffleState", "SpecialMutatorState"})
+        keys[key] = store.HasKey(key) ? store.GetString(key) : "absent";
+    return keys;
+}
+
+TEST(LevelProviderStore, AStoreThatStopsKeepingWritesChangesNothingInTheRunAndIsWarnedOfOnce) {
+    // Short runs and both sources' passes ending within the levels played.
+    LevelsConfig config =
+        MakeConfig(OrdinaryLevels(3), SpecialLevels({LevelType::Magnet, LevelType::Lock}), {1, 2});
+    auto settings = MakeSettings(Features::Full);
+    constexpr int kLevels = 24;
+    RefusingStore working;
+    std::vector<Served> expected;
+    {
+        LevelProvider provider(config, *settings, working);
+        expected = Play(provider, kLevels);
+    }
+    const int all = working.writes;
+    const int never = std::numeric_limits<int>::max();
+    struct Case {
+        const char* what;
+        int refuseFrom, refuseTo;
+    };
+    const Case cases[] = {
+        {"from the first write (a full disk at start)", 1, never},
+        {"from a write in the middle of the run", all / 2, never},
+        {"from the last few writes", all - 3, never},
+        {"for a while, then kept again", all / 4, all / 2},
+        {"only while the provider is created", 1, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RefusingStore store;
+        store.refuseFrom = c.refuseFrom;
+        store.refuseTo = c.refuseTo;
+        LogCapture log(LogLevel::Warning);
+        LevelProvider provider(config, *settings, store);
+        EXPECT_EQ(Play(provider, kLevels), expected);
+        EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+        EXPECT_EQ(log.Count(LogLevel::Warning, "lost at the next start"), 1);
+        if (c.refuseTo == never) {
+            EXPECT_FALSE(provider.ProgressStored());
+        } else {
+            EXPECT_TRUE(provider.ProgressStored());
+            EXPECT_EQ(ProviderKeys(store.kept), ProviderKeys(working.kept)) << "the store caught up whole";
+        }
+    }
+}
 
 TEST(LevelProviderStore, AStepWhoseProgressIsNotStoredSaysSoAndIsStoredWithTheNextOne) {
     LevelsConfig config = MakeConfig(OrdinaryLevels(3), SpecialLevels({LevelType::Magnet}), {5, 5});

@@ -217,6 +217,100 @@ TEST_F(ProgressBarTest, ARestartContinuesFromTheStoredPointBehindSixteenFilledSe
     ExpectPathRules(bar.Points(), 15, bar.Points().size());
 }
 
+// The bar as the game loop drives it: announced at the start, a step per level won, announced
+// again after each special level.
+struct BarPicture {
+    Int2 marker;
+    std::vector<Int2> ahead;  // the path from the marker on
+    int32_t stepsToBadge;
+    Vec3 badge;
+};
+
+BarPicture Picture(const ProgressBar& bar) {
+    BarPicture picture{bar.Points()[size_t(bar.TargetNode())].Position, {},
+                       bar.SpecialNodeIndex() + 1 - bar.TargetNode(), bar.icon->GetTransform().LocalPosition()};
+    for (size_t i = size_t(bar.TargetNode()); i < bar.Points().size(); ++i)
+        picture.ahead.push_back(bar.Points()[i].Position);
+    return picture;
+}
+
+TEST_F(ProgressBarTest, ARestartShowsThePathAheadAndTheBadgeAsTheyWere) {
+    auto play = [this](MemoryStore& store, int levels) {
+        UiWorld w;
+        w.store = store;
+        ProgressBar& bar = StartBar(w);
+        LevelProvider& provider = *w.provider;
+        bar.SetTarget(*provider.NextSpecialLevel(), provider.LevelsTillNextSpecial());
+        for (int i = 0; i < levels; ++i) {
+            int32_t till = provider.LevelsTillNextSpecial();
+            provider.MoveNext();
+            Step(w, bar);
+            if (till == 0) bar.SetTarget(*provider.NextSpecialLevel(), provider.LevelsTillNextSpecial());
+        }
+        store = w.store;
+        return Picture(bar);
+    };
+    // Runs of levels between restarts: the marker arriving by either kind of step, on the badge,
+    // past a special level, past the line where the strip scrolls, and restarted again and again.
+    const std::vector<std::vector<int>> cases = {{1}, {2}, {3}, {4}, {7}, {2, 3}, {1, 1, 1, 1, 1}, {26}, {13, 14}};
+    for (const std::vector<int>& runs : cases) {
+        int total = 0;
+        MemoryStore restarted;
+        for (int levels : runs) {
+            play(restarted, levels);
+            total += levels;
+        }
+        BarPicture after = play(restarted, 0);
+        SCOPED_TRACE("restarted after " + ::testing::PrintToString(runs) + " levels");
+        MemoryStore once;
+        BarPicture continuous = play(once, total);
+        EXPECT_EQ(after.marker, continuous.marker);
+        EXPECT_EQ(after.stepsToBadge, continuous.stepsToBadge);
+        EXPECT_EQ(after.badge, continuous.badge);
+        size_t common = std::min(after.ahead.size(), continuous.ahead.size());
+        ASSERT_GE(common, 6u);
+        EXPECT_EQ(std::vector<Int2>(after.ahead.begin(), after.ahead.begin() + std::ptrdiff_t(common)),
+                  std::vector<Int2>(continuous.ahead.begin(), continuous.ahead.begin() + std::ptrdiff_t(common)));
+    }
+}
+
+TEST_F(ProgressBarTest, ANextStepThatDoesNotReadOrIsOfAnotherPointLeavesThePathToTheStoredState) {
+    const std::string state = ProgressBar::StateText({{5, 6, 7, 8}, {9, 0}});
+    auto path = [this, &state](const char* nextStep) {
+        UiWorld w;
+        w.store.SetString(ProgressBar::ProgressBarStateKey, state);
+        if (nextStep) w.store.SetString(ProgressBar::NextStepKey, nextStep);
+        ProgressBar& bar = StartBar(w);
+        bar.SetTarget(*magnet, 3);
+        std::vector<Int2> points;
+        for (const auto& p : bar.Points()) points.push_back(p.Position);
+        if (nextStep) {
+            EXPECT_EQ(w.store.GetString(ProgressBar::NextStepKey), nextStep);
+        }
+        return points;
+    };
+    const std::vector<Int2> fromTheState = path(nullptr);
+    struct Case {
+        const char* text;
+        int warnings;
+    };
+    const Case cases[] = {
+        {"{broken", 1},
+        {R"({"CurrentPosition":{"x":9,"y":0},"Vertical":1})", 1},
+        {R"({"CurrentPosition":{"x":9,"y":0},"Vertical":true,"Row":2})", 1},
+        {R"({"Vertical":true})", 1},
+        {R"({"CurrentPosition":{"x":8,"y":0},"Vertical":true})", 0},  // stored with another point
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        LogCapture log(LogLevel::Warning);
+        EXPECT_EQ(path(c.text), fromTheState);
+        EXPECT_EQ(log.Count(LogLevel::Warning), c.warnings);
+        EXPECT_EQ(log.Count(LogLevel::Warning, "ProgressBar_NextStep"), c.warnings);
+    }
+    EXPECT_NE(path(R"({"CurrentPosition":{"x":9,"y":0},"Vertical":true})"), fromTheState);
+}
+
 TEST_F(ProgressBarTest, TheSameStoredKeysAndCallsGiveTheSamePath) {
     auto run = [this] {
         UiWorld w;
