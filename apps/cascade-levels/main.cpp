@@ -330,7 +330,9 @@ int Order(const std::vector<std::string>& args) {
         }
         const Features assetFeature = settings->Feature();
         ApplyRemoteSettings(*remote, *settings);
-        ApplyRemoteLevelsConfig(remote->levelsConfig, *config, allLevels, settings->Feature());
+        // As the game: a feature level out of range gives way to the asset's before the text is judged.
+        ApplyRemoteLevelsConfig(remote->levelsConfig, *config, allLevels,
+                                IsFeatureLevel(remote->featureLevel) ? settings->Feature() : assetFeature);
         KeepServableFeatureLevel(*settings, assetFeature, *config);
     }
 
