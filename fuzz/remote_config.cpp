@@ -6,6 +6,7 @@
 #include "fuzz/fuzz_target.h"
 #include "game/levels/config_files.h"
 #include "game/levels/level_file.h"
+#include "game/levels/levels_config_rules.h"
 
 using namespace cascade;
 
@@ -43,7 +44,7 @@ Json State(const LevelsConfig& config) {
     return state;
 }
 
-void ApplyLevelsText(std::string_view text) {
+void ApplyLevelsText(std::string_view text, Features feature) {
     // Fresh copies: resolving remote groups writes the levels' useInRandom flags.
     AllLevelsConfig all;
     for (const LevelPtr& level : Loaded().levels) all.allLevels.push_back(std::make_shared<Level>(*level));
@@ -51,7 +52,7 @@ void ApplyLevelsText(std::string_view text) {
     Json before = State(config);
 
     LogCapture log(LogLevel::Warning);
-    bool applied = ApplyRemoteLevelsConfig(text, config, all);
+    bool applied = ApplyRemoteLevelsConfig(text, config, all, feature);
     if (!applied) {
         FUZZ_CHECK(State(config) == before, "a refused text changed the configuration");
         FUZZ_CHECK(log.Lines().size() == 1, "a refused text is one warning");
@@ -66,6 +67,11 @@ void ApplyLevelsText(std::string_view text) {
             FUZZ_CHECK(!group.levels.empty(), "an empty remote group");
             for (const LevelPtr& level : group.levels) FUZZ_CHECK(level != nullptr, "a group holds no level");
         }
+    std::vector<DataProblem> stops;
+    JsonReader stopReader("applied", stops);
+    FUZZ_CHECK(LevelsConfigRules::KeepsALevelToPlay(config.DefaultLevels(), config.SpecialLevels(), feature,
+                                                    "/defaultLevels", "/specialLevels", stopReader),
+               "an applied text leaves the game without a level to play");
 }
 
 }  // namespace
@@ -73,7 +79,7 @@ void ApplyLevelsText(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::QuietLog();
     std::string_view text = fuzz::Text(data, size);
-    ApplyLevelsText(text);
+    ApplyLevelsText(text, Features::Full);
 
     const std::string file = "remote game configuration";
     std::vector<DataProblem> problems;
@@ -91,6 +97,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ApplyRemoteSettings(*remote, settings);
     FUZZ_CHECK((settings.GameMode() == GameMode::Like2048) == (remote->gameMode == 1), "game mode");
     FUZZ_CHECK(settings.AllowSkip() == (remote->allowSkip == 1), "allowSkip");
-    ApplyLevelsText(remote->levelsConfig);
+    if (IsFeatureLevel(remote->featureLevel)) ApplyLevelsText(remote->levelsConfig, settings.Feature());
     return 0;
 }

@@ -148,11 +148,19 @@ void CheckRemoteConfigFile(const fs::path& file, const GameAssets& assets, std::
     std::optional<Json> json = reader.ParseFile(file);
     std::optional<VeltoGameConfig> remote = json ? ReadVeltoGameConfig(*json, reader) : std::nullopt;
     if (!remote) return;
-    if (!IsFeatureLevel(remote->featureLevel))
+    const bool knownFeature = IsFeatureLevel(remote->featureLevel);
+    if (!knownFeature)
         reader.Problem("/featureLevel", "expected a feature level: 0 None, 1 NoBoss or 2 Full, got " +
                                             std::to_string(remote->featureLevel));
-    RemoteLevelsFindings findings =
-        CheckRemoteLevelsText(remote->levelsConfig, assets.levelsConfig, assets.allLevels, file.string());
+    // The game judges the levels text under the feature level it plays with.
+    const Features feature = knownFeature ? Features(remote->featureLevel) : assets.settings->Feature();
+    RemoteLevelsFindings findings = CheckRemoteLevelsText(remote->levelsConfig, assets.levelsConfig,
+                                                          assets.allLevels, file.string(), feature);
+    if (feature != assets.settings->Feature())
+        for (const DataProblem& p : findings.unservedFeature)
+            reader.Problem("/featureLevel", "the level lists the game is left with cannot serve it, so the "
+                                            "game keeps the feature level of the settings: " +
+                                                p.pointer + ": " + p.message);
     // The levels text sits inside the file under /levelsConfig.
     auto inside = [](DataProblem p) {
         p.pointer = "/levelsConfig" + p.pointer;
@@ -320,8 +328,12 @@ int Order(const std::vector<std::string>& args) {
             std::cerr << "cascade-levels: --remote-config: not a remote game configuration\n";
             return 1;
         }
+        const Features assetFeature = settings->Feature();
         ApplyRemoteSettings(*remote, *settings);
-        ApplyRemoteLevelsConfig(remote->levelsConfig, *config, allLevels);
+        // As the game: a feature level out of range gives way to the asset's before the text is judged.
+        ApplyRemoteLevelsConfig(remote->levelsConfig, *config, allLevels,
+                                IsFeatureLevel(remote->featureLevel) ? settings->Feature() : assetFeature);
+        KeepServableFeatureLevel(*settings, assetFeature, *config);
     }
 
     std::optional<TempDir> temp;

@@ -7,6 +7,7 @@
 #include "engine/render/trail_renderer.h"
 #include "engine/scene/game_object.h"
 #include "engine/tween/transform_tweens.h"
+#include "game/board/block_value.h"
 #include "game/board/move_animator.h"
 #include "game/effects/effect_applier.h"
 #include "game/effects/effect_manager.h"
@@ -88,7 +89,7 @@ constexpr Quat kNoRotation{0, 0, 0, 0};
 
 void Block::Merge(int32_t value) {
     if (_effectManager) _effectManager->PlayEffect(currentEffect, _transform, Vec3::Zero(), kNoRotation);
-    SetValue(_value + value);
+    SetValue(AddToBlockValue(_value, value));
 }
 
 void Block::PlayEffectInPos() {

@@ -64,7 +64,7 @@ public:
     EffectManager* GetEffectManager() const { return _effectManager; }
     void SetEffect(std::string effectName) { currentEffect = std::move(effectName); }
 
-    /// Plays the death effect on the block and adds `value`.
+    /// Plays the death effect on the block and adds `value`, held at the 32-bit limits.
     void Merge(int32_t value);
     /// Plays the death effect where the block stands, not attached to it.
     void PlayEffectInPos();

@@ -89,6 +89,7 @@ void GameInstaller::RestoreStoredSettings(KeyValueStore& store) {
 void GameInstaller::MakeSettingsBackup() {
     const VeltoGameConfig& remote = Velto::gameConfig();
     const Features assetFeature = settings->Feature();
+    _assetFeature = assetFeature;
     ApplyRemoteSettings(remote, *settings);
     // A feature level the level provider cannot serve would stop the game from ever starting.
     if (remote.featureLevel < int32_t(Features::None) || remote.featureLevel > int32_t(Features::Full)) {
@@ -104,7 +105,11 @@ void GameInstaller::BindConfigs() {
     _container->BindInstance(*_settingsBackup);
     _container->BindInstance(*settingsOptions);
     _container->BindInstance(*uiConfig);
-    ApplyRemoteLevelsConfig(Velto::gameConfig().levelsConfig, *levelsConfig, *allLevelsConfig);
+    ApplyRemoteLevelsConfig(Velto::gameConfig().levelsConfig, *levelsConfig, *allLevelsConfig,
+                            _settingsBackup->Feature());
+    // Special levels the remote feature level cannot serve would stop the game when the first is due.
+    if (!KeepServableFeatureLevel(*_settingsBackup, _assetFeature, *levelsConfig))
+        settings->SetFeature(_assetFeature);
     _container->BindInstance(*levelsConfig);
     _container->BindInstance(*entitiesConfig);
 }

@@ -8,6 +8,7 @@
 #include "engine/async/task.h"
 #include "engine/di/container.h"
 #include "engine/scene/component.h"
+#include "game/levels/settings.h"
 
 namespace cascade {
 
@@ -72,6 +73,8 @@ private:
     CancellationToken _destroyCt;
     IInput* _input = nullptr;
     std::unique_ptr<Settings> _settingsBackup;
+    /// The asset's feature level, put back when the remote one cannot be served.
+    Features _assetFeature = Features::None;
     std::unique_ptr<Container> _container;
 };
 

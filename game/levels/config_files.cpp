@@ -11,11 +11,11 @@ namespace {
 
 constexpr std::string_view kEaseText = "an easing number from 0 to 35";
 
-// Reads a float member that must not be negative (durations, factors).
+// Reads a time in seconds, bounded like the level configuration's.
 void ReadDuration(const Json& json, const std::string& p, std::string_view name, float& out,
                   JsonReader& reader) {
     if (reader.Member(json, p, name, out))
-        LevelsConfigRules::NotNegative(out, JsonReader::Pointer(p, name), false, reader);
+        LevelsConfigRules::Seconds(out, JsonReader::Pointer(p, name), false, reader);
 }
 
 void ReadEase(const Json& json, const std::string& p, std::string_view name, Ease& out, JsonReader& reader) {

@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "game/levels/level_file.h"
+#include "game/levels/levels_config_rules.h"
 
 namespace cascade {
 namespace {
@@ -43,6 +44,13 @@ std::optional<GameAssets> GameAssets::Load(const std::filesystem::path& root,
     auto entities = LoadConfig<EntitiesConfig>(root / EntitiesConfigFile, problems, ReadEntitiesConfig);
     auto ui = LoadConfig<UIConfig>(root / UIConfigFile, problems, ReadUIConfig);
     auto settings = LoadSettingsFile(root / SettingsFile, problems);
+    if (problems.size() == before && levels && settings) {
+        // The lists against the feature level the settings start from.
+        JsonReader reader((root / LevelsConfigFile).string(), problems);
+        LevelsConfigRules::KeepsALevelToPlay(levels->StoredDefaultLevels(), levels->StoredSpecialLevels(),
+                                             settings->settings->Feature(), "/defaultLevels", "/specialLevels",
+                                             reader);
+    }
     if (problems.size() != before || !levels || !entities || !ui || !settings) return std::nullopt;
     assets.levelsConfig = std::move(*levels);
     assets.entitiesConfig = std::move(*entities);

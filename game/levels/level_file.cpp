@@ -82,9 +82,9 @@ void CheckPlayable(const Level& level, JsonReader& reader) {
             lowest = blocks == 0 ? e.extraValue : std::min(lowest, e.extraValue);
             highest = blocks == 0 ? e.extraValue : std::max(highest, e.extraValue);
             ++blocks;
-        } else if (e.type == EntityTypes::MathGate && e.extraValue < 1) {
-            reader.Problem(p + "/extraValue",
-                           "expected a gate value of at least 1, got " + std::to_string(e.extraValue));
+        } else if (e.type == EntityTypes::MathGate && (e.extraValue < 1 || e.extraValue > kMaxGateValue)) {
+            reader.Problem(p + "/extraValue", "expected a gate value from 1 to " + std::to_string(kMaxGateValue) +
+                                                  ", got " + std::to_string(e.extraValue));
         }
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -16,6 +17,11 @@ constexpr int32_t kMaxLevelSide = 16;
 /// Largest block value: far above any playable value, and far enough below the 32-bit limit that
 /// merges and the value shift of mutated copies never overflow.
 constexpr int32_t kMaxBlockValue = 1000000;
+/// Largest math gate value. A block gains a gate's value, so a full grid of gates at the most
+/// after a block at the most stays well inside 32 bits too.
+constexpr int32_t kMaxGateValue = kMaxBlockValue;
+static_assert(int64_t(kMaxBlockValue) + int64_t(kMaxLevelSide) * kMaxLevelSide * (kMaxGateValue + 1) <
+              int64_t(INT32_MAX));
 
 /// A level as its file stores it: every field in declaration order, enumerations as numbers,
 /// integer pairs as {"x":…,"y":…}. The name is the file's and is not stored.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -8,6 +9,8 @@
 
 #include "engine/core/int2.h"
 #include "engine/tween/ease.h"
+#include "game/levels/level_group.h"
+#include "game/levels/settings.h"
 #include "game/tools/json_reader.h"
 
 namespace cascade {
@@ -18,15 +21,35 @@ namespace LevelsConfigRules {
 
 /// The most ordinary levels between two special levels.
 inline constexpr int32_t kMaxSpecialInterval = 1000;
+/// The longest animation time or delay, in seconds: a level change is five of them in a row.
+inline constexpr float kMaxSeconds = 3;
+/// Camera factors: below the least the board shrinks to a speck (at 0 it is not drawn at all);
+/// above the most it no longer fits the screen.
+inline constexpr float kMinCameraFactor = 0.1f;
+inline constexpr float kMaxCameraFactor = 1;
+/// The most swipes before the rewarded skip is offered.
+inline constexpr int32_t kMaxSwipesTillReward = 1000;
 
 /// Each records a problem at `pointer` and answers false when the value breaks its rule.
 /// `leftOut` marks a value that a remote text did not name and that therefore reads as 0.
 bool SpecialLevelIn(Int2 range, const std::string& pointer, bool leftOut, JsonReader& reader);
-/// Durations and camera factors: 0 or more.
-bool NotNegative(float value, const std::string& pointer, bool leftOut, JsonReader& reader);
+/// Durations and delays: 0 to kMaxSeconds.
+bool Seconds(float value, const std::string& pointer, bool leftOut, JsonReader& reader);
+/// kMinCameraFactor to kMaxCameraFactor.
+bool CameraFactor(float value, const std::string& pointer, bool leftOut, JsonReader& reader);
+/// Any whole count up to kMaxSwipesTillReward: 0 or less offers the rewarded skip at once.
+bool SwipesTillReward(int32_t value, const std::string& pointer, bool leftOut, JsonReader& reader);
 /// Reads an easing number 0 to 35; false (with a problem) for anything else.
 bool ReadEase(const Json& value, const std::string& pointer, Ease& out, JsonReader& reader);
 bool IsEaseNumber(int32_t number);
+
+/// Whether the level lists, as the game plays them (the levels' own useInRandom flags), always
+/// have a level to serve under `feature`: the ordinary list, and unless `feature` is None the
+/// special levels it serves (boss levels left out with NoBoss), each need a level that comes back
+/// once every level of the list has been won. Records each broken list at its pointer.
+bool KeepsALevelToPlay(std::span<const LevelGroup> ordinary, std::span<const LevelGroup> special,
+                       Features feature, const std::string& ordinaryPointer,
+                       const std::string& specialPointer, JsonReader& reader);
 
 /// The tuning members, in the order of the files.
 inline constexpr std::string_view kTuningMembers[] = {"specialLevelIn",
@@ -49,8 +72,9 @@ inline constexpr std::string_view kTuningMembers[] = {"specialLevelIn",
 /// Reads the tuning members of a levels configuration object into `record`, a LevelsConfig or a
 /// LevelsConfigJson (the members have the same names), checking each member the text names by its
 /// rule. With Need::Required a missing member is a problem; with Need::Optional it keeps the
-/// record's value (0 in the remote record): a remote text replaces every tuning value, so one
-/// that leaves a member out sets it to 0 as it always has, and `validate` warns of it.
+/// record's value (0 in the remote record) and that value is checked too: a remote text replaces
+/// every tuning value, so one that leaves a member out sets it to 0 as it always has (`validate`
+/// warns of it), unless 0 breaks the member's rule, as it does for the camera factors.
 template <typename Record>
 void ReadTuningValues(const Json& json, Record& record, JsonReader::Need need, JsonReader& reader) {
     namespace rules = LevelsConfigRules;
@@ -58,16 +82,15 @@ void ReadTuningValues(const Json& json, Record& record, JsonReader::Need need, J
     auto read = [&](std::string_view name, auto& field, auto check) {
         bool present = json.contains(name);
         if (!reader.Member(json, "", name, field, need)) return;
-        if (present) check(field, pointer(name), false, reader);
+        check(field, pointer(name), !present, reader);
     };
     read("specialLevelIn", record.specialLevelIn, rules::SpecialLevelIn);
-    // Swipe allowances take any whole count: 0 or less offers the rewarded skip at once, which
-    // `validate` points out but the game honours.
-    for (auto [name, field] : {std::pair{"easySwipesTillReward", &record.easySwipesTillReward},
-                               std::pair{"mediumSwipesTillReward", &record.mediumSwipesTillReward},
-                               std::pair{"hardSwipesTillReward", &record.hardSwipesTillReward},
-                               std::pair{"satisfySwipesTillReward", &record.satisfySwipesTillReward}})
-        reader.Member(json, "", name, *field, need);
+    // Swipe allowances take any whole count up to the bound: 0 or less offers the rewarded skip
+    // at once, which `validate` points out but the game honours.
+    read("easySwipesTillReward", record.easySwipesTillReward, rules::SwipesTillReward);
+    read("mediumSwipesTillReward", record.mediumSwipesTillReward, rules::SwipesTillReward);
+    read("hardSwipesTillReward", record.hardSwipesTillReward, rules::SwipesTillReward);
+    read("satisfySwipesTillReward", record.satisfySwipesTillReward, rules::SwipesTillReward);
     auto readEase = [&](std::string_view name, auto& field) {
         const Json* v = reader.Find(json, "", name, need, "an easing number from 0 to 35");
         Ease ease = Ease::Unset;
@@ -77,15 +100,15 @@ void ReadTuningValues(const Json& json, Record& record, JsonReader::Need need, J
         else
             field = int32_t(ease);
     };
-    read("buildTime", record.buildTime, rules::NotNegative);
-    read("disappearTime", record.disappearTime, rules::NotNegative);
-    read("animateDelay", record.animateDelay, rules::NotNegative);
-    read("timeOut", record.timeOut, rules::NotNegative);
+    read("buildTime", record.buildTime, rules::Seconds);
+    read("disappearTime", record.disappearTime, rules::Seconds);
+    read("animateDelay", record.animateDelay, rules::Seconds);
+    read("timeOut", record.timeOut, rules::Seconds);
     readEase("easeOut", record.easeOut);
-    read("timeIn", record.timeIn, rules::NotNegative);
+    read("timeIn", record.timeIn, rules::Seconds);
     readEase("easeIn", record.easeIn);
-    read("horizontal", record.horizontal, rules::NotNegative);
-    read("vertical", record.vertical, rules::NotNegative);
+    read("horizontal", record.horizontal, rules::CameraFactor);
+    read("vertical", record.vertical, rules::CameraFactor);
 }
 
 }  // namespace cascade

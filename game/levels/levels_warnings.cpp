@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <map>
 #include <optional>
 #include <span>
 
 #include "game/levels/levels_config_json.h"
 #include "game/levels/levels_config_rules.h"
+#include "game/levels/remote_config.h"
 
 namespace cascade {
 namespace {
@@ -41,32 +41,6 @@ std::optional<DataProblem> ReplayedCopies(std::span<const LevelGroup> groups, co
                            std::string(LevelTypeName(first.LevelType())) + " " + first.name + "\")"};
 }
 
-// A copy of the configuration whose levels are copies too: resolving remote groups writes the
-// levels' useInRandom flags, which must not reach the designer's records.
-struct Scratch {
-    AllLevelsConfig allLevels;
-    LevelsConfig config;
-
-    Scratch(const LevelsConfig& assets, const AllLevelsConfig& all) : config(assets) {
-        std::map<const Level*, LevelPtr> copies;
-        auto copyOf = [&](const LevelPtr& level) -> LevelPtr {
-            if (!level) return nullptr;
-            auto [it, fresh] = copies.try_emplace(level.get());
-            if (fresh) it->second = std::make_shared<Level>(*level);
-            return it->second;
-        };
-        for (const LevelPtr& level : all.allLevels) allLevels.allLevels.push_back(copyOf(level));
-        auto copyGroups = [&](const std::vector<LevelGroup>& groups) {
-            std::vector<LevelGroup> out = groups;
-            for (LevelGroup& group : out)
-                for (LevelPtr& level : group.levels) level = copyOf(level);
-            return out;
-        };
-        config.SetStoredDefaultLevels(copyGroups(assets.StoredDefaultLevels()));
-        config.SetStoredSpecialLevels(copyGroups(assets.StoredSpecialLevels()));
-    }
-};
-
 }  // namespace
 
 std::vector<DataProblem> ReplayedCopyWarnings(const LevelsConfig& config, const std::string& file) {
@@ -77,20 +51,28 @@ std::vector<DataProblem> ReplayedCopyWarnings(const LevelsConfig& config, const 
 }
 
 RemoteLevelsFindings CheckRemoteLevelsText(std::string_view text, const LevelsConfig& assets,
-                                           const AllLevelsConfig& allLevels, const std::string& file) {
+                                           const AllLevelsConfig& allLevels, const std::string& file,
+                                           Features feature) {
     RemoteLevelsFindings findings;
     auto warn = [&](std::string pointer, std::string message) {
         findings.warnings.push_back({file, std::move(pointer), std::move(message)});
     };
+    // A refused text leaves the game with the asset's lists, which must serve the feature level.
+    auto refuse = [&] {
+        JsonReader featureReader(file, findings.unservedFeature);
+        LevelsConfigRules::KeepsALevelToPlay(assets.DefaultLevels(), assets.SpecialLevels(), feature,
+                                             "/defaultLevels", "/specialLevels", featureReader);
+        return findings;
+    };
     if (std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c); })) {
         findings.refused.push_back({file, "", "the levels text is empty"});
-        return findings;
+        return refuse();
     }
     JsonReader reader(file, findings.refused);
-    std::optional<LevelsConfigJson> record = LevelsConfigJson::FromText(text, reader);
+    std::optional<LevelsConfigJson> record = ReadRemoteLevelsText(text, assets, allLevels, feature, reader);
     if (!record) {
         if (findings.refused.empty()) reader.Problem("", "not a levels configuration");
-        return findings;
+        return refuse();
     }
     const Json json = Json::parse(text);  // it read above
 
@@ -123,7 +105,7 @@ RemoteLevelsFindings CheckRemoteLevelsText(std::string_view text, const LevelsCo
         warn(JsonReader::Pointer("", name), message);
     }
 
-    Scratch scratch(assets, allLevels);
+    LevelsScratch scratch(assets, allLevels);
     auto resolve = [&](const std::string& groupText, const char* member, const char* kind) {
         std::optional<std::vector<LevelGroup>> groups;
         if (std::all_of(groupText.begin(), groupText.end(), [](unsigned char c) { return std::isspace(c); }))

@@ -6,6 +6,7 @@
 
 #include "game/levels/all_levels_config.h"
 #include "game/levels/levels_config.h"
+#include "game/levels/settings.h"
 #include "game/tools/json_reader.h"
 
 namespace cascade {
@@ -29,11 +30,15 @@ struct RemoteLevelsFindings {
     /// not read, hash codes that name no level, group texts that keep the configured groups, and
     /// the replayed copies of the lists the text replaces.
     std::vector<DataProblem> warnings;
+    /// Why the lists the game is left with (the asset's, when it refuses the text) cannot serve
+    /// the feature level, which the game then takes from the assets instead; empty when they can.
+    std::vector<DataProblem> unservedFeature;
 };
 
-/// Checks `text` as ApplyRemoteLevelsConfig would apply it, on copies: `assets` and the levels
-/// of `allLevels` are left as they are. `file` names the text in the findings.
+/// Checks `text` as ApplyRemoteLevelsConfig would apply it under `feature`, on copies: `assets`
+/// and the levels of `allLevels` are left as they are. `file` names the text in the findings.
 RemoteLevelsFindings CheckRemoteLevelsText(std::string_view text, const LevelsConfig& assets,
-                                           const AllLevelsConfig& allLevels, const std::string& file);
+                                           const AllLevelsConfig& allLevels, const std::string& file,
+                                           Features feature = Features::None);
 
 }  // namespace cascade

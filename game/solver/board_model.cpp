@@ -4,6 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "game/board/block_value.h"
 #include "game/levels/level.h"
 
 namespace cascade {
@@ -209,16 +210,16 @@ __attribute__((always_inline)) inline ModelSwipe BoardModel::ResolveLineInOnePas
                     }
                     _pieces[t.slot].alive = false;
                     ++result.merges;
-                    ++v;
+                    v = AddToBlockValue(v, 1);
                     --top;
                 } else if (t.type == Standing::Gate) {
-                    v += t.value;
+                    v = AddToBlockValue(v, t.value);
                     _pieces[t.slot].alive = false;
                     --top;
                 } else if ((t.type == Standing::FrozenBlock && t.value == v) || t.type == Standing::Magnet) {
                     if (t.type == Standing::FrozenBlock) {
                         ++result.merges;
-                        ++v;
+                        v = AddToBlockValue(v, 1);
                     }
                     _pieces[t.slot].alive = false;
                     p.frozen = true;
@@ -479,7 +480,7 @@ ModelSwipe BoardModel::ResolveLine(Int2 direction, const uint8_t* line, int n) {
                     break;
                 case kMathGate:
                     if (P.kind == kBlock) {
-                        P.value += Q.value;
+                        P.value = AddToBlockValue(P.value, Q.value);
                         answer = kKillPenetrated;
                     }
                     break;
@@ -488,7 +489,7 @@ ModelSwipe BoardModel::ResolveLine(Int2 direction, const uint8_t* line, int n) {
             }
             if (answer == 0) continue;
             if (answer & kMerge) {
-                P.value += 1;
+                P.value = AddToBlockValue(P.value, 1);
                 ++merges;
             }
             if (answer & kFreeze) {

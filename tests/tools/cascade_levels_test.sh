@@ -53,6 +53,41 @@ check "a remote text the game refuses fails validation" test "$rc" -eq 1
 check "a reversed interval is named" contains "$out" \
   "$tmp/traps.json: /levelsConfig/specialLevelIn: expected 0 <= x <= y (the fewest and most ordinary levels between special levels), got (4, 2): the bounds are reversed"
 check "a feature level the game refuses is named" contains "$out" "$tmp/traps.json: /featureLevel: expected a feature level"
+# Texts after which the game would run out of levels, or draw nothing, are refused as problems.
+stops=$tmp/stops.json
+cat >"$stops" <<'JSON'
+{"featureLevel":0,"levelsConfig":{"specialLevelIn":{"x":2,"y":3},"defaultLevels":"{\"list\":[{\"useInRandom\":false,\"hashCodes\":[1001,1003]}]}"}}
+JSON
+out=$("$tool" validate "$assets" --remote-config "$stops"); rc=$?
+check "a text that runs out of ordinary levels fails validation" test "$rc" -eq 1
+check "the list that runs out is named" contains "$out" \
+  "$stops: /levelsConfig/defaultLevels: no ordinary level has useInRandom set"
+check "left-out camera factors are named" contains "$out" \
+  "$stops: /levelsConfig/horizontal: expected a camera factor from 0.1 to 1, got 0 (left out, so it reads as 0)"
+echo '{"featureLevel":1,"levelsConfig":{"horizontal":0.7,"vertical":0.45,"timeIn":100000,"specialLevels":"{\"list\":[{\"useInRandom\":true,\"hashCodes\":[2005,2502]}]}"}}' >"$stops"
+out=$("$tool" validate "$assets" --remote-config "$stops"); rc=$?
+check "a text with only boss levels for NoBoss fails validation" test "$rc" -eq 1
+check "the special list is named" contains "$out" "$stops: /levelsConfig/specialLevels: with the feature level 1 (NoBoss)"
+check "a move in of 28 hours is named" contains "$out" \
+  "$stops: /levelsConfig/timeIn: expected a time from 0 to 3 seconds, got 100000"
+cp -r "$assets" "$tmp/bosses"
+sed -i 's/"features":2/"features":1/' "$tmp/bosses/config/settings.json"
+python3 - "$tmp/bosses/config/levels_config.json" <<'PY'
+import json, sys
+config = json.load(open(sys.argv[1]))
+config["specialLevels"] = [{"useInRandom": True, "levels": ["Boss_001"]}]
+json.dump(config, open(sys.argv[1], "w"))
+PY
+out=$("$tool" validate "$tmp/bosses"); rc=$?
+check "assets with only boss levels for NoBoss fail validation" test "$rc" -eq 1
+check "the assets' special list is named" contains "$out" \
+  "$tmp/bosses/config/levels_config.json: /specialLevels: with the feature level 1 (NoBoss)"
+sed -i 's/"features":1/"features":0/' "$tmp/bosses/config/settings.json"
+echo '{"featureLevel":1,"levelsConfig":""}' >"$stops"
+out=$("$tool" validate "$tmp/bosses" --remote-config "$stops"); rc=$?
+check "a remote feature level the assets cannot serve is named" contains "$out" \
+  "$stops: /featureLevel: the level lists the game is left with cannot serve it"
+
 err=$("$tool" validate --remote-config 2>&1); rc=$?
 check "--remote-config needs a file" test "$rc" -eq 2
 
@@ -69,7 +104,7 @@ out=$("$tool" order --count 12 --restart-every 5); rc=$?
 check "order with restarts serves every level" test "$rc" -eq 0 -a "$(wc -l <<<"$out")" -eq 12
 
 cat >"$tmp/remote.json" <<'JSON'
-{"gameMode":1,"featureLevel":0,"allowSkip":1,"levelsConfig":{"specialLevelIn":{"x":1,"y":1},"easySwipesTillReward":8,"mediumSwipesTillReward":8,"hardSwipesTillReward":8,"satisfySwipesTillReward":8,"defaultLevels":"{\"list\":[{\"useInRandom\":true,\"hashCodes\":[1003,1001]}]}"}}
+{"gameMode":1,"featureLevel":0,"allowSkip":1,"levelsConfig":{"specialLevelIn":{"x":1,"y":1},"easySwipesTillReward":8,"mediumSwipesTillReward":8,"hardSwipesTillReward":8,"satisfySwipesTillReward":8,"horizontal":0.7,"vertical":0.45,"defaultLevels":"{\"list\":[{\"useInRandom\":true,\"hashCodes\":[1003,1001]}]}"}}
 JSON
 out=$("$tool" order --remote-config "$tmp/remote.json" --count 3); rc=$?
 check "a remote configuration is applied" test "$rc" -eq 0

@@ -239,6 +239,46 @@ std::vector<Case> Cases() {
              s.options.remoteConfig = (s.data / "remote.json").string();
          },
          "/specialLevelIn: expected at most", 1});
+    // Remote levels texts that would leave the game nothing to play or nothing to see.
+    const std::string camera = R"(\"horizontal\":0.7,\"vertical\":0.45)";
+    cases.push_back(
+        {"a cached remote text whose levels all ran out",
+         [camera](Prepared& s) {
+             // Cached by a game that took it: the player has won both of its levels, played once.
+             Write(s.data / VeltoSdk::kCacheFile,
+                   R"({"gameMode":0,"featureLevel":0,"allowSkip":0,"levelsConfig":"{)" + camera +
+                       R"(,\"defaultLevels\":\"{\\\"list\\\":[{\\\"useInRandom\\\":false,\\\"hashCodes\\\":[101,102]}]}\"}"})");
+             SqliteStore store((s.data / GameApp::StoreFile).string());
+             store.SetString("CompletedLevels", R"({"list":[101,102]})");
+             s.options.remoteConfig = (s.data / "gone.json").string();
+         },
+         "/defaultLevels: no ordinary level has useInRandom set", 1});
+    cases.push_back(
+        {"a remote NoBoss feature level with only boss levels",
+         [camera](Prepared& s) {
+             Write(s.data / "remote.json",
+                   R"({"gameMode":0,"featureLevel":1,"allowSkip":0,"levelsConfig":"{)" + camera +
+                       R"(,\"specialLevelIn\":{\"x\":1,\"y\":1},\"specialLevels\":\"{\\\"list\\\":[{\\\"useInRandom\\\":true,\\\"hashCodes\\\":[2005,2502]}]}\"}"})");
+             s.options.remoteConfig = (s.data / "remote.json").string();
+             s.levels = 4;  // the second and the fourth are special
+         },
+         "/specialLevels: with the feature level 1 (NoBoss)", 1});
+    cases.push_back(
+        {"a remote levels text without camera factors",
+         [](Prepared& s) {
+             Write(s.data / "remote.json",
+                   R"({"gameMode":0,"featureLevel":2,"allowSkip":0,"levelsConfig":"{\"specialLevelIn\":{\"x\":2,\"y\":3}}"})");
+             s.options.remoteConfig = (s.data / "remote.json").string();
+         },
+         "/horizontal: expected a camera factor", 1});
+    cases.push_back(
+        {"a remote board move of 28 hours",
+         [camera](Prepared& s) {
+             Write(s.data / "remote.json", R"({"gameMode":0,"featureLevel":2,"allowSkip":0,"levelsConfig":"{)" +
+                                               camera + R"(,\"timeIn\":100000,\"timeOut\":100000}"})");
+             s.options.remoteConfig = (s.data / "remote.json").string();
+         },
+         "/timeIn: expected a time from 0 to 3 seconds", 1});
     // A device that fails.
     cases.push_back({"a data folder that cannot be made",
                      [](Prepared& s) {

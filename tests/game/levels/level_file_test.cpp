@@ -140,6 +140,11 @@ TEST(LevelFileTest, ABrokenLevelIsRefusedNamingFilePointerAndWhatWasExpected) {
              j["maxValue"] = 2147483647;
          },
          "/entities/0/extraValue", "from 1 to 1000000, got 2147483647"},
+        // A block gains a gate's value: a gate past the block values' cap could push it past 32 bits.
+        {"gate of 0", [](Json& j) { j["entities"][4]["extraValue"] = 0; }, "/entities/4/extraValue",
+         "gate value from 1 to 1000000, got 0"},
+        {"gate at the 32-bit limit", [](Json& j) { j["entities"][4]["extraValue"] = 2147483647; },
+         "/entities/4/extraValue", "gate value from 1 to 1000000, got 2147483647"},
         {"diagonal swipe",
          [](Json& j) {
              j["swipes"][0] = {{"x", 1}, {"y", 1}};
@@ -325,6 +330,25 @@ TEST_F(AssetsTest, EachInterfacePathMustNameATemplateOfItsKindButTheUnreadEntryI
         EXPECT_TRUE(Has(problems, "config/ui_config.json", std::string("/") + c.member, c.problem))
             << (problems.empty() ? "no problem" : problems.front().ToString());
     }
+}
+
+// Lists that would leave the game without a level once played through, under the feature level
+// the settings start from, refuse the assets as a whole.
+TEST_F(AssetsTest, ListsThatRunOutOfLevelsAreNamedWithTheFeatureLevel) {
+    Json config = Json::parse(std::ifstream(dir.path / "config/levels_config.json"));
+    config["defaultLevels"] = Json::array({config["defaultLevels"][0]});  // the tutorials, played once
+    config["specialLevels"] = Json::parse(R"([{"useInRandom":true,"levels":["Boss_001","Boss_002"]}])");
+    dir.Write("config/levels_config.json", config.dump());
+    Json settings = Json::parse(std::ifstream(dir.path / "config/settings.json"));
+    settings["settings"]["features"] = 1;
+    dir.Write("config/settings.json", settings.dump());
+
+    std::vector<DataProblem> problems = Load();
+    EXPECT_EQ(problems.size(), 2u);
+    EXPECT_TRUE(Has(problems, "config/levels_config.json", "/defaultLevels", "no ordinary level has useInRandom"));
+    EXPECT_TRUE(Has(problems, "config/levels_config.json", "/specialLevels",
+                    "with the feature level 1 (NoBoss), which leaves boss levels out, the special levels hold "
+                    "only boss levels"));
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
+#include "engine/storage/memory_store.h"
 #include "game/levels/all_levels_config.h"
 #include "game/levels/config_files.h"
+#include "game/levels/level_provider.h"
+#include "game/levels/levels_warnings.h"
 #include "game/levels/remote_config.h"
 #include "game/tools/argument_error.h"
 #include "level_test_helpers.h"
@@ -144,7 +147,8 @@ TEST_F(RemoteConfigTest, TheRemoteTextReplacesEveryTuningValueAndTheListsThatRes
 TEST_F(RemoteConfigTest, ATextThatLeavesMembersOutSetsThemToZeroAndIsApplied) {
     // Only the members a text names are checked; the rest read as 0, as they always have.
     LogCapture log(LogLevel::Warning);
-    EXPECT_TRUE(ApplyRemoteLevelsConfig(R"({"specialLevelIn":{"x":2,"y":2},"buildTime":0.4})", config, all));
+    EXPECT_TRUE(ApplyRemoteLevelsConfig(
+        R"({"specialLevelIn":{"x":2,"y":2},"buildTime":0.4,"horizontal":0.7,"vertical":0.45})", config, all));
     EXPECT_EQ(config.SpecialLevelIn(), (Int2{2, 2}));
     EXPECT_FLOAT_EQ(config.BuildTime(), 0.4f);
     EXPECT_EQ(config.EasySwipesTillReward(), 0);
@@ -181,7 +185,7 @@ TEST_F(RemoteConfigTest, ABrokenRemoteTextLeavesEveryAssetValueWithOneWarning) {
 TEST_F(RemoteConfigTest, ABrokenGroupTextKeepsTheAssetGroupsWithAWarning) {
     LogCapture log(LogLevel::Warning);
     EXPECT_TRUE(ApplyRemoteLevelsConfig(
-        R"({"defaultLevels":"{\"list\":[{\"hashCodes\":[\"5\"]}]}","buildTime":0.4,
+        R"({"defaultLevels":"{\"list\":[{\"hashCodes\":[\"5\"]}]}","buildTime":0.4,"horizontal":0.7,"vertical":0.45,
         "easySwipesTillReward":1,"mediumSwipesTillReward":1,"hardSwipesTillReward":1,"satisfySwipesTillReward":1})",
         config, all));
     EXPECT_EQ(Codes(config.DefaultLevels()), (std::vector<int32_t>{5, 6}));
@@ -232,13 +236,26 @@ TEST_F(RemoteConfigTest, BothSourcesAcceptAndRefuseEachValueByTheSameRule) {
         {"timeOut", "-0.5", false},
         {"timeIn", "-2", false},
         {"horizontal", "-0.7", false},
-        {"vertical", "0", true},
+        {"vertical", "0", false},  // the board would not be drawn at all
         {"vertical", "1e39", false},
         {"easeOut", "35", true},
         {"easeOut", "36", false},
         {"easeIn", "-1", false},
         {"easeIn", "27.0", false},
         {"buildTime", R"("slow")", false},
+        // Bounds a player accepts: a level change is five of these times in a row.
+        {"buildTime", "3", true},
+        {"buildTime", "3.5", false},
+        {"disappearTime", "100000", false},
+        {"animateDelay", "100000", false},
+        {"timeOut", "100000", false},
+        {"timeIn", "100000", false},
+        {"horizontal", "0.1", true},
+        {"horizontal", "0.05", false},
+        {"vertical", "1", true},
+        {"vertical", "1.5", false},
+        {"easySwipesTillReward", "1000", true},
+        {"satisfySwipesTillReward", "100000", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.member) + " " + c.value);
@@ -286,6 +303,120 @@ TEST_F(RemoteConfigTest, TheOneWarningOfARefusedTextNamesEveryRefusedMember) {
                               "/hardSwipesTillReward: "})
         EXPECT_NE(warning.find(named), std::string::npos) << named << " in " << warning;
     ExpectAssetValues();
+}
+
+// A text after which the game would, sooner or later, have no level to play or no board to see is
+// refused as a whole, by the game and by `validate` alike, and leaves the levels' flags alone.
+TEST_F(RemoteConfigTest, ATextThatLeavesNothingToPlayOrSeeIsRefusedAsAWhole) {
+    all.allLevels[2]->SetLevelType(LevelType::Boss);  // 7 is a boss level, 8 a magnet level
+    auto groups = [](const char* list) {
+        return std::string(R"({"list":[)") + list + "]}";
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, std::string>> members;  // set on a valid text; "" erases
+        Features feature;
+        const char* pointer;  // of the refusal; nullptr: the text is applied
+        const char* why;
+    };
+    const Case cases[] = {
+        {"no ordinary level comes back", {{"defaultLevels", groups(R"({"useInRandom":false,"hashCodes":[5,6]})")}},
+         Features::None, "/defaultLevels", "no ordinary level has useInRandom set"},
+        {"a special group takes the flag of every ordinary level",
+         {{"specialLevels", groups(R"({"useInRandom":false,"hashCodes":[5,6]},{"useInRandom":true,"hashCodes":[8]})")}},
+         Features::Full, "/defaultLevels", "no ordinary level has useInRandom set"},
+        {"no special level comes back", {{"specialLevels", groups(R"({"useInRandom":false,"hashCodes":[8]})")}},
+         Features::Full, "/specialLevels", "no special level it serves has useInRandom set"},
+        {"the same without special levels", {{"specialLevels", groups(R"({"useInRandom":false,"hashCodes":[8]})")}},
+         Features::None, nullptr, ""},
+        {"NoBoss with only boss levels", {{"specialLevels", groups(R"({"useInRandom":true,"hashCodes":[7]})")}},
+         Features::NoBoss, "/specialLevels", "the special levels hold only boss levels"},
+        {"the same with every special level", {{"specialLevels", groups(R"({"useInRandom":true,"hashCodes":[7]})")}},
+         Features::Full, nullptr, ""},
+        {"NoBoss where only the boss level comes back",
+         {{"specialLevels", groups(R"({"useInRandom":true,"hashCodes":[7]},{"useInRandom":false,"hashCodes":[8]})")}},
+         Features::NoBoss, "/specialLevels", "no special level it serves has useInRandom set"},
+        {"the camera factors left out", {{"horizontal", ""}, {"vertical", ""}}, Features::None, "/horizontal",
+         "left out, so it reads as 0"},
+        {"a level change of 28 hours", {{"timeIn", "100000"}}, Features::None, "/timeIn", "from 0 to 3 seconds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const LevelPtr& level : all.allLevels) level->useInRandom = true;  // an applied text wrote them
+        Json text = ValidRemoteText();
+        for (const auto& [member, value] : c.members) {
+            if (value.empty())
+                text.erase(member);
+            else if (value.front() == '{')
+                text[member] = value;  // a group text is a string of its own
+            else
+                text[member] = Json::parse(value);
+        }
+        LevelsConfig remote = config;
+        LogCapture log(LogLevel::Warning);
+        const bool applied = ApplyRemoteLevelsConfig(text.dump(), remote, all, c.feature);
+        RemoteLevelsFindings findings = CheckRemoteLevelsText(text.dump(), config, all, "remote.json", c.feature);
+        if (!c.pointer) {
+            EXPECT_TRUE(applied);
+            EXPECT_TRUE(findings.refused.empty()) << findings.refused[0].ToString();
+            continue;
+        }
+        EXPECT_FALSE(applied);
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_EQ(log.Count(LogLevel::Warning, std::string(c.pointer) + ": "), 1) << log.Lines()[0].second;
+        EXPECT_EQ(log.Count(LogLevel::Warning, c.why), 1) << log.Lines()[0].second;
+        ExpectAssetValues(remote);
+        for (const LevelPtr& level : all.allLevels) EXPECT_TRUE(level->useInRandom) << level->name;
+        ASSERT_FALSE(findings.refused.empty()) << "validate reports it as a problem";
+        EXPECT_EQ(findings.refused[0].file, "remote.json");
+        EXPECT_EQ(findings.refused[0].pointer, c.pointer);
+    }
+}
+
+// A text that stopped the game was cached and is read back at every start: refused now, the
+// asset's lists serve the player who had won every level of the text's list.
+TEST_F(RemoteConfigTest, AStartAfterACachedTextThatStoppedTheGamePlaysOn) {
+    Json text = ValidRemoteText();
+    text["defaultLevels"] = R"({"list":[{"useInRandom":false,"hashCodes":[5,6]}]})";
+    MemoryStore store;
+    store.SetString(LevelProvider::CompletedLevelsKey, R"({"list":[5,6]})");
+    std::unique_ptr<Settings> settings = testing::MakeSettings(Features::None);
+    for (int start = 0; start < 2; ++start) {
+        LevelsConfig played = config;
+        LogCapture log(LogLevel::Warning);
+        ApplyRemoteLevelsConfig(text.dump(), played, all, settings->Feature());
+        LevelProvider provider(played, *settings, store);
+        ASSERT_NE(provider.Current(), nullptr) << "start " << start;
+        provider.MoveNext();
+        EXPECT_NE(provider.Current(), nullptr) << "start " << start;
+    }
+}
+
+TEST(RemoteSettingsTest, AFeatureLevelTheListsCannotServeGivesWayToTheAssets) {
+    LevelPtr boss = MakeLevel("B", 7, LevelType::Boss), magnet = MakeLevel("M", 8, LevelType::Magnet);
+    LevelsConfig config = testing::MakeConfig({MakeLevel("L", 5)}, {boss}, {2, 3});
+    struct Case {
+        Features remote;
+        Features kept;
+        const char* why;  // of the warning; nullptr: none
+    };
+    const Case cases[] = {
+        {Features::Full, Features::Full, nullptr},
+        {Features::NoBoss, Features::None, "only boss levels"},
+        {Features(7), Features::None, "is not 0, 1 or 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int32_t(c.remote));
+        std::unique_ptr<Settings> settings = testing::MakeSettings(c.remote);
+        LogCapture log(LogLevel::Warning);
+        EXPECT_EQ(KeepServableFeatureLevel(*settings, Features::None, config), c.why == nullptr);
+        EXPECT_EQ(settings->Feature(), c.kept);
+        EXPECT_EQ(log.Lines().size(), c.why ? 1u : 0u);
+        if (c.why) EXPECT_EQ(log.Count(LogLevel::Warning, c.why), 1) << log.Lines()[0].second;
+    }
+    config.SetStoredSpecialLevels({MakeGroup({boss, magnet})});
+    std::unique_ptr<Settings> noBoss = testing::MakeSettings(Features::NoBoss);
+    EXPECT_TRUE(KeepServableFeatureLevel(*noBoss, Features::None, config)) << "a magnet level to serve";
 }
 
 TEST(RemoteSettingsTest, ModeFeatureAndSkipAreTakenAsTheGameTakesThem) {

@@ -15,6 +15,8 @@ using testing::MakeLevel;
 // Every swipe allowance, which a remote text has to name.
 const std::string kAllowances =
     R"("easySwipesTillReward":5,"mediumSwipesTillReward":5,"hardSwipesTillReward":5,"satisfySwipesTillReward":5)";
+// The camera factors, which a remote text has to name too.
+const std::string kCamera = R"("horizontal":0.7,"vertical":0.45)";
 // Every other tuning member.
 const std::string kTimings =
     R"("buildTime":0.5,"disappearTime":0.5,"animateDelay":0,"timeOut":0.3,"easeOut":0,"timeIn":0.3,"easeIn":0,"horizontal":0.7,"vertical":0.45)";
@@ -60,7 +62,7 @@ TEST_F(LevelsWarningsTest, ARemoteTextTheGameAppliesGetsAWarningForEachTrap) {
         {"{" + kAllowances + "," + kTimings + "}",
          {{"/specialLevelIn",
            "reads as (0, 0): with special levels on, every level from then on is a special"}}},
-        {"{" + kAllowances + R"(,"specialLevelIn":{"x":1,"y":2},"buildTime":0.2})",
+        {"{" + kAllowances + "," + kCamera + R"(,"specialLevelIn":{"x":1,"y":2},"buildTime":0.2})",
          {{"", "read as 0 (the text replaces every tuning value): disappearTime, animateDelay"}}},
         {"{" + kTimings + R"(,"specialLevelIn":{"x":1,"y":2},"easySwipesTillReward":3,)" +
              R"("mediumSwipesTillReward":0,"hardSwipesTillReward":-2,"satisfySwipesTillReward":1})",
@@ -122,13 +124,15 @@ TEST_F(LevelsWarningsTest, ARefusedRemoteTextIsReportedAsRefusedWithItsPointers)
         const char* message;  // part of the first
     };
     const Case cases[] = {
-        {"{" + kAllowances + R"(,"specialLevelIn":{"x":4,"y":2}})",
+        {"{" + kAllowances + "," + kCamera + R"(,"specialLevelIn":{"x":4,"y":2}})",
          {"/specialLevelIn"},
          "the bounds are reversed"},
-        {R"({"specialLevelIn":{"x":1,"y":2},"easySwipesTillReward":3,"hardSwipesTillReward":0.5})",
+        {"{" + kCamera + R"(,"specialLevelIn":{"x":1,"y":2},"easySwipesTillReward":3,"hardSwipesTillReward":0.5})",
          {"/hardSwipesTillReward"},
          "integer"},
-        {"{" + kAllowances + R"(,"buildTime":-1,"easeIn":40})", {"/buildTime", "/easeIn"}, "0 or more"},
+        {"{" + kAllowances + "," + kCamera + R"(,"buildTime":-1,"easeIn":40})",
+         {"/buildTime", "/easeIn"},
+         "from 0 to 3 seconds"},
         {" ", {""}, "empty"},
         {"[]", {""}, "a levels configuration"},
     };

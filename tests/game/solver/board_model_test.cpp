@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "game/solver/board_model.h"
+#include "game/tools/level_simulator.h"
 #include "game/tools/model_check.h"
 
 namespace cascade {
@@ -114,6 +116,61 @@ TEST(BoardModel, OnePassAgreesWithStepByStep) {
     // The boards reach the cases that matter: merges in a row, and frozen entities that move alone.
     EXPECT_GT(cascades, swipes / 50);
     EXPECT_GT(frozenMoves, 0);
+}
+
+// A gate or a merge past the 32-bit range holds the value at the limit in the engine and in the
+// model alike, instead of wrapping round (or stopping a sanitized build).
+TEST(BoardModel, ValuesHoldAtThe32BitLimitsInTheEngineAndTheModel) {
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max(), kMin = std::numeric_limits<int32_t>::min();
+    struct Case {
+        const char* what;
+        std::vector<std::pair<EntityTypes, int32_t>> row;  // from the left; swiped right
+        int32_t value;                                      // of the block that ends on the right
+    };
+    const Case cases[] = {
+        {"a gate past the top", {{EntityTypes::Block, 1}, {EntityTypes::MathGate, kMax}}, kMax},
+        {"two gates past the top",
+         {{EntityTypes::Block, 1}, {EntityTypes::MathGate, kMax}, {EntityTypes::MathGate, kMax}},
+         kMax},
+        {"a merge at the top", {{EntityTypes::Block, kMax}, {EntityTypes::Block, kMax}}, kMax},
+        {"a gate past the bottom", {{EntityTypes::Block, -1}, {EntityTypes::MathGate, kMin}}, kMin},
+    };
+    EntitiesConfig entities;
+    entities.blockPrefab = "Prefabs/Entities/Block";
+    entities.wallPrefab = "Prefabs/Entities/Wall";
+    entities.mathGatePrefab = "Prefabs/Entities/MathGate";
+    entities.timePerCell = 1.0f / 120.0f;
+    entities.maxMoveTime = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A second row keeps a block of its own, so the level is not won by the swipe.
+        Level level;
+        level.SetSize({int32_t(c.row.size()) + 1, 2});
+        for (size_t x = 0; x < c.row.size(); ++x)
+            level.entities.push_back({c.row[x].first, {int32_t(x), 0}, c.row[x].second});
+        level.entities.push_back({EntityTypes::Block, {0, 1}, 5});
+
+        LevelSimulator engine(level, entities, LevelsConfig{}, 1);
+        const SimulatedSwipe swipe = engine.Play(Int2::Right());
+        ASSERT_FALSE(swipe.completed);
+        int32_t engineValue = 0;
+        for (const Json& e : swipe.entities)
+            if (e["type"] == "Block" && e["y"] == 0) engineValue = e["value"].get<int32_t>();
+        EXPECT_EQ(engineValue, c.value) << "engine";
+
+        BoardModel onePass = BoardModel::FromLevel(level), stepByStep = onePass;
+        onePass.Swipe(Int2::Right());
+        stepByStep.SwipeStepByStep(Int2::Right());
+        for (const BoardModel* model : {&onePass, &stepByStep}) {
+            int32_t modelValue = 0;
+            for (int slot = 0; slot < model->SlotCount(); ++slot) {
+                const BoardModel::Piece& p = model->At(slot);
+                if (p.alive && p.Type() == EntityTypes::Block && p.y == 0) modelValue = p.value;
+            }
+            EXPECT_EQ(modelValue, c.value) << (model == &onePass ? "model, one pass" : "model, step by step");
+        }
+        EXPECT_EQ(FindModelDifference(level, "RL", 1), std::nullopt);
+    }
 }
 
 }  // namespace
