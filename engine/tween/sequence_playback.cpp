@@ -161,7 +161,7 @@ void TweenManager::ChildrenGoto(TweenCore& root, TweenCore& seq, double from, do
     double cursor = from;
     do {
         double next = NextTimelineEvent(seq, cursor, to);
-        if (next > cursor) EnterLoops(root, seq, cursor, next, fire, increment);
+        if (next > cursor && seq.nestsSequences) EnterLoops(root, seq, cursor, next, fire, increment);
         if (root.killed) return;
         Sweep(root, seq, cursor, next, fire, increment);
         cursor = next;

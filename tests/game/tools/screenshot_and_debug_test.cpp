@@ -89,7 +89,7 @@ TEST_F(ScreenShotMakerTest, AKeyDuringARunStartsNoSecondRun) {
     LogCapture log(LogLevel::Warning);
     const int64_t pressed = Press();
     loop.RunFrames(2);
-    Press();                          // in the middle of the first entry
+    Press();                         // in the middle of the first entry
     maker->ScreenShotAnyKey = true;  // two more starts in one frame
     Press();
     maker->ScreenShotAnyKey = false;
