@@ -1,5 +1,7 @@
 #include "engine/di/container.h"
 
+#include <algorithm>
+
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/template.h"
@@ -12,9 +14,43 @@ Container* gApplication = nullptr;
 Container::Container(std::string name, const Container* parent, Scene* scene)
     : _name(std::move(name)), _parent(parent), _scene(scene) {}
 
+class Container::BuildingScope {
+public:
+    BuildingScope(const Container& container, size_t slot) : _building(container._building) {
+        _building.push_back(slot);
+    }
+    ~BuildingScope() { _building.pop_back(); }
+    BuildingScope(const BuildingScope&) = delete;  // pops once
+    BuildingScope& operator=(const BuildingScope&) = delete;
+
+private:
+    std::vector<size_t>& _building;
+};
+
 Container::~Container() {
-    while (!_created.empty()) _created.pop_back();
-    while (!_slots.empty()) _slots.pop_back();  // owned given instances, newest first
+    // Oldest first: the given instances it owns, then the created ones.
+    std::vector<size_t> order;
+    for (size_t i = 0; i < _slots.size(); ++i)
+        if (_slots[i].owner && !_slots[i].create) order.push_back(i);
+    order.insert(order.end(), _created.begin(), _created.end());
+    auto usedByAnother = [&](size_t slot) {
+        for (size_t other : order)
+            if (other != slot && std::ranges::find(_slots[other].uses, slot) != _slots[other].uses.end())
+                return true;
+        return false;
+    };
+    while (!order.empty()) {
+        // The newest that no remaining instance uses; when they all use each other, the newest.
+        size_t pick = order.size() - 1;
+        for (size_t k = order.size(); k-- > 0;)
+            if (!usedByAnother(order[k])) {
+                pick = k;
+                break;
+            }
+        _slots[order[pick]].owner.reset();
+        order.erase(order.begin() + std::ptrdiff_t(pick));
+    }
+    while (!_slots.empty()) _slots.pop_back();
     if (gApplication == this) gApplication = nullptr;
 }
 
@@ -45,6 +81,10 @@ void Container::AddKey(std::type_index type, const std::string& typeName, size_t
 }
 
 void* Container::Resolve(size_t index) const {
+    if (!_building.empty() && _building.back() != index) {
+        std::vector<size_t>& uses = _slots[_building.back()].uses;
+        if (std::ranges::find(uses, index) == uses.end()) uses.push_back(index);
+    }
     Slot& slot = _slots[index];
     if (slot.instance) return slot.instance;
     if (slot.creating)
@@ -53,6 +93,7 @@ void* Container::Resolve(size_t index) const {
     void* instance = nullptr;
     std::shared_ptr<void> owner;
     try {
+        BuildingScope building(*this, index);
         owner = slot.create(*this, instance);
     } catch (...) {
         _slots[index].creating = false;
@@ -62,7 +103,8 @@ void* Container::Resolve(size_t index) const {
     Slot& created = _slots[index];
     created.creating = false;
     created.instance = instance;
-    _created.push_back(std::move(owner));
+    created.owner = std::move(owner);
+    _created.push_back(index);
     return instance;
 }
 
@@ -77,7 +119,10 @@ void Container::Start() {
     for (size_t i = 0; i < _slots.size(); ++i)
         if (_slots[i].eager) Resolve(i);
     for (size_t i = 0; i < _slots.size(); ++i)
-        if (_slots[i].initialize) _slots[i].initialize(Resolve(i));
+        if (_slots[i].initialize) {
+            BuildingScope building(*this, i);
+            _slots[i].initialize(Resolve(i));
+        }
 }
 
 BuildContext Container::Context(Scene& scene) const {

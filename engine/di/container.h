@@ -77,7 +77,9 @@ public:
     /// `parent` answers what this container does not bind (nullptr: none); `scene` is where
     /// Instantiate puts objects that have no parent (a scene's container has its scene).
     explicit Container(std::string name, const Container* parent = nullptr, Scene* scene = nullptr);
-    /// Destroys the instances it created or was given to own, newest first.
+    /// Destroys the instances it created or was given to own, newest first (the given ones last),
+    /// except that an instance goes before every one it resolved while it was being created or
+    /// initialised, so that its destructor may still use them.
     ~Container() override;
     Container(const Container&) = delete;  // bindings point back at their container
     Container& operator=(const Container&) = delete;
@@ -143,6 +145,7 @@ private:
         std::function<void(void*)> initialize;
         bool eager = false;
         bool creating = false;
+        std::vector<size_t> uses;  // slots it resolved while being created or initialised
     };
     struct Key {
         size_t slot;
@@ -182,6 +185,8 @@ private:
     void AddKey(std::type_index type, const std::string& typeName, size_t slot,
                 std::function<void*(void*)> cast);
     void* Resolve(size_t slot) const;
+    /// Marks `slot` as the one being created or initialised while it lives.
+    class BuildingScope;
 
     std::string _name;
     const Container* _parent;
@@ -189,7 +194,8 @@ private:
     // Mutable: instances are created on first request through the const lookup.
     mutable std::vector<Slot> _slots;
     std::unordered_map<std::type_index, Key> _keys;
-    mutable std::vector<std::shared_ptr<void>> _created;  // in creation order, released newest first
+    mutable std::vector<size_t> _created;   // slots in creation order
+    mutable std::vector<size_t> _building;  // slots being created or initialised, innermost last
     bool _started = false;
 };
 

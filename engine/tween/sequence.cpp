@@ -62,6 +62,7 @@ void Place(TweenCore& seq, double start, TweenCore* child, SmallFunction<void()>
     seq.entries.insert(at, std::move(entry));
     if (child) {
         child->parent = &seq;
+        seq.nestsSequences = seq.nestsSequences || child->isSequence;
         seq.duration = std::max(seq.duration, start + child->TotalDuration());
     } else {
         seq.duration = std::max(seq.duration, start);

@@ -161,9 +161,44 @@ void TweenManager::ChildrenGoto(TweenCore& root, TweenCore& seq, double from, do
     double cursor = from;
     do {
         double next = NextTimelineEvent(seq, cursor, to);
+        if (next > cursor && seq.nestsSequences) EnterLoops(root, seq, cursor, next, fire, increment);
+        if (root.killed) return;
         Sweep(root, seq, cursor, next, fire, increment);
         cursor = next;
     } while (cursor != to && !root.killed);
+}
+
+void TweenManager::EnterLoops(TweenCore& root, TweenCore& seq, double from, double to, bool fire,
+                              double increment) {
+    // A nested sequence standing at the end of a loop that has another after it begins that one
+    // before the step goes on: what happens at the next loop's start happens at `from`, before
+    // anything of its neighbours later in the step.
+    for (SequenceEntry& entry : seq.entries) {
+        if (!entry.child || !entry.child->isSequence) continue;
+        TweenCore& child = *entry.child;
+        const double begin = entry.start, end = begin + child.TotalDuration();
+        if (from < begin || from >= end) continue;
+        EnterLoop(root, child, from - begin, std::min(to, end) - begin, fire, increment);
+        if (root.killed) return;
+    }
+}
+
+void TweenManager::EnterLoop(TweenCore& root, TweenCore& seq, double from, double to, bool fire,
+                             double increment) {
+    const double d = seq.duration;
+    if (!seq.started || d <= 0 || from < seq.delay) return;
+    if (seq.position >= d) {
+        if (seq.Finite() && seq.loop >= seq.loops - 1) return;  // its last loop: it has ended
+        CrossLoopForward(root, seq, increment);
+        if (root.killed) return;
+        PlayTo(root, seq, 0, fire, increment);
+        return;
+    }
+    // Inside a loop: the same for its own nested sequences, when the step moves its parts on.
+    const double loopStart = seq.delay + seq.loop * d;
+    const double target = Map(seq, seq.loop, std::clamp(to - loopStart, 0.0, d));
+    if (target > seq.playhead)
+        EnterLoops(root, seq, seq.playhead, target, fire, LoopIncrement(seq, increment, seq.loop));
 }
 
 void TweenManager::Sweep(TweenCore& root, TweenCore& seq, double from, double to, bool fire,
@@ -178,7 +213,10 @@ void TweenManager::Sweep(TweenCore& root, TweenCore& seq, double from, double to
         if (!entry.child) {
             const bool passed =
                 forward ? from < entry.start && entry.start <= to : to <= entry.start && entry.start < from;
-            if (fire && passed) Invoke(entry.callback);
+            if (fire && passed && seq.TargetAlive()) {
+                Invoke(entry.callback);
+                if (OwnerGone(root)) return;
+            }
             continue;
         }
         TweenCore& child = *entry.child;
@@ -193,13 +231,20 @@ void TweenManager::Sweep(TweenCore& root, TweenCore& seq, double from, double to
         child.elapsed = local;
         if (fire && child.started && child.onUpdate && child.TargetAlive()) {
             Invoke(child.onUpdate);
-            if (root.killed) return;
+            if (OwnerGone(root)) return;
         }
         if (forward && from < end && to >= end) {  // crossed its end
             if (fire && child.TargetAlive()) Invoke(child.onComplete);
             WakeAwaiters(child);
+            if (OwnerGone(root)) return;
         }
     }
+}
+
+bool TweenManager::OwnerGone(TweenCore& root) {
+    // A callback may have destroyed the owner: nothing more of the sequence runs, this step or later.
+    if (!root.killed && !root.TargetAlive()) Kill(root, EndReason::TargetGone);
+    return root.killed;
 }
 
 // ---- Where the next thing happens ------------------------------------------------------------
@@ -249,7 +294,8 @@ double TweenManager::NextEvent(const TweenCore& seq, double from, double to) con
             const double m = NextTimelineEvent(seq, ma, mb);
             if (m != mb) nearest.Consider(loopStart + Unmap(seq, loop, m, a, b));
         }
-        if (nearest.best != to) break;  // later loops come later
+        // Later loops come later: stop once something is found before the next one to look at.
+        if (nearest.forward ? nearest.best <= loopStart + d : nearest.best >= loopStart) break;
     }
     return nearest.best;
 }

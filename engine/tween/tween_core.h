@@ -85,6 +85,7 @@ struct TweenCore {
     // Sequence layout and playback.
     std::vector<SequenceEntry> entries;  // sorted by start time, insertion order within a time
     double lastInsert = 0;               // where Join puts the next part
+    bool nestsSequences = false;         // a part is itself a sequence
     double loop = 0;                     // the loop being played
     double position = 0;                 // linear time inside that loop
     double playhead = -1;                // children's time at the last step; -1 before the loop began

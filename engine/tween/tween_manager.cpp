@@ -88,6 +88,7 @@ void ResetCore(TweenCore& c) {
     c.set.Reset();
     c.entries.clear();  // keeps its capacity for the next sequence
     c.lastInsert = 0;
+    c.nestsSequences = false;
     c.loop = 0;
     c.position = 0;
     c.playhead = -1;

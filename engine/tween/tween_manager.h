@@ -100,8 +100,12 @@ private:
                       double increment);
     void Sweep(detail::TweenCore& root, detail::TweenCore& seq, double from, double to, bool fire,
                double increment);
-    void SweepChild(detail::TweenCore& root, detail::TweenCore& child, double local, bool crossedEnd,
-                    bool fire, double increment);
+    void EnterLoops(detail::TweenCore& root, detail::TweenCore& seq, double from, double to, bool fire,
+                    double increment);
+    void EnterLoop(detail::TweenCore& root, detail::TweenCore& seq, double from, double to, bool fire,
+                   double increment);
+    /// Kills `root` when its owner has gone; true once it is killed.
+    bool OwnerGone(detail::TweenCore& root);
     double NextTimelineEvent(const detail::TweenCore& seq, double from, double to) const;
     double NextEvent(const detail::TweenCore& seq, double from, double to) const;
     double Map(const detail::TweenCore& seq, double loop, double position) const;

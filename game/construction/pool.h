@@ -1,8 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <vector>
+
+#include "engine/core/log.h"
 
 namespace cascade {
 
@@ -28,7 +31,19 @@ public:
         _objectPool.pop_front();
         return object;
     }
-    void Return(T* toReturn) override { _objectPool.push_back(toReturn); }
+    /// An object that is already idle, or none, is refused with a warning: taking it again would
+    /// hand it out twice.
+    void Return(T* toReturn) override {
+        if (!toReturn) {
+            Log::Warning("Pool::Return: no object to take back; ignored");
+            return;
+        }
+        if (std::find(_objectPool.begin(), _objectPool.end(), toReturn) != _objectPool.end()) {
+            Log::Warning("Pool::Return: the object is already idle; ignored");
+            return;
+        }
+        _objectPool.push_back(toReturn);
+    }
     /// Makes `i` new idle objects.
     void Add(int i) {
         for (int k = 0; k < i; ++k) {

@@ -43,7 +43,8 @@ void GameInstaller::Awake() {
 }
 
 void GameInstaller::OnDestroy() {
-    // The flows bound to this component ended inside Destroy(); the services go now, newest first.
+    // The flows bound to this component ended inside Destroy(); the services go now, each before
+    // those it uses.
     _container.reset();
 }
 

@@ -92,13 +92,36 @@ std::string ScreenShotMaker::FileName(const ScreenShotSize& item, const std::str
            FloatText(item.Size.y) + "_" + SafeFilePart(timeTag) + ".png";
 }
 
+/// A run from its start to however it ends (done, or ended with the tool): game time is frozen
+/// and the counters are its own for that long.
+class ScreenShotMaker::RunScope {
+public:
+    explicit RunScope(ScreenShotMaker& maker) : _maker(maker) {
+        _maker._running = true;
+        Time::SetCaptureFrameRate(INT_MAX);
+    }
+    ~RunScope() {
+        Time::SetCaptureFrameRate(0);
+        _maker._running = false;
+    }
+    RunScope(const RunScope&) = delete;  // ends the run once
+    RunScope& operator=(const RunScope&) = delete;
+
+private:
+    ScreenShotMaker& _maker;
+};
+
 Task<> ScreenShotMaker::TakeScreenShots() {
+    if (_running) {
+        Log::Warning("A screenshot run is already going; another is not started");
+        co_return;
+    }
     m_i = 0;
     m_stangeInt = 0;
     // Without a folder the names would begin with "/", at the file system's root.
     if (_ScreenShotPath.empty()) CreateScreenShotFolder();
     const std::string timeTag = TimeTag(_clock ? _clock() : LocalNow());
-    Time::SetCaptureFrameRate(INT_MAX);
+    RunScope run(*this);
     while (true) {
         while (m_i < int32_t(ScreenShotSizes.size()) && !NeedPassItem(ScreenShotSizes[size_t(m_i)])) ++m_i;
         if (m_i >= int32_t(ScreenShotSizes.size())) break;
@@ -121,7 +144,6 @@ Task<> ScreenShotMaker::TakeScreenShots() {
             m_stangeInt = 0;
         }
     }
-    Time::SetCaptureFrameRate(0);
 }
 
 Task<> ScreenShotMaker::CurResTakeScreenShots() {

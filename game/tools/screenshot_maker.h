@@ -49,7 +49,8 @@ public:
     void SetCapture(Capture capture) { _capture = std::move(capture); }
     void SetClock(Clock clock) { _clock = std::move(clock); }
 
-    /// The frame-driven run over every entry.
+    /// The frame-driven run over every entry. One at a time: while a run is going, another is
+    /// refused with a warning, so the runs never share their counters.
     Task<> TakeScreenShots();
     /// The run at the current resolution, which ends at once.
     Task<> CurResTakeScreenShots();
@@ -80,9 +81,12 @@ protected:
     void Update() override;
 
 private:
+    class RunScope;
+
     std::string _ScreenShotPath;
     int32_t m_i = 0;
     int32_t m_stangeInt = 0;
+    bool _running = false;
     Capture _capture;
     Clock _clock;
 };

@@ -108,6 +108,61 @@ TEST(ContainerTest, InitialisablesRunOnceAfterEveryBindingInBindingOrder) {
     gCalls = nullptr;
 }
 
+std::vector<std::string>* gEnds = nullptr;
+struct Ledger {
+    ~Ledger() { gEnds->push_back("ledger"); }
+    std::vector<std::string> lines;
+};
+struct Clerk {
+    ~Clerk() { gEnds->push_back("clerk"); }
+};
+// Takes the ledger only once everything is bound, and writes to it as it goes.
+struct Auditor final : IInitializable {
+    explicit Auditor(const Services& s) : services(s) {}
+    ~Auditor() override {
+        ledger->lines.push_back("closed");
+        gEnds->push_back("auditor");
+    }
+    void Initialize() override { ledger = &services.Get<Ledger>(); }
+    const Services& services;
+    Ledger* ledger = nullptr;
+};
+
+TEST(ContainerTest, AServiceThatResolvesAnotherInInitializeGoesFirst) {
+    struct Case {
+        const char* name;
+        void (*bind)(Container&);
+        std::vector<std::string> ends;
+    };
+    const Case cases[] = {
+        {"both created, the ledger only when the auditor initialises",
+         [](Container& c) {
+             c.BindSingle<Clerk>().NonLazy();
+             c.BindSingle<Auditor>();
+             c.BindSingle<Ledger>();
+         },
+         {"auditor", "ledger", "clerk"}},
+        {"the auditor given to own",
+         [](Container& c) {
+             c.BindInstance(std::make_unique<Auditor>(c));
+             c.BindSingle<Ledger>();
+         },
+         {"auditor", "ledger"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> ends;
+        gEnds = &ends;
+        {
+            Container container("scene 'Game'");
+            c.bind(container);
+            container.Start();
+        }
+        EXPECT_EQ(ends, c.ends);
+        gEnds = nullptr;
+    }
+}
+
 struct Needs : Component {
     void Inject(const Services& s) override { Construct(s.Get<Store>()); }
     void Construct(Store& s) { store = &s; }

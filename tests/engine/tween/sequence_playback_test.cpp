@@ -130,12 +130,15 @@ Playthrough Play(unsigned seed, float step) {
 }
 
 TEST_F(SequencePlaybackTest, AnyFrameLengthPlaysTheSameCallbacksInTheSameOrder) {
-    for (unsigned seed = 1; seed <= 300; ++seed) {
+    // Seed 335 holds a nested loop that starts again exactly where a neighbour's callback comes
+    // next, and a delayed nested yoyo whose callback a backwards pass must not jump over.
+    for (unsigned seed = 1; seed <= 400; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         const Playthrough fine = Play(seed, 1.0f / 64);
         ASSERT_FALSE(fine.log.empty());
         EXPECT_EQ(fine.log.back(), "root kill");
-        for (float step : {1000.0f, 0.3f, 0.7f, 1.3f}) {
+        // 0.5 and 0.25 end frames on the grid, so a frame can stop right at a loop's end.
+        for (float step : {1000.0f, 0.3f, 0.7f, 1.3f, 0.5f, 0.25f}) {
             SCOPED_TRACE("frames of " + std::to_string(step) + " s");
             const Playthrough coarse = Play(seed, step);
             ASSERT_EQ(coarse.log, fine.log);

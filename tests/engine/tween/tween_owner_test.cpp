@@ -110,6 +110,34 @@ TEST_F(TweenOwnerTest, OwnerDestroyedByAnEarlierTweenOfTheSameUpdate) {
     EXPECT_FALSE(glow.IsActive());
 }
 
+TEST_F(TweenOwnerTest, ACallbackThatDestroysTheOwnerEndsTheRestOfTheStep) {
+    // One long frame passes every callback; the ones after the destroying one belong to the owner.
+    struct Case {
+        const char* name;
+        bool nested;  // the owner's callbacks sit in a part of an unbound sequence
+    };
+    for (const Case& c : {Case{"the sequence's owner", false}, Case{"a nested part's owner", true}}) {
+        SCOPED_TRACE(c.name);
+        Scene local;
+        Pulse& owner = local.CreateObject("owner").AddComponent<Pulse>();
+        Pulse* p = &owner;
+        Sequence owned = Sequence::Create(owner)
+                             .InsertCallback(0.25f, [p] { Destroy(p); })
+                             .InsertCallback(0.25f, [this, p] { Touch(p); })
+                             .InsertCallback(0.5f, [this, p] { Touch(p); })
+                             .AppendInterval(0.5f)
+                             .OnComplete([this, p] { Touch(p); })
+                             .OnKill([this, p] { Touch(p); });
+        Sequence outer = c.nested ? Sequence::CreateUnbound().Append(owned).AppendInterval(0.5f) : owned;
+        calls = 0;
+        TweenManager::Instance().Update(2, 2);
+        EXPECT_EQ(calls, 0);
+        EXPECT_FALSE(owned.IsActive());
+        EXPECT_FALSE(outer.IsActive()) << "an unbound outer sequence has played to its end";
+        local.DestroyPending();
+    }
+}
+
 TEST_F(TweenOwnerTest, RebindingHandsTheTweenToAnotherOwner) {
     GameObject& keeper = scene.CreateObject("keeper");
     Tween glow = GlowOf(*this, pulse).BindTo(keeper);

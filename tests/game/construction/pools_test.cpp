@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/core/log.h"
 #include "engine/platform/manual_frames.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/text_mesh.h"
@@ -29,6 +30,23 @@ TEST(PlainPool, HandsOutFirstInFirstOutAndMakesOneObjectWhenEmpty) {
     pool.Return(first);
     EXPECT_EQ(pool.Get(), second);
     EXPECT_EQ(pool.Get(), first);
+}
+
+TEST(PlainPool, AnObjectReturnedTwiceOrNoneIsRefusedWithAWarning) {
+    Pool<int> pool;
+    int* first = pool.Get();
+    int* second = pool.Get();
+    LogCapture log(LogLevel::Warning);
+    pool.Return(first);
+    pool.Return(first);
+    pool.Return(nullptr);
+    EXPECT_EQ(pool.IdleCount(), 1u);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "Pool::Return"), 2);
+    EXPECT_EQ(pool.Get(), first);
+    int* third = pool.Get();
+    ASSERT_NE(third, nullptr);
+    EXPECT_NE(third, first) << "handed out twice";
+    EXPECT_NE(third, second);
 }
 
 class Pools : public ::testing::Test {

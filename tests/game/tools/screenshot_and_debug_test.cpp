@@ -83,6 +83,38 @@ TEST_F(ScreenShotMakerTest, WithNoFramesToWaitTheEntriesFollowFrameByFrame) {
     EXPECT_EQ(captures[2].frame, pressed + 2);
 }
 
+TEST_F(ScreenShotMakerTest, AKeyDuringARunStartsNoSecondRun) {
+    maker->frames = 3;
+    maker->ScreenShotSizes = {Entry("A", {1, 1}), Entry("B", {2, 2})};
+    LogCapture log(LogLevel::Warning);
+    const int64_t pressed = Press();
+    loop.RunFrames(2);
+    Press();                         // in the middle of the first entry
+    maker->ScreenShotAnyKey = true;  // two more starts in one frame
+    Press();
+    maker->ScreenShotAnyKey = false;
+    EXPECT_EQ(log.Count(LogLevel::Warning, "already"), 3);
+    loop.RunFrames(10);
+    ASSERT_EQ(captures.size(), 2u);
+    EXPECT_EQ(captures[0].frame - pressed, 3);
+    EXPECT_EQ(captures[1].frame - captures[0].frame, 4);
+    EXPECT_NE(captures[1].path.find("/B_"), std::string::npos);
+    EXPECT_EQ(Time::CaptureFrameRate(), 0);
+    Press();
+    loop.RunFrames(10);
+    EXPECT_EQ(captures.size(), 4u) << "the next run after the first has ended";
+}
+
+TEST_F(ScreenShotMakerTest, ARunEndedByItsToolGivesGameTimeBack) {
+    maker->ScreenShotSizes = {Entry("A", {1, 1})};
+    Press();
+    EXPECT_EQ(Time::CaptureFrameRate(), INT_MAX);
+    Destroy(maker);
+    loop.RunFrames(2);
+    EXPECT_TRUE(captures.empty());
+    EXPECT_EQ(Time::CaptureFrameRate(), 0);
+}
+
 TEST_F(ScreenShotMakerTest, DisabledEntriesAndOtherPlatformsAreSkipped) {
     maker->frames = 0;
     auto off = Entry("Off", {1, 1});
