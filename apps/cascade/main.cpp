@@ -45,6 +45,7 @@ struct Options {
     std::string appId;
     std::string remoteConfig;
     std::string ads;
+    int adPacing = -1;
 };
 
 constexpr int kDefaultHeadlessFrames = 120;
@@ -195,6 +196,9 @@ int main(int argc, char** argv) {
         &o.remoteConfig);
     flags.AddChoice("--ads", {"always", "never", "random"},
                     "whether advertisements are available (default random)", &o.ads);
+    flags.AddInt("--ad-pacing", "SECONDS",
+                 "seconds of play between two interstitials (default: the SDK's settings, else 60)",
+                 &o.adPacing, 0, 86400);
     flags.AddSize("--size", "window size in points, or the frame size with --headless (default 540x1170)",
                   &o.size, 64, 8192);
     flags.AddSwitch("--fullscreen", "fill the screen", &o.fullscreen);
@@ -264,6 +268,7 @@ int main(int argc, char** argv) {
     options.development = false;
 #endif
     if (!o.ads.empty()) options.ads = ParseAdAvailability(o.ads);
+    if (o.adPacing >= 0) options.adPacing = float(o.adPacing);
     if (!o.headless) {
         options.makeHaptics = [] { return std::make_unique<SdlHaptics>(); };
         options.makeUrlOpener = [] { return std::make_unique<SdlUrlOpener>(); };
