@@ -61,7 +61,8 @@ void ApplyLevelsText(std::string_view text) {
         // No text at all overrides nothing: that is said in the log file only.
         const bool blank =
             std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c); });
-        FUZZ_CHECK(log.Lines().size() == (blank ? 0u : 1u), "a refused text is one warning, an empty one none");
+        FUZZ_CHECK(log.Lines().size() == (blank ? 0u : 1u),
+                   "a refused text is one warning, an empty one none");
         if (!blank) FUZZ_CHECK(fuzz::IsValidUtf8(log.Lines().front().second), log.Lines().front().second);
         return;
     }

@@ -3,8 +3,8 @@
 #include "engine/core/log.h"
 #include "engine/platform/web_request.h"
 #include "engine/scene/game_object.h"
-#include "engine/ui/rect_transform.h"
 #include "engine/tween/transform_tweens.h"
+#include "engine/ui/rect_transform.h"
 #include "game/flow/velto_helper.h"
 
 namespace cascade {

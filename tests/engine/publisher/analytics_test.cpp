@@ -156,18 +156,22 @@ TEST(AnalyticsReportTest, WhatTheSdkWritesIsWhatTheReportReads) {
 }
 
 TEST(AnalyticsReportTest, AdTimeIsSetAgainstPlayTimeRunByRun) {
-    std::istringstream in(
-        // A run of 40 s with a 5 s interstitial.
-        R"({"event":"level_started","t":0,"tag":"a","level":1})" "\n"
-        R"({"event":"ad_shown","t":10,"type":"interstitial","placement":"p"})" "\n"
-        R"({"event":"ad_closed","t":15,"type":"interstitial","placement":"p","seconds":5})" "\n"
-        R"({"event":"level_started","t":40,"tag":"b","level":2})" "\n"
-        // "t" goes back: a new run of 24 s, ending with a video still on screen for its last 4 s.
-        R"({"event":"level_started","t":1,"tag":"c","level":3})" "\n"
-        R"({"event":"ad_shown","t":21,"type":"rewarded","placement":"ad_rewarded_skip"})" "\n"
-        R"({"event":"rate_step","t":"late","rate":0})" "\n"
-        R"({"event":"ad_closed","t":22,"type":"interstitial","placement":"p","seconds":-3})" "\n"
-        R"({"event":"level_started","t":25,"tag":"c","level":3})" "\n");
+    std::string text;
+    for (const char* line : {
+             // A run of 40 s with a 5 s interstitial.
+             R"({"event":"level_started","t":0,"tag":"a","level":1})",
+             R"({"event":"ad_shown","t":10,"type":"interstitial","placement":"p"})",
+             R"({"event":"ad_closed","t":15,"type":"interstitial","placement":"p","seconds":5})",
+             R"({"event":"level_started","t":40,"tag":"b","level":2})",
+             // "t" goes back: a new run of 24 s, ending with a video on screen for its last 4 s.
+             R"({"event":"level_started","t":1,"tag":"c","level":3})",
+             R"({"event":"ad_shown","t":21,"type":"rewarded","placement":"ad_rewarded_skip"})",
+             R"({"event":"rate_step","t":"late","rate":0})",
+             R"({"event":"ad_closed","t":22,"type":"interstitial","placement":"p","seconds":-3})",
+             R"({"event":"level_started","t":25,"tag":"c","level":3})",
+         })
+        text += std::string(line) + "\n";
+    std::istringstream in(text);
     AnalyticsReport report = AnalyticsReport::Read(in, "runs.jsonl");
     EXPECT_NEAR(report.adSeconds, 5 + 4, 1e-9);
     EXPECT_NEAR(report.playSeconds, 40 + 24 - 9, 1e-9);
@@ -180,7 +184,7 @@ TEST(AnalyticsReportTest, AdTimeIsSetAgainstPlayTimeRunByRun) {
         << report.ToTable();
     EXPECT_EQ(report.ToJson()["adSeconds"], 9.0);
 
-    std::istringstream timeless(R"({"event":"level_started","tag":"a","level":1})" "\n");
+    std::istringstream timeless(R"({"event":"level_started","tag":"a","level":1})");
     EXPECT_FALSE(AnalyticsReport::Read(timeless, "old.jsonl").AdShare()) << "no time, no share";
 }
 
