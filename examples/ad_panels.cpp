@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
 
     VeltoSdk::Options options;  // no data folder: nothing is written
     options.ads = AdAvailability::Always;
+    options.pauseAfterRewarded = 0;  // the pictures show one panel right after the other
     VeltoSdk sdk(options);
     sdk.init({});
     auto shot = [&](const std::string& path) {
@@ -80,6 +81,10 @@ int main(int argc, char** argv) {
     int interstitialCalls = 0;
     sdk.showInterstitial("ad_interstitial_afterWin", [&] { ++interstitialCalls; });
     AdPanel* panel = sdk.ShowingAd();
+    if (!panel) {
+        std::fprintf(stderr, "ad_panels: the interstitial was not shown\n");
+        return 1;
+    }
     loop.RunFor(options.interstitialSeconds + 0.3);
     if (!shot(Beside(screenshot, "-interstitial"))) return 1;
     Vec2 close = panel->CloseButton().GetGameObject().GetComponent<RectTransform>()->WorldRect().Center();

@@ -2,6 +2,10 @@
 // real levels configuration. A text that is refused leaves every configured value in force.
 
 #include "game/levels/remote_config.h"
+
+#include <algorithm>
+#include <cctype>
+
 #include "engine/core/log.h"
 #include "fuzz/fuzz_target.h"
 #include "game/levels/config_files.h"
@@ -55,8 +59,12 @@ void ApplyLevelsText(std::string_view text, Features feature) {
     bool applied = ApplyRemoteLevelsConfig(text, config, all, feature);
     if (!applied) {
         FUZZ_CHECK(State(config) == before, "a refused text changed the configuration");
-        FUZZ_CHECK(log.Lines().size() == 1, "a refused text is one warning");
-        FUZZ_CHECK(fuzz::IsValidUtf8(log.Lines().front().second), log.Lines().front().second);
+        // No text at all overrides nothing: that is said in the log file only.
+        const bool blank =
+            std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c); });
+        FUZZ_CHECK(log.Lines().size() == (blank ? 0u : 1u),
+                   "a refused text is one warning, an empty one none");
+        if (!blank) FUZZ_CHECK(fuzz::IsValidUtf8(log.Lines().front().second), log.Lines().front().second);
         return;
     }
     std::vector<DataProblem> problems;

@@ -2,6 +2,8 @@
 // fixed 1/60 s step through the same input path a finger takes.
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +47,7 @@ struct Options {
     std::string appId;
     std::string remoteConfig;
     std::string ads;
+    int adPacing = -1;
 };
 
 constexpr int kDefaultHeadlessFrames = 120;
@@ -70,6 +73,23 @@ bool WriteScreenshot(const PixelImage& image, const std::string& path, std::stri
     }
     Log::Info("Screenshot written to ", path, " (", image.Width(), "x", image.Height(), ")");
     return true;
+}
+
+/// What the game says goes to cascade.log in its data folder (the run before kept as
+/// cascade.log.1); the terminal gets warnings and errors only, unless CASCADE_LOG asks for more.
+/// The browser keeps its console.
+void OpenLogFile() {
+#ifndef __EMSCRIPTEN__
+    const std::filesystem::path path = DataFolder() / "cascade.log";
+    std::error_code ignored;
+    if (std::filesystem::exists(path, ignored))
+        std::filesystem::rename(path, std::filesystem::path(path.string() + ".1"), ignored);
+    if (!Log::OpenFile(path.string())) {
+        Log::Warning("No log file: ", path.string(), " cannot be written; the log goes to the terminal");
+        return;
+    }
+    if (!std::getenv("CASCADE_LOG")) Log::SetStderrLevel(LogLevel::Warning);
+#endif
 }
 
 volatile std::sig_atomic_t gInterrupted = 0;
@@ -195,6 +215,9 @@ int main(int argc, char** argv) {
         &o.remoteConfig);
     flags.AddChoice("--ads", {"always", "never", "random"},
                     "whether advertisements are available (default random)", &o.ads);
+    flags.AddInt("--ad-pacing", "SECONDS",
+                 "seconds of play between two interstitials (default: the SDK's settings, else 60)",
+                 &o.adPacing, 0, 86400);
     flags.AddSize("--size", "window size in points, or the frame size with --headless (default 540x1170)",
                   &o.size, 64, 8192);
     flags.AddSwitch("--fullscreen", "fill the screen", &o.fullscreen);
@@ -251,7 +274,10 @@ int main(int argc, char** argv) {
     std::string error;
     // A folder that cannot be made is played without: the store says once that progress stays in
     // memory, the publisher that nothing is cached or recorded.
-    if (!EnsureDataFolder(&error)) Log::Warning("No data folder: ", error);
+    if (!EnsureDataFolder(&error))
+        Log::Warning("No data folder: ", error);
+    else
+        OpenLogFile();
     if (!o.appId.empty()) Application::SetIdentifier(o.appId);
     if (o.headless) Application::SetPlatform(RuntimePlatform::Headless);  // else the build's own
     std::signal(SIGINT, OnInterrupt);
@@ -264,6 +290,7 @@ int main(int argc, char** argv) {
     options.development = false;
 #endif
     if (!o.ads.empty()) options.ads = ParseAdAvailability(o.ads);
+    if (o.adPacing >= 0) options.adPacing = float(o.adPacing);
     if (!o.headless) {
         options.makeHaptics = [] { return std::make_unique<SdlHaptics>(); };
         options.makeUrlOpener = [] { return std::make_unique<SdlUrlOpener>(); };

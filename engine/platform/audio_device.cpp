@@ -5,7 +5,13 @@
 #include <SDL_mixer.h>
 #endif
 
+#ifndef __EMSCRIPTEN__
+#include <dlfcn.h>
+#endif
+
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <vector>
 
 #include "engine/audio/audio_mixer.h"
@@ -91,16 +97,51 @@ void AudioDevice::Close() {
     _open = false;
 }
 #else
+namespace {
+
+// libasound writes every step of a failed device search to stderr through its error handler:
+// eight lines on a machine without a sound card. They belong in the log.
+extern "C" void AlsaMessageToLog(const char* file, int line, const char* function, int error,
+                                 const char* format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    Log::Debug("ALSA: ", file ? file : "?", ":", line, " (", function ? function : "?", ") ", text,
+               error != 0 ? " [" + std::to_string(error) + "]" : std::string());
+}
+
+// SDL loads libasound at run time, so its handler is set through the loader as well; the library
+// then stays loaded, so the handler outlives every use of it. Without the library there is
+// nothing to quiet.
+void RouteAlsaMessagesToLog() {
+    static const bool routed = [] {
+        void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (!alsa) return false;
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetHandler = int (*)(Handler);
+        auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+        return set && set(&AlsaMessageToLog) == 0;
+    }();
+    (void)routed;
+}
+
+}  // namespace
+
 bool AudioDevice::Open(int frequency, int channels, int bufferFrames) {
     if (_open) return true;
+    RouteAlsaMessagesToLog();
+    // No sound is a normal state of many machines (servers, containers, headless runs): the
+    // reason goes to the log, not to the player.
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         _error = SDL_GetError();
-        Log::Warning("No sound: ", _error);
+        Log::Info("No sound: ", _error);
         return false;
     }
     if (Mix_OpenAudio(frequency, AUDIO_S16SYS, std::clamp(channels, 1, 2), bufferFrames) != 0) {
         _error = Mix_GetError();
-        Log::Warning("No sound device (", _error, "); the game stays silent");
+        Log::Info("No sound device (", _error, "); the game stays silent");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }

@@ -39,6 +39,12 @@ std::string Percent(std::optional<double> rate) {
 
 }  // namespace
 
+std::optional<double> AnalyticsReport::AdShare() const {
+    double all = adSeconds + playSeconds;
+    if (all <= 0) return std::nullopt;
+    return adSeconds / all;
+}
+
 std::optional<double> AnalyticsReport::CompletionRate(const TagCounts& counts) {
     if (counts.started <= 0) return std::nullopt;
     return double(counts.completed) / counts.started;
@@ -49,6 +55,14 @@ AnalyticsReport AnalyticsReport::Read(std::istream& in, const std::string& file)
     report.file = file;
     std::string line;
     int number = 0;
+    // The run being read: its first and last "t", and the advertisement on screen since.
+    std::optional<double> runFirst, runLast, adSince;
+    double runs = 0;
+    auto endRun = [&] {
+        if (runFirst) runs += *runLast - *runFirst;
+        if (adSince) report.adSeconds += *runLast - *adSince;
+        runFirst = runLast = adSince = std::nullopt;
+    };
     auto problem = [&](const std::string& what) {
         report.problems.push_back(file + ":" + std::to_string(number) + ": " + what);
     };
@@ -80,16 +94,36 @@ AnalyticsReport AnalyticsReport::Read(std::istream& in, const std::string& file)
             problem("no \"event\" name");
             continue;
         }
-        if (std::string wrong = report.Take(event, name->get<std::string>()); !wrong.empty()) {
+        const std::string kind = name->get<std::string>();
+        if (std::string wrong = report.Take(event, kind); !wrong.empty()) {
             problem(wrong);
             continue;
         }
         ++report.events;
+        const Json* t = Member(event, "t");
+        std::optional<double> now = t ? std::optional<double>(t->get<double>()) : std::nullopt;
+        if (now && runLast && *now < *runLast) endRun();
+        if (now) {
+            if (!runFirst) runFirst = now;
+            runLast = now;
+        }
+        if (kind == VeltoSdk::kAdShown && now) adSince = now;
+        if (kind == VeltoSdk::kAdClosed) {
+            if (const Json* seconds = Member(event, "seconds"))
+                report.adSeconds += seconds->get<double>();
+            else if (now && adSince)
+                report.adSeconds += *now - *adSince;
+            adSince.reset();
+        }
     }
+    if (runLast) endRun();
+    report.playSeconds = std::max(0.0, runs - report.adSeconds);
     return report;
 }
 
 std::string AnalyticsReport::Take(const Json& event, const std::string& kind) {
+    if (const Json* t = Member(event, "t"); t && !t->is_number())
+        return kind + ": \"t\" should be the seconds of the run, a number";
     if (kind == VeltoSdk::kLevelStarted || kind == VeltoSdk::kLevelCompleted) {
         if (std::string wrong = CheckLevelEvent(event); !wrong.empty()) return kind + ": " + wrong;
         TagCounts& counts = tags[StringMember(event, "tag")];
@@ -110,6 +144,9 @@ std::string AnalyticsReport::Take(const Json& event, const std::string& kind) {
         if (type == "rewarded") ++rewardedShown;
         ++shownByPlacement[StringMember(event, "placement")];
     } else if (kind == VeltoSdk::kAdClosed) {
+        if (const Json* seconds = Member(event, "seconds");
+            seconds && (!seconds->is_number() || seconds->get<double>() < 0))
+            return kind + ": \"seconds\" should be a number of 0 or more";
         if (StringMember(event, "type") != "rewarded") return {};
         const Json* rewarded = Member(event, "rewarded");
         if (!rewarded || !rewarded->is_boolean()) return kind + ": \"rewarded\" should be true or false";
@@ -167,6 +204,10 @@ Json AnalyticsReport::ToJson() const {
     ads["byPlacement"] = std::move(placements);
     json["adsShown"] = std::move(ads);
     json["rateSteps"] = rateSteps;
+    json["adSeconds"] = adSeconds;
+    json["playSeconds"] = playSeconds;
+    std::optional<double> share = AdShare();
+    json["adShare"] = share ? Json(*share) : Json(nullptr);
     json["problems"] = problems;
     return json;
 }
@@ -196,6 +237,9 @@ std::string AnalyticsReport::ToTable() const {
     for (const auto& [placement, count] : shownByPlacement)
         line("  %-37s %d\n", placement.empty() ? "(no placement)" : placement.c_str(), count);
     line("Rate steps                              %d\n", rateSteps);
+    line("Ad seconds                              %.1f\n", adSeconds);
+    line("Play seconds                            %.1f\n", playSeconds);
+    line("Ad share of the time                    %s\n", Percent(AdShare()).c_str());
     if (!problems.empty()) {
         line("\n%d line(s) left out:\n", int(problems.size()));
         for (const std::string& p : problems) out += "  " + p + "\n";

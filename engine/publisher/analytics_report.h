@@ -34,7 +34,16 @@ struct AnalyticsReport {
     int rewardedShown = 0;
     std::map<std::string, int> shownByPlacement;
     int rateSteps = 0;
+    /// Seconds advertisements were on screen, from each close's "seconds" (one still open when its
+    /// run ended counts up to that run's last event).
+    double adSeconds = 0;
+    /// The rest of each run's time, from its first event's "t" to its last: a run begins where "t"
+    /// goes back. Events without "t" count no time.
+    double playSeconds = 0;
     std::vector<std::string> problems;  ///< "file:line: what is wrong"
+
+    /// Advertisement time over all time; nothing when no time was counted.
+    std::optional<double> AdShare() const;
 
     /// Reads every line of `in`; `file` names it in the problems.
     static AnalyticsReport Read(std::istream& in, const std::string& file);

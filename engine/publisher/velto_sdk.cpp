@@ -1,9 +1,12 @@
 #include "engine/publisher/velto_sdk.h"
 
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "engine/scene/scene.h"
 
 namespace cascade {
@@ -17,11 +20,9 @@ const char* KindName(AdPanel::Kind kind) {
     return kind == AdPanel::Kind::Rewarded ? "rewarded" : "interstitial";
 }
 
-Json AdFields(AdPanel::Kind kind, std::string_view place) {
-    Json fields = Json::object();
-    fields["type"] = KindName(kind);
-    fields["placement"] = std::string(place);
-    return fields;
+// Milliseconds are plenty for a report and keep the lines short.
+double Rounded(double seconds) {
+    return std::round(seconds * 1000) / 1000;
 }
 
 }  // namespace
@@ -95,6 +96,7 @@ Task<> VeltoSdk::Start() {
 void VeltoSdk::ReadSettings() {
     _address = _options.remoteConfig;
     _ads = _options.ads.value_or(AdAvailability::Random);
+    _pacing = std::max(0.0f, _options.interstitialPacing.value_or(kDefaultInterstitialPacing));
     if (_options.dataFolder.empty()) return;
     std::filesystem::path path = _options.dataFolder / kSettingsFile;
     std::error_code code;
@@ -128,6 +130,12 @@ void VeltoSdk::ReadSettings() {
         else if (!_options.ads)
             _ads = *ads;
     }
+    if (auto it = json.find("interstitialPacing"); it != json.end()) {
+        if (!it->is_number() || it->get<double>() < 0 || it->get<double>() > 1e9)
+            ignore("/interstitialPacing: expected the seconds between interstitials, a number of 0 or more");
+        else if (!_options.interstitialPacing)
+            _pacing = it->get<float>();
+    }
 }
 
 float VeltoSdk::initializedProgress() const {
@@ -148,10 +156,47 @@ Scene* VeltoSdk::Stage(std::string& reason) const {
     return scene;
 }
 
+double VeltoSdk::Now() const {
+    return _options.adClock ? _options.adClock() : Time::UnscaledElapsed();
+}
+
+Json VeltoSdk::EventFields() const {
+    Json fields = Json::object();
+    fields["t"] = Rounded(Now());
+    return fields;
+}
+
+Json VeltoSdk::AdFields(AdPanel::Kind kind, std::string_view place) const {
+    Json fields = EventFields();
+    fields["type"] = KindName(kind);
+    fields["placement"] = std::string(place);
+    return fields;
+}
+
+bool VeltoSdk::PacingAllows(AdPanel::Kind kind, std::string& reason) {
+    if (kind != AdPanel::Kind::Interstitial) return true;  // the player asked for a rewarded one
+    const double now = Now();
+    auto tooSoon = [&](std::optional<double>& closedAt, double apart, const char* what) {
+        if (!closedAt) return false;
+        if (now < *closedAt) {  // the clock began again (a new run of the frame loop)
+            closedAt.reset();
+            return false;
+        }
+        if (now - *closedAt >= apart) return false;
+        char text[160];
+        std::snprintf(text, sizeof text, "paced: %s closed %.1f s ago, %.0f s are kept free", what,
+                      now - *closedAt, apart);
+        reason = text;
+        return true;
+    };
+    return !tooSoon(_interstitialClosedAt, _pacing, "the last interstitial") &&
+           !tooSoon(_rewardedClosedAt, _options.pauseAfterRewarded, "a rewarded video");
+}
+
 bool VeltoSdk::Available(AdPanel::Kind kind, std::string_view place) {
     std::string reason;
     bool available = false;
-    if (!place.empty() && Stage(reason)) {
+    if (!place.empty() && Stage(reason) && PacingAllows(kind, reason)) {
         switch (_ads) {
             case AdAvailability::Always:
                 available = true;
@@ -165,6 +210,7 @@ bool VeltoSdk::Available(AdPanel::Kind kind, std::string_view place) {
     }
     Json fields = AdFields(kind, place);
     fields["available"] = available;
+    if (!reason.empty()) fields["reason"] = reason;
     _analytics.Append(kAdRequested, fields);
     return available;
 }
@@ -191,10 +237,13 @@ void VeltoSdk::showRewarded(std::string_view place, std::function<void(bool)> on
     }
     _analytics.Append(kAdShown, AdFields(AdPanel::Kind::Rewarded, place));
     std::weak_ptr<bool> alive = _alive;
-    auto closed = [this, alive, placement = std::string(place),
+    auto closed = [this, alive, placement = std::string(place), shownAt = Now(),
                    onClose = std::move(onCloseCallback)](bool earned) {
         if (auto sdk = alive.lock(); sdk && *sdk) {
+            _panel = nullptr;  // off the screen now, though its object goes at the frame's end
+            _rewardedClosedAt = Now();
             Json fields = AdFields(AdPanel::Kind::Rewarded, placement);
+            fields["seconds"] = Rounded(std::max(0.0, *_rewardedClosedAt - shownAt));
             fields["rewarded"] = earned;
             _analytics.Append(kAdClosed, fields);
         }
@@ -207,6 +256,7 @@ void VeltoSdk::showInterstitial(std::string_view place, std::function<void()> on
     std::string reason;
     Scene* scene = place.empty() ? nullptr : Stage(reason);
     if (place.empty()) reason = "no placement was named";
+    if (scene && !PacingAllows(AdPanel::Kind::Interstitial, reason)) scene = nullptr;
     if (!scene) {
         Log::Warning("Interstitial advertisement not shown: ", reason);
         Json fields = AdFields(AdPanel::Kind::Interstitial, place);
@@ -217,9 +267,15 @@ void VeltoSdk::showInterstitial(std::string_view place, std::function<void()> on
     }
     _analytics.Append(kAdShown, AdFields(AdPanel::Kind::Interstitial, place));
     std::weak_ptr<bool> alive = _alive;
-    auto closed = [this, alive, placement = std::string(place), onClose = std::move(onCloseCallback)](bool) {
-        if (auto sdk = alive.lock(); sdk && *sdk)
-            _analytics.Append(kAdClosed, AdFields(AdPanel::Kind::Interstitial, placement));
+    auto closed = [this, alive, placement = std::string(place), shownAt = Now(),
+                   onClose = std::move(onCloseCallback)](bool) {
+        if (auto sdk = alive.lock(); sdk && *sdk) {
+            _panel = nullptr;
+            _interstitialClosedAt = Now();
+            Json fields = AdFields(AdPanel::Kind::Interstitial, placement);
+            fields["seconds"] = Rounded(std::max(0.0, *_interstitialClosedAt - shownAt));
+            _analytics.Append(kAdClosed, fields);
+        }
         if (onClose) onClose();
     };
     _panel =
@@ -228,7 +284,7 @@ void VeltoSdk::showInterstitial(std::string_view place, std::function<void()> on
 
 void VeltoSdk::Track(std::string_view event, std::string_view tag, int level, int score,
                      std::string_view extra) {
-    Json fields = Json::object();
+    Json fields = EventFields();
     fields["tag"] = std::string(tag);
     fields["level"] = level;
     fields["score"] = score;
@@ -246,7 +302,7 @@ void VeltoSdk::trackLevelCompleted(std::string_view tag, int level, int score, s
 
 void VeltoSdk::showCustomRateAppPopup(int rate) {
     Log::Info("Rate step: the rate dialog closed (rate ", rate, ")");
-    Json fields = Json::object();
+    Json fields = EventFields();
     fields["rate"] = rate;
     _analytics.Append(kRateStep, fields);
     // The step comes whether the player rated or closed the dialog: a thanks that fits both.

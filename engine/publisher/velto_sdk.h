@@ -27,12 +27,15 @@ std::optional<AdAvailability> ParseAdAvailability(std::string_view text);
 const char* AdAvailabilityName(AdAvailability ads);
 
 /// Our own publisher SDK. Its files live in the data folder: its settings (velto.json, written by
-/// whoever installs the game: {"remoteConfig":"FILE|URL","ads":"always|never|random"}), the last
-/// good remote configuration (remote-config.json) and the analytics (analytics.jsonl).
+/// whoever installs the game: {"remoteConfig":"FILE|URL","ads":"always|never|random",
+/// "interstitialPacing":60}), the last good remote configuration (remote-config.json) and the
+/// analytics (analytics.jsonl).
 ///
 /// Start-up (init) reads the settings, then gets the remote configuration (LoadRemoteConfig);
 /// initializedProgress rises from 0 to 1 meanwhile. Advertisements are AdPanels in the active
-/// scene; one at a time.
+/// scene; one at a time. The SDK paces interstitials as an ad network does, whatever the game
+/// asks: one per pacing interval of play (from the close of the last one), none within
+/// pauseAfterRewarded seconds of a rewarded video's close, none without a placement.
 class VeltoSdk final : public IVelto {
 public:
     struct Options {
@@ -49,7 +52,16 @@ public:
         float interstitialSeconds = 5;
         float rewardedSeconds = 8;
         AnalyticsLog::Clock clock;  ///< the analytics' time stamps; the system's when empty
+        /// Seconds between the close of one interstitial and the next; when set it wins over the
+        /// settings' value (kDefaultInterstitialPacing without either).
+        std::optional<float> interstitialPacing;
+        float pauseAfterRewarded = 30;  ///< seconds after a rewarded video with no interstitial
+        /// Seconds of the run: paces the advertisements and is each event's "t" in the analytics.
+        /// The engine's unscaled time when empty, so a headless run's fixed steps count as play.
+        std::function<double()> adClock;
     };
+
+    static constexpr float kDefaultInterstitialPacing = 60;
 
     static constexpr const char* kSettingsFile = "velto.json";
     static constexpr const char* kCacheFile = "remote-config.json";
@@ -60,7 +72,7 @@ public:
     static constexpr const char* kLevelCompleted = "level_completed";
     static constexpr const char* kAdRequested = "ad_requested";  ///< type, placement, available
     static constexpr const char* kAdShown = "ad_shown";          ///< type, placement
-    static constexpr const char* kAdClosed = "ad_closed";        ///< type, placement (rewarded: rewarded)
+    static constexpr const char* kAdClosed = "ad_closed";  ///< type, placement, seconds (rewarded: rewarded)
     static constexpr const char* kAdFailed = "ad_failed";        ///< type, placement, reason
     static constexpr const char* kRateStep = "rate_step";        ///< rate
 
@@ -86,6 +98,8 @@ public:
     /// The address the start-up uses (the option's, else the settings').
     const std::string& RemoteConfigAddress() const { return _address; }
     AdAvailability Ads() const { return _ads; }
+    /// Seconds between interstitials in force (the option's, else the settings', else 60).
+    float InterstitialPacing() const { return _pacing; }
     /// The advertisement on screen, or nullptr.
     AdPanel* ShowingAd() const { return _panel.Get(); }
 
@@ -93,6 +107,12 @@ private:
     Task<> Start();
     void ReadSettings();
     bool Available(AdPanel::Kind kind, std::string_view place);
+    /// Whether the pacing lets an advertisement of `kind` come now; false with the reason.
+    bool PacingAllows(AdPanel::Kind kind, std::string& reason);
+    double Now() const;
+    /// The members every event of the SDK begins with ("t").
+    Json EventFields() const;
+    Json AdFields(AdPanel::Kind kind, std::string_view place) const;
     /// The scene to show in, or nullptr with the reason.
     Scene* Stage(std::string& reason) const;
     void Track(std::string_view event, std::string_view tag, int level, int score, std::string_view extra);
@@ -101,6 +121,9 @@ private:
     VeltoConfig _config;
     std::string _address;
     AdAvailability _ads = AdAvailability::Random;
+    float _pacing = kDefaultInterstitialPacing;
+    std::optional<double> _interstitialClosedAt;  // on the ad clock
+    std::optional<double> _rewardedClosedAt;
     AnalyticsLog _analytics;
     std::mt19937 _random;
     RemoteConfigResult _remote;

@@ -72,6 +72,7 @@ GameApp::GameApp(Options options) : _options(std::move(options)) {
     sdk.remoteConfig = _options.remoteConfig;
     sdk.ads = _options.ads;
     sdk.seed = _options.adSeed;
+    sdk.interstitialPacing = _options.adPacing;
     auto made = std::make_unique<VeltoSdk>(std::move(sdk));
     _sdk = made.get();
     _previousSdk = Velto::Replace(std::move(made));

@@ -35,6 +35,8 @@ public:
         std::string remoteConfig;  ///< a file or http(s) address, or empty
         std::optional<AdAvailability> ads;
         uint32_t adSeed = 0;  ///< of the random availability; 0 takes one from the clock
+        /// Seconds between interstitials; none: the SDK's settings (60 without them).
+        std::optional<float> adPacing;
         /// Makes the haptics controller of a game scene; none: haptics that only record.
         std::function<std::unique_ptr<IHaptics>()> makeHaptics;
         /// Opens store pages and web addresses; none: addresses are only remembered.

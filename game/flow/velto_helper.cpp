@@ -58,11 +58,13 @@ bool VeltoHelper::IsInterstitialAvailable(const std::optional<std::string>& plac
     return Velto::isInterstitialAvailable(placement.value_or(""));
 }
 
-void VeltoHelper::ShowRewarded(std::function<void(bool)> onClose) {
-    if (Velto::isRewardedAvailable(RewardedSkipPlacement))
+bool VeltoHelper::ShowRewarded(std::function<void(bool)> onClose) {
+    if (Velto::isRewardedAvailable(RewardedSkipPlacement)) {
         Velto::showRewarded(RewardedSkipPlacement, CountedWhileShown(std::move(onClose)));
-    else if (onClose)
-        onClose(false);
+        return true;
+    }
+    if (onClose) onClose(false);
+    return false;
 }
 
 void VeltoHelper::ShowRatePopUp() {

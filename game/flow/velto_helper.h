@@ -36,8 +36,8 @@ public:
     /// False below five levels played; otherwise what the SDK answers for the placement.
     bool IsInterstitialAvailable(const std::optional<std::string>& placement) const;
     /// A rewarded video for the skip when one is available, `onClose(earned)` when it closes;
-    /// otherwise `onClose(false)` at once.
-    static void ShowRewarded(std::function<void(bool)> onClose);
+    /// otherwise `onClose(false)` at once. True when a video was asked for.
+    static bool ShowRewarded(std::function<void(bool)> onClose);
     /// Advertisements asked for through the glue and not closed yet.
     static int AdsOnScreen() { return s_adsOnScreen; }
 

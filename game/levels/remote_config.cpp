@@ -79,7 +79,8 @@ std::optional<LevelsConfigJson> ReadRemoteLevelsText(std::string_view text, cons
 bool ApplyRemoteLevelsConfig(std::string_view text, LevelsConfig& config, const AllLevelsConfig& allLevels,
                              Features feature) {
     if (std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c); })) {
-        Log::Warning("The remote levels configuration is empty; the configured levels and timings stay");
+        // No levels text is the publisher's way of overriding nothing.
+        Log::Debug("The remote levels configuration is empty; the configured levels and timings stay");
         return false;
     }
     std::vector<DataProblem> problems;

@@ -4,6 +4,7 @@
 #include "engine/platform/web_request.h"
 #include "engine/scene/game_object.h"
 #include "engine/tween/transform_tweens.h"
+#include "engine/ui/rect_transform.h"
 #include "game/flow/velto_helper.h"
 
 namespace cascade {
@@ -29,20 +30,38 @@ Task<> RewardButton::Init() {
         Log::Debug("Reward button: no connection (", request.Error(), ")");
         co_return;
     }
-    _spinner.Kill();
+    StopSpinner();
     _online = true;
-    if (Image* image = icon.Get()) {
-        image->GetTransform().SetLocalRotation(Quat::Identity());
-        image->SetSprite(adIcon);
-    }
+    if (Image* image = icon.Get()) image->SetSprite(adIcon);
+}
+
+void RewardButton::StopSpinner() {
+    _spinner.Kill();
+    if (Image* image = icon.Get()) image->GetTransform().SetLocalRotation(Quat::Identity());
 }
 
 void RewardButton::OnButtonClicked() {
     Ref<RewardButton> self(this);
-    VeltoHelper::ShowRewarded([self](bool watched) {
+    bool asked = VeltoHelper::ShowRewarded([self](bool watched) {
         // The video may close after the button went with its level.
         if (RewardButton* button = self.Get()) button->RewardWatched.Raise(watched);
     });
+    // A listener of RewardWatched may have hidden the button meanwhile.
+    if (!asked && self && !self->Destroyed()) ShowNoVideo();
+}
+
+void RewardButton::ShowNoVideo() {
+    StopSpinner();  // nothing is being waited for any more
+    if (Toast* toast = _toast.Get()) {
+        toast->Restart();
+        return;
+    }
+    Button* b = button.Get();
+    Transform* parent = b ? b->GetTransform().Parent() : nullptr;
+    if (!parent) return;
+    // Above the button, in the same safe area.
+    Vec2 above = b->GetGameObject().GetComponent<RectTransform>()->AnchoredPosition() + Vec2{0, 230};
+    _toast = Ref<Toast>(Toast::Show(*parent, NoVideoText, above));
 }
 
 void RewardButton::Hide() {

@@ -11,6 +11,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/sprite.h"
+#include "game/ui/toast.h"
 #include "game/ui/ui_panels.h"
 
 namespace cascade {
@@ -19,10 +20,12 @@ namespace cascade {
 /// is online with a plain request to a well-known address: the icon spins until the answer
 /// comes, and for good without a connection; once the request has reached the network the icon
 /// stands still and shows the advertisement symbol. The button takes clicks in both states.
+/// A click that finds no video says so in a short toast, and the icon stops: the answer is in.
 class RewardButton final : public Component, public IRewardButton {
 public:
     /// A small, always-up page that answers a plain GET.
     static constexpr const char* DefaultProbeAddress = "https://www.google.com/generate_204";
+    static constexpr const char* NoVideoText = "No video right now";
 
     // Set by the template's builder.
     Ref<Button> button;
@@ -40,6 +43,8 @@ public:
     /// The probe has ended, one way or the other.
     bool ProbeDone() const { return _probeDone; }
     const Tween& Spinner() const { return _spinner; }
+    /// The "no video" note while it shows, else nullptr.
+    Toast* NoVideoToast() const { return _toast.Get(); }
 
 protected:
     void Start() override;
@@ -47,9 +52,12 @@ protected:
 private:
     Task<> Init();
     void OnButtonClicked();
+    void StopSpinner();
+    void ShowNoVideo();
 
     Connection _clicked;
     Tween _spinner;
+    Ref<Toast> _toast;
     bool _online = false;
     bool _probeDone = false;
 };

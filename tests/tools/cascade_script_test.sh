@@ -28,7 +28,8 @@ printf 'until-level Tutorial_001\nswipe R\nwait 1\nscreenshot %s\nquit\n' "$tmp/
 out=$("$game" --headless --data-dir "$tmp/data" --remote-config "$assets/config/remote_config.json" \
   --ads never --script "$tmp/play.txt" 2>&1); rc=$?
 check "a scripted run ends well" test "$rc" -eq 0
-check "it starts the first level" contains "$out" "Started level Tutorial_001"
+check "it starts the first level" contains "$(cat "$tmp/data/cascade.log")" "Started level Tutorial_001"
+check "a run with nothing wrong prints at most one line" test "$(grep -c . <<<"$out")" -le 1
 check "it writes the screenshot" test -s "$tmp/shot.png"
 
 printf 'until-level Level_404\n' >"$tmp/never.txt"

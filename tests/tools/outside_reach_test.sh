@@ -78,7 +78,7 @@ check "no network socket is opened for a configuration read from a file" test -z
 python3 - "$data/analytics.jsonl" <<'EOF'
 import json, sys
 allowed = {"time", "event", "tag", "level", "score", "extra", "type", "placement", "available",
-           "rewarded", "reason", "rate"}
+           "rewarded", "reason", "rate", "t", "seconds"}
 events = {"level_started", "level_completed", "ad_requested", "ad_shown", "ad_closed", "ad_failed", "rate_step"}
 bad = 0
 try:

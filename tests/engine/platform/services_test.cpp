@@ -133,11 +133,12 @@ TEST(AudioDeviceTest, NoSoundDeviceMeansSilenceNotFailure) {
     {
         setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
         AudioDevice device;
-        LogCapture log(LogLevel::Warning);
+        LogCapture log(LogLevel::Info);
         EXPECT_FALSE(device.Open());
         EXPECT_FALSE(device.IsOpen());
         EXPECT_FALSE(device.LastError().empty());
-        EXPECT_EQ(log.Count(LogLevel::Warning, "No sound"), 1);
+        EXPECT_EQ(log.Count(LogLevel::Info, "No sound"), 1) << "said in the log";
+        EXPECT_EQ(log.Count(LogLevel::Warning), 0) << "a machine without sound is no fault";
         device.Close();  // harmless when closed
     }
     {
@@ -155,6 +156,31 @@ TEST(AudioDeviceTest, NoSoundDeviceMeansSilenceNotFailure) {
         setenv("SDL_AUDIODRIVER", saved->c_str(), 1);
     else
         unsetenv("SDL_AUDIODRIVER");
+}
+
+TEST(AudioDeviceTest, WhatTheSoundLibrarySaysOfAMissingCardGoesToTheLogNotToStderr) {
+    std::optional<std::string> saved;
+    if (const char* v = std::getenv("SDL_AUDIODRIVER")) saved = v;
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    bool opened = false;
+    std::string printed;
+    {
+        AudioDevice device;
+        LogCapture log(LogLevel::Debug);
+        ::testing::internal::CaptureStderr();
+        opened = device.Open();
+        printed = ::testing::internal::GetCapturedStderr();
+        device.Close();
+        if (!opened && device.LastError().find("ALSA") != std::string::npos) {
+            EXPECT_GE(log.Count(LogLevel::Debug, "ALSA: "), 1) << "the library's lines are kept in the log";
+        }
+    }
+    if (saved)
+        setenv("SDL_AUDIODRIVER", saved->c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
+    EXPECT_EQ(printed.find("ALSA lib"), std::string::npos) << printed;
+    if (opened) GTEST_SKIP() << "this machine has a sound card: nothing was searched for in vain";
 }
 
 TEST(UrlOpenerTest, OnlyWebMailAndStoreAddressesAreOpened) {

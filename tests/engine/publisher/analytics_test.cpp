@@ -44,6 +44,7 @@ TEST_F(AnalyticsLogTest, EachEventIsOneJsonLineInTheFileAsSoonAsItHappens) {
     VeltoSdk::Options options;
     options.dataFolder = _dir;
     options.clock = [&] { return now; };
+    options.adClock = [] { return 12.5; };
     VeltoSdk sdk(options);
     sdk.trackLevelStarted("Default level_3", 3, 0, "Default level_3");
     ASSERT_EQ(Lines().size(), 1u) << "written before the next event, not at exit";
@@ -55,7 +56,7 @@ TEST_F(AnalyticsLogTest, EachEventIsOneJsonLineInTheFileAsSoonAsItHappens) {
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(
         lines[0],
-        R"({"time":"2026-12-24T16:00:00.007Z","event":"level_started","tag":"Default level_3","level":3,)"
+        R"({"time":"2026-12-24T16:00:00.007Z","event":"level_started","t":12.5,"tag":"Default level_3","level":3,)"
         R"("score":0,"extra":"Default level_3"})");
     Json second = Json::parse(lines[1]);
     EXPECT_EQ(second["time"], "2026-12-24T16:01:01.007Z");
@@ -152,6 +153,39 @@ TEST(AnalyticsReportTest, WhatTheSdkWritesIsWhatTheReportReads) {
     EXPECT_EQ(report->restarts, 1);
     EXPECT_EQ(report->rateSteps, 1);
     fs::remove_all(dir);
+}
+
+TEST(AnalyticsReportTest, AdTimeIsSetAgainstPlayTimeRunByRun) {
+    std::string text;
+    for (const char* line : {
+             // A run of 40 s with a 5 s interstitial.
+             R"({"event":"level_started","t":0,"tag":"a","level":1})",
+             R"({"event":"ad_shown","t":10,"type":"interstitial","placement":"p"})",
+             R"({"event":"ad_closed","t":15,"type":"interstitial","placement":"p","seconds":5})",
+             R"({"event":"level_started","t":40,"tag":"b","level":2})",
+             // "t" goes back: a new run of 24 s, ending with a video on screen for its last 4 s.
+             R"({"event":"level_started","t":1,"tag":"c","level":3})",
+             R"({"event":"ad_shown","t":21,"type":"rewarded","placement":"ad_rewarded_skip"})",
+             R"({"event":"rate_step","t":"late","rate":0})",
+             R"({"event":"ad_closed","t":22,"type":"interstitial","placement":"p","seconds":-3})",
+             R"({"event":"level_started","t":25,"tag":"c","level":3})",
+         })
+        text += std::string(line) + "\n";
+    std::istringstream in(text);
+    AnalyticsReport report = AnalyticsReport::Read(in, "runs.jsonl");
+    EXPECT_NEAR(report.adSeconds, 5 + 4, 1e-9);
+    EXPECT_NEAR(report.playSeconds, 40 + 24 - 9, 1e-9);
+    ASSERT_TRUE(report.AdShare());
+    EXPECT_NEAR(*report.AdShare(), 9.0 / 64, 1e-9);
+    ASSERT_EQ(report.problems.size(), 2u);
+    EXPECT_NE(report.problems[0].find(":7: rate_step: \"t\""), std::string::npos) << report.problems[0];
+    EXPECT_NE(report.problems[1].find(":8: ad_closed: \"seconds\""), std::string::npos) << report.problems[1];
+    EXPECT_NE(report.ToTable().find("Ad share of the time                    14%"), std::string::npos)
+        << report.ToTable();
+    EXPECT_EQ(report.ToJson()["adSeconds"], 9.0);
+
+    std::istringstream timeless(R"({"event":"level_started","tag":"a","level":1})");
+    EXPECT_FALSE(AnalyticsReport::Read(timeless, "old.jsonl").AdShare()) << "no time, no share";
 }
 
 TEST(AnalyticsReportTest, ANestedOrHugeOrMissingFileNeverStopsTheReport) {

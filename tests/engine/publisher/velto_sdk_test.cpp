@@ -13,6 +13,7 @@
 #include "engine/platform/frame_loop.h"
 #include "engine/platform/headless_backend.h"
 #include "engine/platform/manual_frames.h"
+#include "engine/publisher/analytics_report.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
 #include "engine/ui/button.h"
@@ -94,34 +95,39 @@ TEST(VeltoStartTest, TheSettingsFileNamesTheSourceAndTheAdsUnlessTheFlagsDo) {
     const fs::path other = data.Path() / "other.json";
     std::ofstream(other) << R"({"featureLevel":2})";
     std::ofstream(data.Path() / VeltoSdk::kSettingsFile)
-        << R"({"remoteConfig":")" << remote.string() << R"(","ads":"never"})";
+        << R"({"remoteConfig":")" << remote.string() << R"(","ads":"never","interstitialPacing":20})";
 
     struct Case {
         std::string flagRemote;
         std::optional<AdAvailability> flagAds;
+        std::optional<float> flagPacing;
         VeltoGameConfig expected;
         AdAvailability ads;
+        float pacing;
     };
     const Case cases[] = {
-        {"", std::nullopt, {1, 0, 1, ""}, AdAvailability::Never},
-        {other.string(), AdAvailability::Always, {0, 2, 0, ""}, AdAvailability::Always},
+        {"", std::nullopt, std::nullopt, {1, 0, 1, ""}, AdAvailability::Never, 20},
+        {other.string(), AdAvailability::Always, 0.0f, {0, 2, 0, ""}, AdAvailability::Always, 0},
     };
     for (const Case& c : cases) {
         VeltoSdk::Options options;
         options.dataFolder = data.Path();
         options.remoteConfig = c.flagRemote;
         options.ads = c.flagAds;
+        options.interstitialPacing = c.flagPacing;
         VeltoSdk sdk(options);
         sdk.init({});
         ASSERT_TRUE(sdk.Started()) << "a file is read at once";
         EXPECT_EQ(sdk.RemoteConfig().source, RemoteConfigSource::File);
         EXPECT_EQ(sdk.gameConfig(), c.expected);
         EXPECT_EQ(sdk.Ads(), c.ads);
+        EXPECT_EQ(sdk.InterstitialPacing(), c.pacing);
     }
 }
 
 TEST(VeltoStartTest, ABrokenSettingsFileIsAWarningAndTheDefaultsHold) {
-    for (const char* text : {"{\"ads\":", R"({"ads":"sometimes","remoteConfig":7})", "[]", "\xff\xfe"}) {
+    for (const char* text : {"{\"ads\":", R"({"ads":"sometimes","remoteConfig":7})", "[]", "\xff\xfe",
+                             R"({"interstitialPacing":-1})", R"({"interstitialPacing":"1 min"})"}) {
         SCOPED_TRACE(text);
         TempFolder data;
         std::ofstream(data.Path() / VeltoSdk::kSettingsFile) << text;
@@ -133,6 +139,7 @@ TEST(VeltoStartTest, ABrokenSettingsFileIsAWarningAndTheDefaultsHold) {
         EXPECT_TRUE(sdk.Started());
         EXPECT_EQ(sdk.Ads(), AdAvailability::Random);
         EXPECT_EQ(sdk.RemoteConfigAddress(), "");
+        EXPECT_EQ(sdk.InterstitialPacing(), VeltoSdk::kDefaultInterstitialPacing);
         EXPECT_GE(log.Count(LogLevel::Warning, VeltoSdk::kSettingsFile), 1);
     }
 }
@@ -361,6 +368,83 @@ TEST_F(VeltoAdsTest, AvailabilityFollowsTheChosenMode) {
         EXPECT_GE(yes, c.least);
         EXPECT_LE(yes, c.most);
     }
+}
+
+TEST_F(VeltoAdsTest, InterstitialsArePacedByPlayTimeAndKeptAwayFromRewardedVideos) {
+    // Moments on the SDK's clock; a shown advertisement stays until its close.
+    enum class What { Ask, Interstitial, Rewarded };
+    struct Step {
+        What what;
+        double at;
+        bool yes;  // Ask: available; the others: shown
+        double closedAt = 0;
+        const char* place = "ad_interstitial_afterWin";
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const std::vector<Case> cases = {
+        {"the first comes at once", {{What::Ask, 0, true}, {What::Interstitial, 0, true, 5}}},
+        {"one per 60 s from the close of the last",
+         {{What::Interstitial, 0, true, 5},
+          {What::Ask, 30, false},
+          {What::Interstitial, 64.5, false},
+          {What::Ask, 65, true, 0, "ad_interstitial_afterRestart"}}},
+        {"none within 30 s of a rewarded video's close, even one closed early",
+         {{What::Rewarded, 10, true, 18},
+          {What::Ask, 18, false},
+          {What::Ask, 47.9, false},
+          {What::Ask, 48, true}}},
+        {"a rewarded video is not paced itself",
+         {{What::Interstitial, 0, true, 5}, {What::Rewarded, 6, true, 14}, {What::Rewarded, 15, true, 20}}},
+        {"the later of the two rules holds",
+         {{What::Interstitial, 0, true, 5},
+          {What::Rewarded, 50, true, 58},
+          {What::Ask, 70, false},
+          {What::Ask, 88, true}}},
+        {"none without a placement", {{What::Ask, 0, false, 0, ""}, {What::Interstitial, 0, false, 0, ""}}},
+    };
+    double now = 0;
+    _options.adClock = [&] { return now; };
+    _options.interstitialSeconds = 0.2f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<VeltoSdk> sdk = Sdk();
+        ASSERT_EQ(sdk->InterstitialPacing(), 60);
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE(step.at);
+            now = step.at;
+            if (step.what == What::Ask) {
+                EXPECT_EQ(sdk->isInterstitialAvailable(step.place), step.yes);
+                Json asked = Analytics().back();
+                if (!step.yes && *step.place) {
+                    EXPECT_EQ(asked.value("reason", "").rfind("paced", 0), 0u) << asked.dump();
+                }
+                continue;
+            }
+            int closes = 0;
+            if (step.what == What::Interstitial)
+                sdk->showInterstitial(step.place, [&] { ++closes; });
+            else
+                sdk->showRewarded("ad_rewarded_skip", [&](bool) { ++closes; });
+            AdPanel* panel = sdk->ShowingAd();
+            EXPECT_EQ(panel != nullptr, step.yes);
+            if (!panel) {
+                EXPECT_EQ(closes, 1) << "refused at once";
+                continue;
+            }
+            _loop.RunFor(0.3);  // the interstitial's countdown
+            now = step.closedAt;
+            panel->Close();
+            EXPECT_EQ(closes, 1);
+        }
+    }
+    // The report counts what the panels were on screen, from the closes.
+    std::ifstream in(_data.Path() / VeltoSdk::kAnalyticsFile);
+    AnalyticsReport report = AnalyticsReport::Read(in, "analytics.jsonl");
+    EXPECT_TRUE(report.problems.empty());
+    EXPECT_NEAR(report.adSeconds, 5 + 5 + 8 + (5 + 8 + 5) + (5 + 8), 1e-6);
 }
 
 TEST_F(VeltoAdsTest, TheRateStepThanksThePlayerLogsAndIsRecorded) {

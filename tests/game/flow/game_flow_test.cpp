@@ -133,7 +133,8 @@ TEST(GameFlow, AWatchedRewardedVideoSkipsTheLevelAndOneClosedEarlyDoesNot) {
 
 TEST(GameFlow, InterstitialsComeFromTheFifthLevelOnWithThePlacementOfWhatHidTheBoard) {
     TempFolder data;
-    GameRun run(data.Path(), RemoteConfig(false), AdAvailability::Always);
+    // Every request the glue makes, so the SDK's pacing is off.
+    GameRun run(data.Path(), RemoteConfig(false), AdAvailability::Always, 0.0f);
     run.Play(kFirstFour);
     EXPECT_EQ(run.AnalyticsCount("ad_shown", "interstitial"), 0) << "nothing before the fifth level";
     // Hiding the fourth board starts the fifth level: the first interstitial, after a win.

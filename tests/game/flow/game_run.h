@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -67,7 +68,9 @@ inline std::string RemoteConfig(bool allowSkip, int easySwipesTillReward = 0) {
 /// `cascade --headless --script` runs it, without drawing.
 class GameRun {
 public:
-    GameRun(const fs::path& data, const std::string& remoteConfig, AdAvailability ads) {
+    /// `adPacing`: the seconds between interstitials (none: the SDK's own pacing).
+    GameRun(const fs::path& data, const std::string& remoteConfig, AdAvailability ads,
+            std::optional<float> adPacing = std::nullopt) {
         fs::create_directories(data);
         std::ofstream(data / "remote.json") << remoteConfig;
         GameApp::Options options;
@@ -75,6 +78,7 @@ public:
         options.remoteConfig = (data / "remote.json").string();
         options.ads = ads;
         options.adSeed = 7;
+        options.adPacing = adPacing;
         _analytics = data / VeltoSdk::kAnalyticsFile;
         _app = std::make_unique<GameApp>(std::move(options));
         _loop = std::make_unique<FrameLoop>(_backend, _app->Scenes());

@@ -160,11 +160,13 @@ TEST_F(RemoteConfigTest, ATextThatLeavesMembersOutSetsThemToZeroAndIsApplied) {
 TEST_F(RemoteConfigTest, ABrokenRemoteTextLeavesEveryAssetValueWithOneWarning) {
     struct Case {
         const char* text;
-        const char* warning;  // what the one warning mentions
+        const char* warning;  // what the one line mentions
+        LogLevel level = LogLevel::Warning;
     };
     const Case cases[] = {
-        {"", "empty"},
-        {"   ", "empty"},
+        // No text is the publisher overriding nothing: one line for the log file, no warning.
+        {"", "empty", LogLevel::Debug},
+        {"   ", "empty", LogLevel::Debug},
         {"{\"buildTime\":", "not valid JSON"},
         {"[1,2]", "a levels configuration"},
         {R"({"buildTime":"slow"})", "/buildTime"},
@@ -174,10 +176,10 @@ TEST_F(RemoteConfigTest, ABrokenRemoteTextLeavesEveryAssetValueWithOneWarning) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        LogCapture log(LogLevel::Warning);
+        LogCapture log(LogLevel::Debug);
         EXPECT_FALSE(ApplyRemoteLevelsConfig(c.text, config, all));
         ASSERT_EQ(log.Lines().size(), 1u);
-        EXPECT_EQ(log.Count(LogLevel::Warning, c.warning), 1) << log.Lines()[0].second;
+        EXPECT_EQ(log.Count(c.level, c.warning), 1) << log.Lines()[0].second;
         ExpectAssetValues();
     }
 }

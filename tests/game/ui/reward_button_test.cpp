@@ -92,6 +92,53 @@ TEST_F(RewardButtonTest, AClickPassesTheVideosOutcomeOnAndFalseAtOnceWithoutOne)
     EXPECT_EQ(velto.fake->rewardedShown, 1);
 }
 
+TEST_F(RewardButtonTest, AClickWithoutAVideoSaysSoInAToastThatGoesAndTheSpinnerStops) {
+    struct Case {
+        const char* what;
+        std::string address;
+        float timeout;
+    };
+    SilentServer silent;
+    for (const Case& c : {Case{"offline", RefusedUrl(), 5}, Case{"the probe still out", silent.Url(), 60}}) {
+        SCOPED_TRACE(c.what);
+        RewardButton& button = Show(c.address, c.timeout);
+        if (c.timeout == 5) UntilProbed(button);
+        std::vector<bool> heard;
+        Connection heardWatched = button.RewardWatched.Subscribe([&](bool w) { heard.push_back(w); });
+        world.loop.RunFor(0.3);
+        ASSERT_TRUE(button.Spinner().IsActive()) << "spinning before the click";
+        RectTransform& face = *button.button->GetGameObject().GetComponent<RectTransform>();
+        world.Tap(face);
+        EXPECT_EQ(heard, std::vector<bool>{false});
+        ASSERT_NE(button.NoVideoToast(), nullptr);
+        EXPECT_EQ(button.NoVideoToast()->Message(), RewardButton::NoVideoText);
+        EXPECT_FALSE(button.Spinner().IsActive());
+        float upright = IconTurn(button);
+        world.loop.RunFor(0.5);
+        EXPECT_EQ(IconTurn(button), upright) << "it stands still";
+        EXPECT_NEAR(upright, 0, 1e-3);
+
+        world.Tap(face);
+        EXPECT_EQ(world.scene.FindComponents<Toast>().size(), 1u) << "a second click shows the same note";
+        world.loop.RunFor(Toast::kSeconds + 0.2);
+        EXPECT_EQ(button.NoVideoToast(), nullptr) << "it goes by itself";
+        EXPECT_TRUE(world.scene.FindComponents<Toast>().empty());
+        EXPECT_EQ(world.scene.FindComponents<RewardButton>().size(), 1u) << "the button stays";
+        button.Hide();
+        world.loop.RunFrames(1);
+    }
+}
+
+TEST_F(RewardButtonTest, AVideoClosedEarlyIsNoReasonForTheNote) {
+    velto.fake->rewardedAvailable = true;
+    velto.fake->rewardEarned = false;
+    RewardButton& button = Show(RefusedUrl());
+    world.loop.RunFor(0.3);
+    world.Tap(*button.button->GetGameObject().GetComponent<RectTransform>());
+    EXPECT_EQ(velto.fake->rewardedShown, 1);
+    EXPECT_EQ(button.NoVideoToast(), nullptr);
+}
+
 TEST_F(RewardButtonTest, HideRaisesClosedBeforeTheButtonGoesSoTheFactoryMakesANewOne) {
     RewardButton& button = Show(RefusedUrl());
     bool aliveWhenClosed = false;
