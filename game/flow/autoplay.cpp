@@ -1,6 +1,9 @@
 #include "game/flow/autoplay.h"
 
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <cmath>
 #include <cstdio>
@@ -59,6 +62,11 @@ bool AdShown(const SceneManager& scenes) {
 
 Json GameStats(const GameApp& app) {
     Json stats = Json::object();
+#if defined(__GLIBC__)
+    // Heap freed since a large board or solve is handed back first: the figure is the memory in
+    // use, not the allocator's high-water mark, which swings by megabytes from sample to sample.
+    ::malloc_trim(0);
+#endif
     long pages = 0, resident = 0;
     if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
         if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
