@@ -80,9 +80,17 @@ void LevelBuilder::ClearLevel() {
     // Destroy() of a pooled entity re-parents it, never touches these lists; a snapshot anyway.
     std::vector<Entity*> entities = *_level.Entities;
     for (Entity* entity : entities) entity->Destroy();
+    DestroyKilledCopies();
     _level.Entities->clear();
     _level.Blocks->clear();
     _walls.clear();
+}
+
+void LevelBuilder::DestroyKilledCopies() {
+    // Those still listed have just been destroyed; a second Destroy() of an object does nothing.
+    for (const Ref<Entity>& copy : _copies)
+        if (Entity* entity = copy.Get(); entity && !entity->GetGameObject().Destroyed()) entity->Destroy();
+    _copies.clear();
 }
 
 void LevelBuilder::InitGrid(Int2 levelSize) {
@@ -117,6 +125,7 @@ T& LevelBuilder::Copy(const std::string& path, const char* what) {
     GameObject& object = Instantiate(*source, BuildContext(scene, _services));
     T* entity = object.GetComponent<T>();
     if (!entity) throw std::logic_error("The template at '" + path + "' made no " + what);
+    _copies.emplace_back(entity);
     return *entity;
 }
 
@@ -197,6 +206,7 @@ BuiltLevel LevelBuilder::Respawn(const Level& toBuild, const BuiltLevel& level) 
     std::vector<Entity*> entities = *_level.Entities;
     for (Entity* entity : entities)
         if (std::find(_walls.begin(), _walls.end(), entity) == _walls.end()) entity->Destroy();
+    DestroyKilledCopies();
     _level.Entities->clear();
     _level.Blocks->clear();
     for (const Level::EntityDescription& description : toBuild.entities)

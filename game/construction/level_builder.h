@@ -7,6 +7,7 @@
 #include "engine/core/event.h"
 #include "engine/core/int2.h"
 #include "engine/core/vector.h"
+#include "engine/scene/ref.h"
 #include "game/construction/pool.h"
 #include "game/levels/built_level.h"
 #include "game/levels/entities_config.h"
@@ -73,6 +74,9 @@ public:
 
 private:
     void ClearLevel();
+    /// Destroys the copies made for the board that play killed: they left the lists but not the
+    /// scene.
+    void DestroyKilledCopies();
     void InitGrid(Int2 levelSize);
     Entity* InstantiateEntity(const Level::EntityDescription& entityDesc, const CellGrid& grid, Vec3 offset);
     void OnBlockSpawned(Block& entity, const Level::EntityDescription& desc);
@@ -94,6 +98,9 @@ private:
     // The lists live as long as the builder; every BuiltLevel shares them.
     BuiltLevel _level;
     std::vector<Wall*> _walls;
+    // Every copy made from a template for the board on screen, killed ones included: a killed
+    // key, lock, gate or magnet is dropped from the lists but keeps its object.
+    std::vector<Ref<Entity>> _copies;
     Int2 _levelSize;
     Connection _environmentChanged;
 };

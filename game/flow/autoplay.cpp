@@ -1,6 +1,9 @@
 #include "game/flow/autoplay.h"
 
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <cmath>
 #include <cstdio>
@@ -59,12 +62,20 @@ bool AdShown(const SceneManager& scenes) {
 
 Json GameStats(const GameApp& app) {
     Json stats = Json::object();
-    long pages = 0, resident = 0;
+#if defined(__GLIBC__)
+    // Freed heap is handed back first: the figure is the memory in use, not the allocator's
+    // high-water mark, which swings by megabytes from sample to sample.
+    ::malloc_trim(0);
+#endif
+    long pages = 0, resident = 0, shared = 0;
     if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        if (std::fscanf(statm, "%ld %ld %ld", &pages, &resident, &shared) != 3) resident = 0;
         std::fclose(statm);
     }
     stats["rssKiB"] = int64_t(resident) * int64_t(::sysconf(_SC_PAGESIZE)) / 1024;
+    // Without the file-backed pages: library code read in on its first use (a one-off step of some
+    // 3 MB that comes at a different level from run to run) is no growth; a leak is heap.
+    stats["anonKiB"] = int64_t(resident - shared) * int64_t(::sysconf(_SC_PAGESIZE)) / 1024;
     const SceneManager& scenes = app.Scenes();
     stats["objects"] = scenes.ActiveScene().ObjectCount() + scenes.PersistentScene().ObjectCount();
     size_t pooled = 0;

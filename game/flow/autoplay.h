@@ -25,9 +25,10 @@ class LevelManager;
 ///   {"level":"Level_001","swipes":6,"won":true,"seconds":12.5}
 /// (seconds of game time from the level's start to its win). A level it cannot win after
 /// restarting it twice gets "won":false and ends the run as failed.
-/// What a long run watches for growth: resident memory in KiB, live scene objects (every scene),
-/// idle pooled blocks and walls, effect instances, live tweens and sequences, and flows (forgotten
-/// tasks and pending waits of the main scheduler).
+/// What a long run watches for growth: resident memory in KiB, all of it and its anonymous part
+/// (heap and stacks; freed heap is handed back to the system first), live scene objects (every
+/// scene), idle pooled blocks and walls, effect instances, live tweens and sequences, and flows
+/// (forgotten tasks and pending waits of the main scheduler).
 Json GameStats(const GameApp& app);
 
 class Autoplayer {
@@ -35,7 +36,8 @@ public:
     enum class State { Running, Finished, Failed };
 
     /// With `statsEvery` > 0, every that many levels a sample follows the level's line:
-    ///   {"sample":100,"rssKiB":…,"objects":…,"pooled":…,"effects":…,"tweens":…,"flows":…}
+    ///   {"sample":100,"rssKiB":…,"anonKiB":…,"objects":…,"pooled":…,"effects":…,"tweens":…,
+    ///    "flows":…}
     Autoplayer(GameApp& app, HeadlessBackend& backend, Int2 screenSize, int levels, std::FILE* out,
                int statsEvery = 0);
     Autoplayer(const Autoplayer&) = delete;  // its subscriptions point at it

@@ -6,8 +6,11 @@
 #include "engine/render/collider.h"
 #include "engine/render/material.h"
 #include "engine/render/text_mesh.h"
+#include "engine/scene/ref.h"
 #include "game/board/boss.h"
 #include "game/board/key.h"
+#include "game/board/lock.h"
+#include "game/board/magnet.h"
 #include "game/board/math_gate.h"
 #include "game/board/wall.h"
 #include "game/construction/level_fixture.h"
@@ -190,6 +193,52 @@ TEST_F(LevelFixture, ARestartKeepsTheWallObjectsAndPutsThemLast) {
     EXPECT_TRUE(others[1]->GetGameObject().Destroyed());
     EXPECT_EQ(std::find(respawned.Entities->begin(), respawned.Entities->end(), others[1]),
               respawned.Entities->end());
+}
+
+// Entities killed in play leave the board's lists at once but their objects stay for their death
+// animation (a magnet's sparks play on where it caught a block); the next restart or build must
+// take them away with the rest of the board.
+TEST_F(LevelFixture, KilledEntitiesGoWithTheBoardOnARestartOrANewBuild) {
+    class NoRules final : public EntitiesManager::SwipeHandler {
+    public:
+        using SwipeHandler::SwipeHandler;
+    } handler{manager, entitiesConfig};
+    // One swipe right opens the lock, uses up the gate and the magnet.
+    const Level level = MakeLevel({"K L . .", "1 G3 . .", "2 M . .", "W . . W"});
+    auto play = [&](const BuiltLevel& built) {
+        manager.StartLevel(built, handler);
+        Frame();
+        input.Swiped.Raise(Int2::Right());
+        for (int i = 0; i < 300 && handler.IsSwiping(); ++i) Frame();
+        Frames(60);  // the shrinks and the effects end
+    };
+    auto kinds = [this] {
+        return std::to_string(scene.FindComponents<Key>(true).size()) +
+               std::to_string(scene.FindComponents<Lock>(true).size()) +
+               std::to_string(scene.FindComponents<MathGate>(true).size()) +
+               std::to_string(scene.FindComponents<Magnet>(true).size());
+    };
+    builder.ObjectsParent->SetPosition(Vec3::Zero());
+    BuiltLevel built = builder.Build(level);
+    play(built);
+    ASSERT_EQ(Entities().size(), 4u) << "the two blocks and the walls are left";
+    Magnet* magnet = scene.FindComponents<Magnet>(true).at(0);
+    EXPECT_TRUE(magnet->GetGameObject().ActiveSelf()) << "killed in play, its sparks still play";
+    const Ref<Magnet> killed = magnet;
+
+    built = builder.Respawn(level, built);
+    Frame();
+    EXPECT_FALSE(killed) << "the killed magnet went with the restart";
+    EXPECT_EQ(kinds(), "1111") << "keys, locks, gates, magnets";
+    const size_t objects = scene.ObjectCount();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "restart" : "new build");
+        play(built);
+        built = round == 0 ? builder.Respawn(level, built) : builder.Build(level);
+        Frame();
+        EXPECT_EQ(kinds(), "1111");
+        EXPECT_EQ(scene.ObjectCount(), objects);
+    }
 }
 
 TEST_F(LevelFixture, ASpawnedBlockJoinsTheListsTheManagerHolds) {
