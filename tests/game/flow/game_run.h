@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -149,6 +150,25 @@ public:
         return joined;
     }
 
+    /// The cells of the board that hold more than one block, as "(x,y)", or empty.
+    std::string StackedBlocks() const {
+        auto* board = Service<EntitiesManager>();
+        if (!board) return {};
+        std::map<std::pair<int, int>, int> blocks;
+        for (Block* block : board->Blocks()) ++blocks[{block->PositionInGrid().x, block->PositionInGrid().y}];
+        std::string stacked;
+        for (const auto& [cell, count] : blocks)
+            if (count > 1) stacked += "(" + std::to_string(cell.first) + "," + std::to_string(cell.second) + ")";
+        return stacked;
+    }
+
+    /// A tap at a point of the screen in pixels (origin bottom left), as a script line.
+    std::string TapLine(Vec2 pixels) const {
+        std::ostringstream line;
+        line << "tap " << pixels.x / 540.0f << " " << 1.0f - pixels.y / 1170.0f << "\n";
+        return line.str();
+    }
+
     /// How many live components of T the running scenes hold.
     template <typename T>
     size_t Count() const {
@@ -162,6 +182,11 @@ public:
     T* Service() const {
         GameInstaller* installer = _app->Installer();
         return installer ? installer->GetContainer()->Find<T>() : nullptr;
+    }
+
+    /// Runs `count` frames of the game.
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) Frame();
     }
 
 private:
