@@ -54,5 +54,26 @@ TEST(LevelEnd, RestartAndSwipesRightAfterAWinChangeNothingAndTheNextLevelStartsC
     }
 }
 
+// Closing the game in the half second between a win and the next level keeps the win: the next
+// start goes on with the following level, as the analytics already counted the won one.
+TEST(LevelEnd, AGameClosedInThePauseAfterAWinDoesNotReplayTheWonLevel) {
+    TempFolder data;
+    {
+        GameRun first(data.Path(), RemoteConfig(false), AdAvailability::Never);
+        first.Play("until-level Tutorial_001\nswipe R\nwait 0.8\n");
+        first.ClearEvents();
+        first.Play("swipe U\n");
+        for (int frame = 0; frame < 30 && first.Events().empty(); ++frame) first.Frames(1);
+        ASSERT_EQ(first.Events(), std::vector<std::string>{"Completed"});
+        first.Frames(10);  // closed a sixth of a second into the pause
+        EXPECT_EQ(first.StartedLevels(), std::vector<std::string>{"Tutorial_001"});
+        EXPECT_EQ(first.AnalyticsCount("level_completed", "Tutorial_001"), 1);
+    }
+    GameRun second(data.Path(), RemoteConfig(false), AdAvailability::Never);
+    second.Play("until-level Tutorial_002\n");
+    EXPECT_EQ(second.StartedLevels(), std::vector<std::string>{"Tutorial_002"});
+    EXPECT_EQ(second.App().Store().GetInt("LevelsPlayed", 0), 2);
+}
+
 }  // namespace
 }  // namespace cascade::test
