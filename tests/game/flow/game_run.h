@@ -84,6 +84,9 @@ public:
     ~GameRun() { _loop->Shutdown(); }
 
     GameApp& App() { return *_app; }
+    HeadlessBackend& Backend() { return _backend; }
+    /// The run's clock: frames played, at 60 a second.
+    double Now() const { return double(_frame) / 60.0; }
 
     /// Plays the script to its end; a failing command fails the test.
     void Play(const std::string& text) {
