@@ -103,7 +103,8 @@ void Autoplayer::Listen(LevelManager& levels) {
         _won = true;
         _wonAt = _now;
         if (!_monkey) return;
-        _wild = true;  // the moments after a win are the monkey's to play with
+        _wild = true;  // the moments after a win are the monkey's to play with, busily
+        _busyUntil = _now + 1.5;
         if (++_wins >= _levels && !_finishAt)
             _finishAt = _now + std::uniform_int_distribution<int>(0, 45)(*_monkey) / 60.0;
     }));
@@ -240,7 +241,7 @@ bool Autoplayer::MonkeyAct() {
     auto chance = [&rng](double p) { return std::uniform_real_distribution<double>(0, 1)(rng) < p; };
     // Now and then, a few times a second; a game time it paused comes back soon.
     if (!_wild && !_timePaused) return false;
-    if (!chance(_timePaused ? 0.2 : 0.06)) return false;
+    if (!chance(_timePaused || _now < _busyUntil ? 0.2 : 0.06)) return false;
     auto key = [this](KeyCode code) {
         _backend.KeyPress(code);
         if (code == KeyCode::Space) _timePaused = !_timePaused;

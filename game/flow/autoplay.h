@@ -109,6 +109,7 @@ private:
     bool _disturbed = false;       // a random swipe may have moved this attempt's board
     double _monkeySwipedAt = -1;   // its last random swipe, which a board going live may take
     bool _timePaused = false;      // Space pressed an odd number of times
+    double _busyUntil = -1;        // the slide-out after a win, played busily
     std::optional<Vec2> _restartAt, _settingsAt;  // where the buttons were last seen
     int _wins = 0;
     std::optional<double> _finishAt;
