@@ -298,8 +298,8 @@ Autoplayer::State Autoplayer::BeforeFrame(double now) {
         if (_finishAt && now >= *_finishAt) return _state = State::Finished;
         if (!_app.LevelPlayed().empty())
             if (std::string cell = StackedBlock(); !cell.empty())
-                return Fail((_level ? _level->name : std::string("the board")) +
-                            ": two blocks in the cell " + cell + " of the board at rest");
+                return Fail((_level ? _level->name : std::string("the board")) + ": two blocks in the cell " +
+                            cell + " of the board at rest");
         if (std::optional<Vec2> restart = _app.FindButton("restart")) _restartAt = restart;
         if (std::optional<Vec2> settings = _app.FindButton("settings")) _settingsAt = settings;
     } else if (_done >= _levels) {

@@ -105,12 +105,13 @@ private:
 
     // The monkey, when one plays along.
     std::optional<std::mt19937> _monkey;
-    bool _wild = false;            // this attempt is disturbed; the others are played calmly
-    bool _disturbed = false;       // a random swipe may have moved this attempt's board
-    double _monkeySwipedAt = -1;   // its last random swipe, which a board going live may take
-    bool _timePaused = false;      // Space pressed an odd number of times
-    double _busyUntil = -1;        // the slide-out after a win, played busily
-    std::optional<Vec2> _restartAt, _settingsAt;  // where the buttons were last seen
+    bool _wild = false;           // this attempt is disturbed; the others are played calmly
+    bool _disturbed = false;      // a random swipe may have moved this attempt's board
+    double _monkeySwipedAt = -1;  // its last random swipe, which a board going live may take
+    bool _timePaused = false;     // Space pressed an odd number of times
+    double _busyUntil = -1;       // the slide-out after a win, played busily
+    // Where the buttons were last seen: a player taps there whether they are on or off.
+    std::optional<Vec2> _restartAt, _settingsAt;
     int _wins = 0;
     std::optional<double> _finishAt;
 };

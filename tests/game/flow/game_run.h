@@ -161,7 +161,8 @@ public:
         for (Block* block : board->Blocks()) ++blocks[{block->PositionInGrid().x, block->PositionInGrid().y}];
         std::string stacked;
         for (const auto& [cell, count] : blocks)
-            if (count > 1) stacked += "(" + std::to_string(cell.first) + "," + std::to_string(cell.second) + ")";
+            if (count > 1)
+                stacked += "(" + std::to_string(cell.first) + "," + std::to_string(cell.second) + ")";
         return stacked;
     }
 

@@ -6,8 +6,8 @@ namespace cascade::test {
 namespace {
 
 const std::string kToLevel001 = Solve("Tutorial_001", "RU") + Solve("Tutorial_002", "UR");
-const std::string kToMagnet001 = kToLevel001 + Solve("Level_001", "UR") +
-                                 "until-level Magnet_001\nwait 0.5\nclick close\nwait 0.5\n";
+const std::string kToMagnet001 =
+    kToLevel001 + Solve("Level_001", "UR") + "until-level Magnet_001\nwait 0.5\nclick close\nwait 0.5\n";
 
 struct WonLevel {
     const char* what;

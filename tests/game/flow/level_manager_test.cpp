@@ -222,8 +222,8 @@ TEST_F(LevelManagerTest, TheNextBoardIsBuiltOnlyOnceTheLastSwipeOfTheFinishedOne
     Frames(120);
     std::vector<std::string> cells;
     for (Block* block : Blocks())
-        cells.push_back(std::to_string(block->PositionInGrid().x) + "," + std::to_string(block->PositionInGrid().y) +
-                        "=" + std::to_string(block->Value()));
+        cells.push_back(std::to_string(block->PositionInGrid().x) + "," +
+                        std::to_string(block->PositionInGrid().y) + "=" + std::to_string(block->Value()));
     EXPECT_EQ(cells, (std::vector<std::string>{"0,2=1", "1,1=2", "2,0=3"})) << "the new board as built";
 }
 

@@ -50,7 +50,8 @@ TEST(Monkey, RandomPlayAroundWinsNeverStacksBlocksEndsEveryLevelAndKeepsStoreAnd
         for (int i = 0; i < kLevels; ++i) expected[size_t(i)] = i + 1;
         EXPECT_EQ(CompletedNumbers(analytics), expected) << "each level completed once, none replayed";
         SqliteStore store((data.Path() / GameApp::StoreFile).string());
-        EXPECT_EQ(store.GetInt("LevelsPlayed", 0), kLevels + 1) << "the store took every step analytics counted";
+        EXPECT_EQ(store.GetInt("LevelsPlayed", 0), kLevels + 1)
+            << "the store took every step analytics counted";
     }
 }
 
