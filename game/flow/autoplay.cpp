@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "engine/async/task_scheduler.h"
+#include "engine/core/random.h"
 #include "engine/di/container.h"
 #include "engine/platform/headless_backend.h"
 #include "engine/platform/input.h"
@@ -220,6 +221,8 @@ Autoplayer::State Autoplayer::Fail(const std::string& why) {
 
 void Autoplayer::SetMonkey(uint32_t seed) {
     _monkey.emplace(seed);
+    // The game's own draws (the blocks a boss level spawns) from the seed too: a seed is a run.
+    Random::SetState(Random::StateFromSeed(int32_t(seed)));
 }
 
 std::string Autoplayer::StackedBlock() const {

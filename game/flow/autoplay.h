@@ -47,7 +47,8 @@ public:
     /// changes too). A disturbed ordinary level is restarted and played again from its plan. At
     /// every rest of the board it checks that no cell holds two blocks (the run fails naming
     /// the level and the cell), and it ends a random few frames after the last level's win, so
-    /// that a run also stops in the pause after a win.
+    /// that a run also stops in the pause after a win. The game's random generator is seeded
+    /// from `seed` as well, so that a seed plays the same run again.
     void SetMonkey(uint32_t seed);
 
     /// Queues the input of the coming frame; `now` is the run's clock in seconds.
