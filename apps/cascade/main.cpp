@@ -44,6 +44,7 @@ struct Options {
     std::string script;
     int autoplay = 0;
     int stats = 0;
+    int monkey = -1;
     std::string appId;
     std::string remoteConfig;
     std::string ads;
@@ -114,6 +115,7 @@ int RunHeadless(const Options& o, GameApp& app, std::optional<GameScript> script
     FrameLoop loop(backend, scenes);
     std::optional<Autoplayer> player;
     if (o.autoplay > 0) player.emplace(app, backend, o.size, o.autoplay, stdout, o.stats);
+    if (player && o.monkey >= 0) player->SetMonkey(uint32_t(o.monkey));
     // A run that keeps no picture need not draw: scripted tests then run many times faster.
     bool draws = !o.screenshot.empty() || (!script && !player);
     if (script)
@@ -238,6 +240,10 @@ int main(int argc, char** argv) {
         "--autoplay", "N",
         "with --headless: play N levels with the solver's swipes, one JSON line a level once it is stored",
         &o.autoplay, 1, 100000000);
+    flags.AddInt("--monkey", "SEED",
+                 "with --autoplay: mix random swipes, taps and keys drawn from SEED into the play, check "
+                 "the board at every rest, and stop a few frames after the last win",
+                 &o.monkey, 0, 2147483647);
     flags.AddInt("--stats", "N", "with --autoplay: a sample of memory and live objects every N levels",
                  &o.stats, 1, 100000000);
     flags.AddOption(
@@ -259,6 +265,7 @@ int main(int argc, char** argv) {
     if (o.autoplay > 0 && !o.headless) return Fail("--autoplay plays only with --headless");
     if (o.autoplay > 0 && !o.script.empty()) return Fail("--autoplay and --script cannot play together");
     if (o.stats > 0 && o.autoplay == 0) return Fail("--stats samples an --autoplay run");
+    if (o.monkey >= 0 && o.autoplay == 0) return Fail("--monkey plays along an --autoplay run");
 
     std::optional<GameScript> script;
     if (!o.script.empty()) {

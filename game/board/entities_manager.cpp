@@ -11,6 +11,7 @@
 #include "game/board/block.h"
 #include "game/board/entity.h"
 #include "game/input/input.h"
+#include "game/tools/execute_anyway.h"
 
 namespace cascade {
 namespace {
@@ -51,6 +52,10 @@ EntitiesManager::EntitiesManager(IInput& input, IHaptics& vibrator, const Entiti
 }
 
 EntitiesManager::~EntitiesManager() = default;
+
+bool EntitiesManager::SwipeInFlight() const {
+    return _swipeHandler && _swipeHandler->SwipeInFlight();
+}
 
 void EntitiesManager::OnGameModeChanged(GameMode gameMode) {
     for (Block* block : Blocks()) block->ChangeGameMode(gameMode);
@@ -127,6 +132,11 @@ void EntitiesManager::SwipeHandler::OnSwipe(Int2 direction) {
 
 Task<> EntitiesManager::SwipeHandler::ResolveSwipe(Int2 direction) {
     if (_isSwiping) co_return;
+    // Counted until the flow ends, however it ends, while the handler exists.
+    ++_swipesInFlight;
+    ExecuteAnyway landed([this, watch = _lifetime.Watch()] {
+        if (watch.Alive()) --_swipesInFlight;
+    });
     cascade::EntitiesManager& manager = _entitiesManager;
     manager.UpdateTrails(_config.TrailTime());
     const int levelRun = _levelRun;

@@ -47,6 +47,9 @@ public:
     std::vector<Block*>& Blocks() const { return *_blocks; }
     const CellGrid& Grid() const { return *_grid; }
     SwipeHandler* CurrentSwipeHandler() const { return _swipeHandler; }
+    /// A swipe on the board is still being resolved (its steps, or its handler's judgement, as
+    /// the boss celebration). The board must not be rebuilt under it.
+    bool SwipeInFlight() const;
 
     /// Plays `level` with `swipeHandler` from now on.
     void StartLevel(const BuiltLevel& level, SwipeHandler& swipeHandler);
@@ -107,6 +110,8 @@ public:
     const CellGrid& Grid() const { return _entitiesManager.Grid(); }
     /// Steps waited by the swipe being resolved, or by the last one.
     int StepWaits() const { return _stepWaits; }
+    /// A swipe's flow has not ended yet, whether or not the level still takes swipes.
+    bool SwipeInFlight() const { return _swipesInFlight > 0; }
 
     void BeginLevel();
     void EndLevel();
@@ -151,6 +156,7 @@ private:
     Int2 _levelSize;
     int _stepWaits = 0;
     int _levelRun = 0;  // advances when a level begins and when it ends
+    int _swipesInFlight = 0;
     Lifetime _lifetime;
     CancellationTokenSource _destroyed;  // ends a swipe still running when the handler goes
 };

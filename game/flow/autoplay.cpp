@@ -5,10 +5,12 @@
 #include <malloc.h>
 #endif
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "engine/async/task_scheduler.h"
+#include "engine/core/random.h"
 #include "engine/di/container.h"
 #include "engine/platform/headless_backend.h"
 #include "engine/platform/input.h"
@@ -18,6 +20,7 @@
 #include "engine/storage/json_store.h"
 #include "engine/storage/key_value_store.h"
 #include "engine/tween/tween_manager.h"
+#include "game/board/block.h"
 #include "game/board/entities_manager.h"
 #include "game/construction/block_pool.h"
 #include "game/construction/wall_pool.h"
@@ -111,10 +114,17 @@ void Autoplayer::Listen(LevelManager& levels) {
         if (!_started || _won) return;
         _won = true;
         _wonAt = _now;
+        if (!_monkey) return;
+        _wild = true;  // the moments after a win are the monkey's to play with, busily
+        _busyUntil = _now + 1.5;
+        if (++_wins >= _levels && !_finishAt)
+            _finishAt = _now + std::uniform_int_distribution<int>(0, 45)(*_monkey) / 60.0;
     }));
     _connections.push_back(levels.Restarted.Subscribe([this] {
         _attemptSwipes = 0;
         _settle = 0;
+        _disturbed = false;
+        _wild = _monkey && std::bernoulli_distribution(0.3)(*_monkey);
     }));
 }
 
@@ -128,6 +138,10 @@ void Autoplayer::Begin(const LevelPtr& level) {
     _reported = false;
     _swipes = _attemptSwipes = _attempts = 0;
     _settle = 0;
+    // A random swipe made just before the board went live may have been taken by it.
+    _disturbed = _monkey && _monkeySwipedAt >= 0 && _now - _monkeySwipedAt < 0.3;
+    // Half the levels are played calmly, so that long plans get through.
+    _wild = _monkey && std::bernoulli_distribution(0.5)(*_monkey);
     _playedBefore = _app.Store().GetInt("LevelsPlayed", 1);
     _plan = _level ? Plan(*_level) : std::vector<Int2>{};
 }
@@ -216,6 +230,75 @@ Autoplayer::State Autoplayer::Fail(const std::string& why) {
     return _state;
 }
 
+void Autoplayer::SetMonkey(uint32_t seed) {
+    _monkey.emplace(seed);
+    // The game's own draws (the blocks a boss level spawns) from the seed too: a seed is a run.
+    Random::SetState(Random::StateFromSeed(int32_t(seed)));
+}
+
+std::string Autoplayer::StackedBlock() const {
+    GameInstaller* installer = _app.Installer();
+    auto* board = installer ? installer->GetContainer()->Find<EntitiesManager>() : nullptr;
+    if (!board) return {};
+    std::vector<Int2> cells;
+    for (Block* block : board->Blocks()) {
+        const Int2 cell = block->PositionInGrid();
+        if (std::find(cells.begin(), cells.end(), cell) != cells.end())
+            return "(" + std::to_string(cell.x) + ", " + std::to_string(cell.y) + ")";
+        cells.push_back(cell);
+    }
+    return {};
+}
+
+bool Autoplayer::MonkeyAct() {
+    std::mt19937& rng = *_monkey;
+    auto chance = [&rng](double p) { return std::uniform_real_distribution<double>(0, 1)(rng) < p; };
+    // Now and then, a few times a second; a game time it paused comes back soon.
+    if (!_wild && !_timePaused) return false;
+    if (!chance(_timePaused || _now < _busyUntil ? 0.2 : 0.06)) return false;
+    auto key = [this](KeyCode code) {
+        _backend.KeyPress(code);
+        if (code == KeyCode::Space) _timePaused = !_timePaused;
+        _framesLeft = 3;
+        return true;
+    };
+    if (_timePaused) return key(KeyCode::Space);
+    switch (std::uniform_int_distribution<int>(0, 9)(rng)) {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+            Swipe(kDirections[std::uniform_int_distribution<int>(0, 3)(rng)]);
+            _monkeySwipedAt = _now;
+            if (_started && !_won) _disturbed = true;
+            return true;
+        case 4:
+        case 5:
+            // Where the button was: a player taps it whether it is on or off.
+            if (!_restartAt) return false;
+            Tap(*_restartAt);
+            return true;
+        case 6:
+            if (std::optional<Vec2> reward = _app.FindButton("reward")) {
+                Tap(*reward);
+                return true;
+            }
+            return false;
+        case 7:
+            if (!_settingsAt) return false;
+            Tap(*_settingsAt);
+            return true;
+        case 8:
+            return key(chance(0.5) ? KeyCode::Escape : KeyCode::Space);
+        default:
+            if (std::optional<Vec2> close = _app.FindButton("close")) {
+                Tap(*close);
+                return true;
+            }
+            return false;
+    }
+}
+
 Autoplayer::State Autoplayer::BeforeFrame(double now) {
     if (_state != State::Running) return _state;
     _now = now;
@@ -225,7 +308,17 @@ Autoplayer::State Autoplayer::BeforeFrame(double now) {
     if (levels && levels->CurrentLevel() && levels->CurrentLevel() != _level && !_app.LevelPlayed().empty())
         Begin(levels->CurrentLevel());
     if (_won && !_reported) Report(false);
-    if (_done >= _levels) return _state = State::Finished;
+    if (_monkey) {
+        if (_finishAt && now >= *_finishAt) return _state = State::Finished;
+        if (!_app.LevelPlayed().empty())
+            if (std::string cell = StackedBlock(); !cell.empty())
+                return Fail((_level ? _level->name : std::string("the board")) + ": two blocks in the cell " +
+                            cell + " of the board at rest");
+        if (std::optional<Vec2> restart = _app.FindButton("restart")) _restartAt = restart;
+        if (std::optional<Vec2> settings = _app.FindButton("settings")) _settingsAt = settings;
+    } else if (_done >= _levels) {
+        return _state = State::Finished;
+    }
     if (_framesLeft > 0) {
         --_framesLeft;
         return _state;
@@ -234,6 +327,7 @@ Autoplayer::State Autoplayer::BeforeFrame(double now) {
     if (_started && now - _lastProgress > kStuckSeconds)
         return Fail("no level was won in " + std::to_string(int(kStuckSeconds)) + " s of game time" +
                     (_level ? " (on " + _level->name + ")" : std::string()));
+    if (_monkey && MonkeyAct()) return _state;
     // Panels first, as a player would: an advertisement once it may be closed, a rate panel.
     const bool ad = AdShown(_app.Scenes());
     if (std::optional<Vec2> close = _app.FindButton("close")) {
@@ -248,6 +342,11 @@ Autoplayer::State Autoplayer::BeforeFrame(double now) {
     if (++_settle < 2) return _state;  // at rest for a frame before the next swipe
 
     const bool boss = _level->LevelType() == LevelType::Boss;
+    // The monkey moved the board off the plan: the level is played again from its start.
+    if (_disturbed && !boss) {
+        if (std::optional<Vec2> restart = _app.FindButton("restart")) Tap(*restart);
+        return _state;
+    }
     std::optional<Int2> next;
     if (boss) {
         if (_attemptSwipes < kBossSwipeLimit) next = GreedySwipe();

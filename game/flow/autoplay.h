@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,15 @@ public:
     Autoplayer(const Autoplayer&) = delete;  // its subscriptions point at it
     Autoplayer& operator=(const Autoplayer&) = delete;
 
+    /// Mixes a monkey's input into the play, drawn from `seed`: random swipes, taps on restart,
+    /// reward, close and settings, Escape and Space, at random moments (around wins and level
+    /// changes too). A disturbed ordinary level is restarted and played again from its plan. At
+    /// every rest of the board it checks that no cell holds two blocks (the run fails naming
+    /// the level and the cell), and it ends a random few frames after the last level's win, so
+    /// that a run also stops in the pause after a win. The game's random generator is seeded
+    /// from `seed` as well, so that a seed plays the same run again.
+    void SetMonkey(uint32_t seed);
+
     /// Queues the input of the coming frame; `now` is the run's clock in seconds.
     State BeforeFrame(double now);
     /// Why the run failed.
@@ -62,6 +72,10 @@ private:
     /// Writes the level's line once its completion is stored (or at once when forced).
     bool Report(bool force);
     State Fail(const std::string& why);
+    /// The monkey's turn, if it takes one: true when it queued input.
+    bool MonkeyAct();
+    /// The board at rest holds two blocks in one cell: which one, or empty.
+    std::string StackedBlock() const;
 
     GameApp& _app;
     HeadlessBackend& _backend;
@@ -91,6 +105,18 @@ private:
     std::vector<Int2> _plan;
     int32_t _playedBefore = 0;  // the stored "LevelsPlayed" when the level began
     double _lastProgress = 0;
+
+    // The monkey, when one plays along.
+    std::optional<std::mt19937> _monkey;
+    bool _wild = false;           // this attempt is disturbed; the others are played calmly
+    bool _disturbed = false;      // a random swipe may have moved this attempt's board
+    double _monkeySwipedAt = -1;  // its last random swipe, which a board going live may take
+    bool _timePaused = false;     // Space pressed an odd number of times
+    double _busyUntil = -1;       // the slide-out after a win, played busily
+    // Where the buttons were last seen: a player taps there whether they are on or off.
+    std::optional<Vec2> _restartAt, _settingsAt;
+    int _wins = 0;
+    std::optional<double> _finishAt;
 };
 
 }  // namespace cascade

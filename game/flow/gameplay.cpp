@@ -3,9 +3,11 @@
 #include <stdexcept>
 
 #include "engine/async/waits.h"
+#include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "game/flow/level_manager.h"
 #include "game/levels/level_provider.h"
+#include "game/tools/execute_anyway.h"
 #include "game/ui/ui_factory.h"
 
 namespace cascade {
@@ -33,11 +35,17 @@ Task<> Gameplay::GameLoop() {
         _currentLevel = _levelProvider.Current();
         if (!_currentLevel) throw std::runtime_error("the level provider has no level to play");
         co_await LevelAttempt(_currentLevel);
-        const int32_t tillSpecial = _levelProvider.LevelsTillNextSpecial();
-        _levelProvider.MoveNext();
-        if (IProgressBar* bar = _progressBar.Get()) bar->Next();
-        if (tillSpecial == 0) UpdateProgressBar();
+        Advance(false);
     }
+}
+
+void Gameplay::Advance(bool closing) {
+    const int32_t tillSpecial = _levelProvider.LevelsTillNextSpecial();
+    _levelProvider.MoveNext();
+    IProgressBar* bar = _progressBar.Get();
+    if (bar) bar->Next();
+    // A closing game makes no new panel: a bar already gone stays as it was stored.
+    if (tillSpecial == 0 && (bar || !closing)) UpdateProgressBar();
 }
 
 Task<> Gameplay::LevelAttempt(LevelPtr level) {
@@ -51,10 +59,23 @@ Task<> Gameplay::LevelAttempt(LevelPtr level) {
     levelUI->UpdateText(*level);
     co_await _levelManager.StartLevel(level);
     completed = false;
+    // A game closed between the win and the loop's advance still takes the step: the win is
+    // counted already (analytics), so the next start must not hand the level out again.
+    ExecuteAnyway keepWin([this, &completed] {
+        if (!completed) return;
+        try {
+            Advance(true);
+        } catch (const std::exception& e) {
+            Log::Error("The step after the won level was not taken: ", e.what());
+        } catch (...) {
+            Log::Error("The step after the won level was not taken");
+        }
+    });
     FlagWait done(completed, _ct);
     co_await done;
     DelayWait pause(kPauseAfterCompletion, false, _ct);
     co_await pause;
+    keepWin.Cancel();
 }
 
 }  // namespace cascade

@@ -33,6 +33,9 @@ public:
 private:
     Task<> LevelAttempt(LevelPtr level);
     void UpdateProgressBar();
+    /// The step after a won level: the provider and the progress bar move on. `closing`: the
+    /// game is closing, so no panel is made for it.
+    void Advance(bool closing);
 
     CancellationToken _ct;
     LevelManager& _levelManager;

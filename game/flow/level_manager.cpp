@@ -62,7 +62,9 @@ LevelManager::LevelManager(EntitiesManager& entitiesManager, IUIFactory& uiFacto
     SetColors();
 
     _lockRestart = _input.Swiped.Subscribe([this](Int2) { SetRestartInteractable(false); });
-    _unlockRestart = _entitiesManager.ReadyToMove.Subscribe([this] { SetRestartInteractable(true); });
+    _unlockRestart = _entitiesManager.ReadyToMove.Subscribe([this] {
+        if (!_levelOver) SetRestartInteractable(true);
+    });
     _levelCompleted =
         _entitiesManager.LevelCompleted.Subscribe([this](Color color) { OnLevelCompleted(color); });
 }
@@ -103,17 +105,20 @@ Task<> LevelManager::StartLevel(LevelPtr level) {
     BeginSwipesCount(*level);
 
     if (level == _currentLevel) {
+        _levelOver = false;
         RestartLevel().Forget();
         co_return;
     }
 
     if (_animateTransition) co_await _levelBuilder.AnimateHide();
+    co_await SwipeLanded();
     LevelHidden();
     InitLevel(level);
     Log::Info("Started level ", level->name);
     if (_animateTransition) co_await _levelBuilder.AnimateShow();
     SpawnTutorialIfNeeded(*_currentLevel);
     _entitiesManager.StartLevel(_builtLevel, _swipeHandlerProvider[*_currentLevel]);
+    _levelOver = false;
     SetRestartInteractable(true);
     LevelStarted();
 }
@@ -137,6 +142,7 @@ Task<> LevelManager::RestartLevel() {
     });
     HideTutorial();
     co_await _entitiesManager.HideEntities();
+    co_await SwipeLanded();
     LevelHidden();
     _builtLevel = _levelBuilder.Respawn(*_currentLevel, _builtLevel);
     _levelBuilder.RecalculateCamera();
@@ -148,8 +154,17 @@ Task<> LevelManager::RestartLevel() {
     SetRestartInteractable(true);
 }
 
+Task<> LevelManager::SwipeLanded() {
+    // The build takes the board's entities back to the pools or destroys them; a swipe still
+    // sliding on them (one a rewarded skip ended, or a boss celebration) finishes first.
+    if (!_entitiesManager.SwipeInFlight()) co_return;
+    auto landed = [this] { return !_entitiesManager.SwipeInFlight(); };
+    co_await WaitUntil(landed);
+}
+
 void LevelManager::OnRestartClicked() {
-    if (!_currentLevel || IsRestarting()) return;
+    // A finished level is not rebuilt: the game is already moving on to the next.
+    if (!_currentLevel || IsRestarting() || _levelOver) return;
     Restarted();
     RestartLevel().Forget();
 }
@@ -157,6 +172,7 @@ void LevelManager::OnRestartClicked() {
 void LevelManager::OnLevelCompleted(Color color) {
     if (_swipesCounterCts) _swipesCounterCts->Cancel();
     _animateTransition = true;
+    _levelOver = true;
     Completed();
     SetRestartInteractable(false);
     if (EffectConfigComponent* winEffect = _winEffect.Get())

@@ -70,6 +70,8 @@ public:
 private:
     void OnLevelCompleted(Color color);
     Task<> RestartLevel();
+    /// Completes once no swipe of the board is being resolved any more; at once when none is.
+    Task<> SwipeLanded();
     void OnRestartClicked();
     void InitLevel(LevelPtr level);
     void SpawnTutorialIfNeeded(const Level& level);
@@ -92,6 +94,9 @@ private:
     std::unique_ptr<Tutorial> _tutorial;
     BuiltLevel _builtLevel;
     bool _animateTransition = false;
+    // From a completion until the next start has made the board live: the board is no longer
+    // played, so neither a restart nor the end of its last swipe may turn restarting on again.
+    bool _levelOver = false;
     std::optional<CancellationTokenSource> _swipesCounterCts;
     Ref<ParticleSystem> _winParticles;
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -87,6 +88,9 @@ public:
     ~GameRun() { _loop->Shutdown(); }
 
     GameApp& App() { return *_app; }
+    HeadlessBackend& Backend() { return _backend; }
+    /// The run's clock: frames played, at 60 a second.
+    double Now() const { return double(_frame) / 60.0; }
 
     /// Plays the script to its end; a failing command fails the test.
     void Play(const std::string& text) {
@@ -164,6 +168,26 @@ public:
         return joined;
     }
 
+    /// The cells of the board that hold more than one block, as "(x,y)", or empty.
+    std::string StackedBlocks() const {
+        auto* board = Service<EntitiesManager>();
+        if (!board) return {};
+        std::map<std::pair<int, int>, int> blocks;
+        for (Block* block : board->Blocks()) ++blocks[{block->PositionInGrid().x, block->PositionInGrid().y}];
+        std::string stacked;
+        for (const auto& [cell, count] : blocks)
+            if (count > 1)
+                stacked += "(" + std::to_string(cell.first) + "," + std::to_string(cell.second) + ")";
+        return stacked;
+    }
+
+    /// A tap at a point of the screen in pixels (origin bottom left), as a script line.
+    std::string TapLine(Vec2 pixels) const {
+        std::ostringstream line;
+        line << "tap " << pixels.x / 540.0f << " " << 1.0f - pixels.y / 1170.0f << "\n";
+        return line.str();
+    }
+
     /// How many live components of T the running scenes hold.
     template <typename T>
     size_t Count() const {
@@ -177,6 +201,11 @@ public:
     T* Service() const {
         GameInstaller* installer = _app->Installer();
         return installer ? installer->GetContainer()->Find<T>() : nullptr;
+    }
+
+    /// Runs `count` frames of the game.
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) Frame();
     }
 
 private:

@@ -184,6 +184,49 @@ TEST_F(LevelManagerTest, WithoutSkippingNoButtonIsEverOffered) {
     EXPECT_TRUE(factory.rewardButtons.empty());
 }
 
+// From a completion until the next level is live the board is finished: the end of its last
+// swipe does not turn restarting on, and a click that reaches the handler anyway is refused.
+TEST_F(LevelManagerTest, AFinishedLevelKeepsRestartOffAndRefusesItUntilTheNextLevelIsLive) {
+    Start(level);
+    manager.EndLevel(Color::White());
+    manager.ReadyToMove();
+    EXPECT_FALSE(factory.levelUI.restartInteractable) << "the last swipe's ready comes after the win";
+    factory.levelUI.RestartClicked();
+    EXPECT_EQ(events.back(), "Completed") << "no restart of a finished level";
+    EXPECT_FALSE(levels.IsRestarting());
+
+    Start(std::make_shared<Level>(MakeLevel({"1 . 2"})));
+    EXPECT_TRUE(factory.levelUI.restartInteractable);
+    factory.levelUI.RestartClicked();
+    EXPECT_EQ(events.back(), "Restarted") << "the next level restarts as usual";
+}
+
+// A rewarded skip ends the level while a slow swipe still slides: the next board is built only
+// once that swipe has landed, so it never moves blocks the pools handed to the new board.
+TEST_F(LevelManagerTest, TheNextBoardIsBuiltOnlyOnceTheLastSwipeOfTheFinishedOneHasLanded) {
+    entitiesConfig.timePerCell = 0.6f;
+    entitiesConfig.maxMoveTime = 10;
+    Start(level);
+    input.Swiped({1, 0});
+    Frame();
+    manager.EndLevel(Color::White());
+    events.clear();
+    auto next = std::make_shared<Level>(MakeLevel({"1 . .", ". 2 .", ". . 3"}));
+    Task<> start = levels.StartLevel(next);
+    Frames(60);  // past the slide-out, the swipe still moving
+    ASSERT_TRUE(manager.SwipeInFlight());
+    EXPECT_TRUE(events.empty()) << "the old board is still in use";
+    RunUntil(start);
+    ASSERT_TRUE(start.IsCompleted());
+    EXPECT_EQ(events, (std::vector<std::string>{"LevelHidden", "LevelStarted"}));
+    Frames(120);
+    std::vector<std::string> cells;
+    for (Block* block : Blocks())
+        cells.push_back(std::to_string(block->PositionInGrid().x) + "," +
+                        std::to_string(block->PositionInGrid().y) + "=" + std::to_string(block->Value()));
+    EXPECT_EQ(cells, (std::vector<std::string>{"0,2=1", "1,1=2", "2,0=3"})) << "the new board as built";
+}
+
 TEST_F(LevelManagerTest, ATutorialLevelWalksThroughItsScriptAndARebuildStartsItAgain) {
     level->tutorialNeeded = true;
     level->SetSwipes({{1, 0}, {0, 1}});
