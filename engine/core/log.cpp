@@ -111,12 +111,22 @@ void Log::RemoveSink(SinkId id) {
 }
 
 LogCapture::LogCapture(LogLevel level)
-    : _id(Log::AddSink([this](LogLevel l, std::string_view m) { _lines.emplace_back(l, std::string(m)); },
-                       level)) {}
+    : _id(Log::AddSink(
+          [this](LogLevel l, std::string_view m) {
+              std::lock_guard lock(_mutex);
+              _lines.emplace_back(l, std::string(m));
+          },
+          level)) {}
 
 LogCapture::~LogCapture() { Log::RemoveSink(_id); }
 
+std::vector<std::pair<LogLevel, std::string>> LogCapture::Lines() const {
+    std::lock_guard lock(_mutex);
+    return _lines;
+}
+
 int LogCapture::Count(LogLevel level, std::string_view text) const {
+    std::lock_guard lock(_mutex);
     int n = 0;
     for (auto& [l, m] : _lines)
         if (l == level && m.find(text) != std::string::npos) ++n;

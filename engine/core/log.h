@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -58,11 +59,13 @@ public:
 
     /// Number of lines of the level that contain the text.
     int Count(LogLevel level, std::string_view text = {}) const;
-    const std::vector<std::pair<LogLevel, std::string>>& Lines() const { return _lines; }
+    std::vector<std::pair<LogLevel, std::string>> Lines() const;
 
 private:
-    Log::SinkId _id;
+    // A line may come from another thread (the audio library reports from its own).
+    mutable std::mutex _mutex;
     std::vector<std::pair<LogLevel, std::string>> _lines;
+    Log::SinkId _id;
 };
 
 }  // namespace cascade

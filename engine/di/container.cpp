@@ -35,7 +35,7 @@ Container::~Container() {
     order.insert(order.end(), _created.begin(), _created.end());
     auto usedByAnother = [&](size_t slot) {
         for (size_t other : order)
-            if (other != slot && std::ranges::find(_slots[other].uses, slot) != _slots[other].uses.end())
+            if (other != slot && std::find(_slots[other].uses.begin(), _slots[other].uses.end(), slot) != _slots[other].uses.end())
                 return true;
         return false;
     };
@@ -83,7 +83,7 @@ void Container::AddKey(std::type_index type, const std::string& typeName, size_t
 void* Container::Resolve(size_t index) const {
     if (!_building.empty() && _building.back() != index) {
         std::vector<size_t>& uses = _slots[_building.back()].uses;
-        if (std::ranges::find(uses, index) == uses.end()) uses.push_back(index);
+        if (std::find(uses.begin(), uses.end(), index) == uses.end()) uses.push_back(index);
     }
     Slot& slot = _slots[index];
     if (slot.instance) return slot.instance;
