@@ -120,11 +120,6 @@ LogCapture::LogCapture(LogLevel level)
 
 LogCapture::~LogCapture() { Log::RemoveSink(_id); }
 
-std::vector<std::pair<LogLevel, std::string>> LogCapture::Lines() const {
-    std::lock_guard lock(_mutex);
-    return _lines;
-}
-
 int LogCapture::Count(LogLevel level, std::string_view text) const {
     std::lock_guard lock(_mutex);
     int n = 0;

@@ -59,7 +59,8 @@ public:
 
     /// Number of lines of the level that contain the text.
     int Count(LogLevel level, std::string_view text = {}) const;
-    std::vector<std::pair<LogLevel, std::string>> Lines() const;
+    /// Read once the lines have come: a line from another thread may still be on its way.
+    const std::vector<std::pair<LogLevel, std::string>>& Lines() const { return _lines; }
 
 private:
     // A line may come from another thread (the audio library reports from its own).
