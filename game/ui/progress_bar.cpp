@@ -250,7 +250,7 @@ void ProgressBar::SpawnNodes(int32_t target, const Level& level) {
     SpawnNodes();
     ProgressBarSpecialIcon* badge = icon.Get();
     if (badge) {
-        badge->SetIcon(level);
+        badge->SetIcon(level, _settings->GameMode());
         badge->ResetColor();
     }
     _specialNodeIndex = std::max(0, target + _targetNode - 1);
