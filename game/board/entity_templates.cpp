@@ -309,6 +309,8 @@ Boss& BuildBoss(GameObject& object) {
     Boss& boss = object.AddComponent<Boss>();
     boss.text = &Label(object, "Target", {0, 1.08f, -0.1f}, 90, 0.5f, 1.2f);
     boss.text->SetColor(Color::FromRgb(0x2E3A55));
+    boss.defeatEffect.SetEffectName(kBossDefeatEffect);
+    boss.defeatEffect.SetParent(&object.GetTransform());
     return boss;
 }
 

@@ -237,6 +237,15 @@ float LevelBuilder::SlideTarget(Vec2 viewportPoint, float halfWidth, float fallb
 
 Task<> LevelBuilder::AnimateHide() {
     const float x = SlideTarget({-0.1f, 0.5f}, -float(_levelSize.x) * 0.5f, kNoHitDistance);
+    // What stands off the board (a boss still standing after a skip) does not ride on the
+    // platform: it shrinks away as the board leaves, so nothing of this level meets the next.
+    // A plain tween, not Hide: no draw from the generator the board's spawns share.
+    for (Entity* entity : *_level.Entities)
+        if (entity->PositionInGrid() == Int2{-1, -1} && entity->GetTransform().Parent() != ObjectsParent &&
+            !entity->GetGameObject().Destroyed() && entity->GetGameObject().ActiveSelf())
+            TweenScale(entity->GetTransform(), Vec3::Zero(), _config.TimeOut())
+                .SetEase(Ease::InBack)
+                .SetDelay(_config.AnimateDelay());
     Tween slide = TweenPosition(*ObjectsParent, {x, 0, 0}, _config.TimeOut())
                       .SetEase(_config.EaseOut())
                       .SetDelay(_config.AnimateDelay());
