@@ -6,6 +6,7 @@
 
 #include "engine/async/cancellation.h"
 #include "engine/async/task.h"
+#include "engine/core/rect.h"
 #include "engine/di/container.h"
 #include "engine/scene/component.h"
 
@@ -17,6 +18,7 @@ class EntitiesConfig;
 class IHaptics;
 class IInput;
 class KeyValueStore;
+class LevelBuilder;
 class LevelsConfig;
 class Settings;
 class SettingsOptions;
@@ -61,6 +63,8 @@ public:
 protected:
     void Awake() override;
     void OnDestroy() override;
+    /// A window resized (or turned fullscreen) while the game runs gets the board framed anew.
+    void Update() override;
 
 private:
     void RestoreStoredSettings(KeyValueStore& store);
@@ -73,6 +77,9 @@ private:
     IInput* _input = nullptr;
     std::unique_ptr<Settings> _settingsBackup;
     std::unique_ptr<Container> _container;
+    LevelBuilder* _levelBuilder = nullptr;
+    Rect _framedScreen;
+    Rect _framedSafeArea;
 };
 
 }  // namespace cascade
