@@ -24,6 +24,7 @@
 #include "game/ui/level_ui.h"
 #include "game/ui/progress_bar.h"
 #include "game/ui/reward_button.h"
+#include "game/ui/screen_layout.h"
 #include "game/ui/ui_factory.h"
 #include "tests/game/flow/game_run.h"
 
@@ -51,6 +52,7 @@ constexpr char kIntoTheBossLevel[] = "until-level Boss_001\nswipe U\nwait 0.8\ns
 /// Where the pieces of the game are on screen, in pixels.
 struct Pieces {
     Rect settings, caption, restart, bar, reward, board, boss;
+    Rect marker;  ///< the progress bar's
 };
 
 Rect Projected(const Camera& camera, const std::vector<Vec3>& points) {
@@ -113,6 +115,7 @@ protected:
         ProgressBar& bar = Find<ProgressBar>();
         for (Image* image : bar.GetGameObject().GetComponentsInChildren<Image>())
             if (image->GetGameObject().Name() == "Panel") p.bar = WorldRectOf(*image);
+        p.marker = WorldRectOf(*bar.player);
         p.reward = WorldRectOf(*Find<RewardButton>().button);
         const Camera& camera = *Camera::Main();
         LevelBuilder& builder = *run->Service<LevelBuilder>();
@@ -190,7 +193,12 @@ TEST_P(LayoutOnEveryShape, KeepsTheHudTheBoardTheBossAndThePanelsWholeApartAndSa
     const Shape& shape = GetParam();
     Start(shape.size, shape.safeArea);
     ASSERT_TRUE(run->App().LevelPlayed() == "Boss_001");
-    ExpectLaidOut(Measure());
+    const Pieces pieces = Measure();
+    ExpectLaidOut(pieces);
+    // A fresh bar's marker starts a quarter of the way along the column, not of the window.
+    const Rect column =
+        ScreenLayout::For({float(shape.size.x), float(shape.size.y)}, Screen::SafeArea()).column;
+    EXPECT_NEAR(pieces.marker.Center().x, column.x + column.width * 0.25f, 1.5f);
 
     IUIFactory& factory = *run->Service<IUIFactory>();
     IRateUsUI& rate = factory.GetRateUs();
