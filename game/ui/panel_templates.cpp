@@ -20,7 +20,6 @@
 #include "game/ui/game_settings_window_ui.h"
 #include "game/ui/rate_us_ui.h"
 #include "game/ui/reward_button.h"
-#include "game/ui/safe_area.h"
 #include "game/ui/screen_layout.h"
 #include "game/ui/settings_slider_ui.h"
 #include "game/ui/tutorial_ui.h"
@@ -44,14 +43,7 @@ RectTransform& RectOf(Component& c) {
 /// in that, the game's column, where the panel's content goes.
 Transform& SafeContent(GameObject& object) {
     Widgets::Stretch(object.AddComponent<RectTransform>());
-    RectTransform& safe = Widgets::CreateObject("SafeArea", object.GetTransform());
-    Widgets::Stretch(safe);
-    safe.GetGameObject().AddComponent<SafeArea>().Apply();
-    RectTransform& column = Widgets::CreateObject("Column", safe.GetTransform());
-    Widgets::Stretch(column);
-    // Laid out now, not on enabling: the panel's own set-up already reads where things stand.
-    column.GetGameObject().AddComponent<GameColumn>().Apply();
-    return column.GetTransform();
+    return AddGameColumn(object.GetTransform());
 }
 
 /// A full-screen image that takes the touches the panel's controls do not.

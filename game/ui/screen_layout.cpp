@@ -7,6 +7,8 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/widgets.h"
+#include "game/ui/safe_area.h"
 
 namespace cascade {
 namespace {
@@ -68,6 +70,17 @@ void GameColumn::Update() {
     const Vec2 screen{float(Screen::Width()), float(Screen::Height())};
     if (screen != _screen || Screen::SafeArea() != _safeArea || (parent && parent->WorldRect() != _parent))
         Apply();
+}
+
+Transform& AddGameColumn(Transform& parent) {
+    RectTransform& safe = Widgets::CreateObject("SafeArea", parent);
+    Widgets::Stretch(safe);
+    safe.GetGameObject().AddComponent<SafeArea>().Apply();
+    RectTransform& column = Widgets::CreateObject("Column", safe.GetTransform());
+    Widgets::Stretch(column);
+    // Laid out now, not on enabling: a panel's own set-up already reads where things stand.
+    column.GetGameObject().AddComponent<GameColumn>().Apply();
+    return column.GetTransform();
 }
 
 }  // namespace cascade

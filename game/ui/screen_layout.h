@@ -55,4 +55,10 @@ private:
     Rect _parent;
 };
 
+class Transform;
+
+/// Under `parent` (stretched over the screen): a child kept in the safe area holding the game's
+/// column, both laid out at once; returns the column's transform, where content goes.
+Transform& AddGameColumn(Transform& parent);
+
 }  // namespace cascade

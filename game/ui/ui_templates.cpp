@@ -34,14 +34,7 @@ namespace {
 /// in that, the game's column, where the panel's content goes.
 Transform& SafeContent(GameObject& object) {
     Widgets::Stretch(object.AddComponent<RectTransform>());
-    RectTransform& safe = Widgets::CreateObject("SafeArea", object.GetTransform());
-    Widgets::Stretch(safe);
-    safe.GetGameObject().AddComponent<SafeArea>().Apply();
-    RectTransform& column = Widgets::CreateObject("Column", safe.GetTransform());
-    Widgets::Stretch(column);
-    // Laid out now, not on enabling: the panel's own set-up already reads where things stand.
-    column.GetGameObject().AddComponent<GameColumn>().Apply();
-    return column.GetTransform();
+    return AddGameColumn(object.GetTransform());
 }
 
 RectTransform& RectOf(Component& c) {

@@ -20,6 +20,7 @@
 #include "game/board/boss.h"
 #include "game/construction/level_builder.h"
 #include "game/construction/platform.h"
+#include "game/flow/loading_scene.h"
 #include "game/tools/debug_window.h"
 #include "game/ui/level_ui.h"
 #include "game/ui/progress_bar.h"
@@ -224,6 +225,32 @@ INSTANTIATE_TEST_SUITE_P(
         if (info.param.safeArea.width > 0) name += "Notched";
         return name;
     });
+
+TEST(LoadingLayout, TheTitleAndThePathStayWholeOnEveryShape) {
+    const Shape shapes[] = {{"landscape 4 by 3", {1200, 900}, {}},
+                            {"9 by 21", {360, 840}, {}},
+                            {"narrower than 9 by 21", {360, 1300}, {}},
+                            {"phone on its side, notch at the left", {844, 390}, {47, 21, 750, 369}}};
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        HeadlessBackend backend(shape.size.x, shape.size.y);
+        if (shape.safeArea.width > 0) Screen::Set(shape.size.x, shape.size.y, shape.safeArea);
+        Scene scene;
+        BuildLoadingScene(BuildContext(scene), {Color::White(), Color::Black()});
+        FrameLoop loop(backend, scene);
+        loop.RunFrames(2);
+        const Rect safe = Screen::SafeArea();
+        int checked = 0;
+        for (Graphic* g : scene.FindComponents<Graphic>()) {
+            Rect r = WorldRectOf(*g);
+            ++checked;
+            EXPECT_TRUE(r.x >= safe.x - 0.5f && r.y >= safe.y - 0.5f && r.x + r.width <= safe.x + safe.width + 0.5f &&
+                        r.y + r.height <= safe.y + safe.height + 0.5f)
+                << g->GetGameObject().Name() << " at " << Describe(r) << " leaves the safe area " << Describe(safe);
+        }
+        EXPECT_GT(checked, 5);
+    }
+}
 
 TEST_F(Layout, AWindowResizedWhileTheGameRunsIsLaidOutAnew) {
     Start({540, 1170}, {});
