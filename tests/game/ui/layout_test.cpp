@@ -226,6 +226,43 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+TEST(ScreenLayoutTest, TheColumnIsAPortraitMiddleAtMostThreeByFourAndScaledToFitAcross) {
+    struct Case {
+        const char* what;
+        Vec2 screen;
+        Rect safeArea;
+        Rect column;
+        float scale;
+    };
+    const float nan = std::nanf("");
+    const Case cases[] = {
+        {"a phone: the whole screen at the canvas's scale", {540, 1170}, {0, 0, 540, 1170}, {0, 0, 540, 1170},
+         1170 / 2960.0f},
+        {"landscape: three by four in the middle", {1200, 900}, {0, 0, 1200, 900}, {262.5f, 0, 675, 900},
+         900 / 2960.0f},
+        {"too narrow for the HUD: scaled to fit across", {360, 1300}, {0, 0, 360, 1300}, {0, 0, 360, 1300},
+         360 / 1240.0f},
+        {"a notch: inside the safe area", {390, 844}, {0, 34, 390, 763}, {0, 34, 390, 763}, 844 / 2960.0f},
+        {"a safe area off the screen counts as the whole screen", {540, 1170}, {600, 0, 100, 100},
+         {0, 0, 540, 1170}, 1170 / 2960.0f},
+        {"an unreadable safe area counts as the whole screen", {540, 1170}, {nan, 0, nan, 1170},
+         {0, 0, 540, 1170}, 1170 / 2960.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScreenLayout layout = ScreenLayout::For(c.screen, c.safeArea);
+        EXPECT_EQ(Describe(layout.column), Describe(c.column));
+        EXPECT_FLOAT_EQ(layout.scale, c.scale);
+        // The board's part lies inside the column, below the HUD and above the reward button.
+        EXPECT_GT(layout.board.height, 0);
+        EXPECT_GE(layout.board.x, layout.column.x);
+        EXPECT_LE(layout.board.x + layout.board.width, layout.column.x + layout.column.width);
+        EXPECT_NEAR(layout.column.y + layout.column.height - (layout.board.y + layout.board.height),
+                    ScreenLayout::kTopBand * c.scale, 0.01f);
+    }
+    EXPECT_EQ(ScreenLayout::For({0, 0}, {}).board.height, 0) << "no screen, no board area, no failure";
+}
+
 TEST(LoadingLayout, TheTitleAndThePathStayWholeOnEveryShape) {
     const Shape shapes[] = {{"landscape 4 by 3", {1200, 900}, {}},
                             {"9 by 21", {360, 840}, {}},
