@@ -23,9 +23,9 @@ void Boss::Defeat() {
     const Vec3 scale = transform.LocalScale();
     // A flinch, then gone: the sign goes with it, so nothing of this level stays on screen.
     _defeat = Sequence::Create(*this);
-    _defeat.Append(TweenScale(transform, Vec3{scale.x * 1.25f, scale.y * 0.7f, scale.z * 1.25f},
-                              kDefeatTime * 0.3f)
-                       .SetEase(Ease::OutQuad));
+    _defeat.Append(
+        TweenScale(transform, Vec3{scale.x * 1.25f, scale.y * 0.7f, scale.z * 1.25f}, kDefeatTime * 0.3f)
+            .SetEase(Ease::OutQuad));
     _defeat.Append(TweenScale(transform, Vec3::Zero(), kDefeatTime * 0.7f).SetEase(Ease::InBack));
     _defeat.OnComplete([this] { Entity::Kill(); });
 }

@@ -77,6 +77,7 @@ BuiltLevel LevelBuilder::Build(const Level& toBuild) {
     if (FloorRenderer)
         FloorRenderer->GetMaterial().mainTextureScale = {float(_levelSize.x), float(_levelSize.y)};
     InitGrid(_levelSize);
+    _offBoard.clear();  // the boss of the board before has gone with it
     RecalculateCamera();
     for (const Level::EntityDescription& description : toBuild.entities)
         _level.Entities->push_back(InstantiateEntity(description, *_level.Grid, offset));
@@ -93,7 +94,6 @@ void LevelBuilder::ClearLevel() {
     _level.Entities->clear();
     _level.Blocks->clear();
     _walls.clear();
-    _offBoard.clear();
 }
 
 void LevelBuilder::InitGrid(Int2 levelSize) {
@@ -125,11 +125,12 @@ void LevelBuilder::RecalculateCamera() {
 void LevelBuilder::NoteOffBoardBounds() {
     _offBoard.clear();
     for (Entity* entity : *_level.Entities) {
-        if (entity->PositionInGrid() != Int2{-1, -1} || !entity->GetGameObject().ActiveInHierarchy()) continue;
+        if (entity->PositionInGrid() != Int2{-1, -1} || !entity->GetGameObject().ActiveInHierarchy())
+            continue;
         for (MeshRenderer* renderer : entity->GetGameObject().GetComponentsInChildren<MeshRenderer>())
             if (renderer->GetMesh())
-                _offBoard.push_back(
-                    renderer->GetMesh()->GetBounds().Transformed(renderer->GetTransform().LocalToWorldMatrix()));
+                _offBoard.push_back(renderer->GetMesh()->GetBounds().Transformed(
+                    renderer->GetTransform().LocalToWorldMatrix()));
     }
 }
 

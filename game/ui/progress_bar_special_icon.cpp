@@ -36,7 +36,7 @@ std::string BossValue(const Level& level, GameMode gameMode) {
     for (const Level::EntityDescription& entity : level.entities)
         if (entity.type == EntityTypes::Boss)
             return gameMode == GameMode::Like2048 ? FormatBlockValue(entity.extraValue, gameMode)
-                                                   : std::to_string(entity.extraValue);
+                                                  : std::to_string(entity.extraValue);
     return "0";
 }
 

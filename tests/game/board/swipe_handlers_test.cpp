@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <set>
 
+#include "game/board/boss.h"
 #include "game/board/default_swipe_handler.h"
+#include "game/board/entity_templates.h"
 #include "game/board/merge_target_swipe_handler.h"
 #include "game/board/swipe_handler_provider.h"
-#include "game/board/boss.h"
-#include "game/board/entity_templates.h"
 #include "game/construction/level_fixture.h"
 #include "game/effects/effect_library.h"
 
@@ -200,8 +200,8 @@ TEST_F(Handlers, TheBeatenBossBurstsWithItsEffectAndIsGoneBeforeTheLevelEnds) {
     ASSERT_NE(boss, nullptr);
     bool bossShownAtEnd = true;
     Connection a = manager.LevelCompleted.Subscribe([&](Color) {
-        bossShownAtEnd = boss->GetGameObject().ActiveInHierarchy() &&
-                         boss->GetTransform().LocalScale() != Vec3::Zero();
+        bossShownAtEnd =
+            boss->GetGameObject().ActiveInHierarchy() && boss->GetTransform().LocalScale() != Vec3::Zero();
     });
     Swipe(Int2::Up());  // only the 4 moves: no 3 yet, the boss stands
     EXPECT_FALSE(boss->Defeated());

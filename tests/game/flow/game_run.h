@@ -67,7 +67,8 @@ inline std::string RemoteConfig(bool allowSkip, int easySwipesTillReward = 0) {
 /// `cascade --headless --script` runs it, without drawing.
 class GameRun {
 public:
-    GameRun(const fs::path& data, const std::string& remoteConfig, AdAvailability ads, Int2 size = {540, 1170})
+    GameRun(const fs::path& data, const std::string& remoteConfig, AdAvailability ads,
+            Int2 size = {540, 1170})
         : _size(size), _backend(size.x, size.y) {
         fs::create_directories(data);
         std::ofstream(data / "remote.json") << remoteConfig;

@@ -112,7 +112,11 @@ protected:
         LevelUI& hud = Find<LevelUI>();
         p.settings = WorldRectOf(*hud.settingsButton);
         p.restart = WorldRectOf(*hud.restartButton);
-        p.caption = hud.levelText->GetTransform().Parent()->GetGameObject().GetComponent<RectTransform>()->WorldRect();
+        p.caption = hud.levelText->GetTransform()
+                        .Parent()
+                        ->GetGameObject()
+                        .GetComponent<RectTransform>()
+                        ->WorldRect();
         ProgressBar& bar = Find<ProgressBar>();
         for (Image* image : bar.GetGameObject().GetComponentsInChildren<Image>())
             if (image->GetGameObject().Name() == "Panel") p.bar = WorldRectOf(*image);
@@ -128,10 +132,10 @@ protected:
     /// Inside the safe area and apart from one another, every piece; the boss above the board.
     void ExpectLaidOut(const Pieces& p) {
         const Rect safe = Screen::SafeArea();
-        const std::pair<const char*, Rect> named[] = {{"settings button", p.settings}, {"caption", p.caption},
-                                                      {"restart button", p.restart},   {"progress bar", p.bar},
-                                                      {"boss", p.boss},                {"board", p.board},
-                                                      {"reward button", p.reward}};
+        const std::pair<const char*, Rect> named[] = {
+            {"settings button", p.settings}, {"caption", p.caption}, {"restart button", p.restart},
+            {"progress bar", p.bar},         {"boss", p.boss},       {"board", p.board},
+            {"reward button", p.reward}};
         for (const auto& [name, r] : named) {
             SCOPED_TRACE(name + std::string(" at ") + Describe(r) + ", safe area " + Describe(safe));
             EXPECT_GT(r.width, 1);
@@ -161,9 +165,10 @@ protected:
             Rect r = WorldRectOf(*g);
             ++checked;
             EXPECT_TRUE(r.x >= safe.x - 0.5f && r.y >= safe.y - 0.5f &&
-                        r.x + r.width <= safe.x + safe.width + 0.5f && r.y + r.height <= safe.y + safe.height + 0.5f)
-                << name << ": " << g->GetGameObject().Name() << " at " << Describe(r) << " leaves the safe area "
-                << Describe(safe);
+                        r.x + r.width <= safe.x + safe.width + 0.5f &&
+                        r.y + r.height <= safe.y + safe.height + 0.5f)
+                << name << ": " << g->GetGameObject().Name() << " at " << Describe(r)
+                << " leaves the safe area " << Describe(safe);
         }
         EXPECT_GT(checked, 0) << name;
     }
@@ -236,17 +241,32 @@ TEST(ScreenLayoutTest, TheColumnIsAPortraitMiddleAtMostThreeByFourAndScaledToFit
     };
     const float nan = std::nanf("");
     const Case cases[] = {
-        {"a phone: the whole screen at the canvas's scale", {540, 1170}, {0, 0, 540, 1170}, {0, 0, 540, 1170},
+        {"a phone: the whole screen at the canvas's scale",
+         {540, 1170},
+         {0, 0, 540, 1170},
+         {0, 0, 540, 1170},
          1170 / 2960.0f},
-        {"landscape: three by four in the middle", {1200, 900}, {0, 0, 1200, 900}, {262.5f, 0, 675, 900},
+        {"landscape: three by four in the middle",
+         {1200, 900},
+         {0, 0, 1200, 900},
+         {262.5f, 0, 675, 900},
          900 / 2960.0f},
-        {"too narrow for the HUD: scaled to fit across", {360, 1300}, {0, 0, 360, 1300}, {0, 0, 360, 1300},
+        {"too narrow for the HUD: scaled to fit across",
+         {360, 1300},
+         {0, 0, 360, 1300},
+         {0, 0, 360, 1300},
          360 / 1240.0f},
         {"a notch: inside the safe area", {390, 844}, {0, 34, 390, 763}, {0, 34, 390, 763}, 844 / 2960.0f},
-        {"a safe area off the screen counts as the whole screen", {540, 1170}, {600, 0, 100, 100},
-         {0, 0, 540, 1170}, 1170 / 2960.0f},
-        {"an unreadable safe area counts as the whole screen", {540, 1170}, {nan, 0, nan, 1170},
-         {0, 0, 540, 1170}, 1170 / 2960.0f},
+        {"a safe area off the screen counts as the whole screen",
+         {540, 1170},
+         {600, 0, 100, 100},
+         {0, 0, 540, 1170},
+         1170 / 2960.0f},
+        {"an unreadable safe area counts as the whole screen",
+         {540, 1170},
+         {nan, 0, nan, 1170},
+         {0, 0, 540, 1170},
+         1170 / 2960.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -281,9 +301,11 @@ TEST(LoadingLayout, TheTitleAndThePathStayWholeOnEveryShape) {
         for (Graphic* g : scene.FindComponents<Graphic>()) {
             Rect r = WorldRectOf(*g);
             ++checked;
-            EXPECT_TRUE(r.x >= safe.x - 0.5f && r.y >= safe.y - 0.5f && r.x + r.width <= safe.x + safe.width + 0.5f &&
+            EXPECT_TRUE(r.x >= safe.x - 0.5f && r.y >= safe.y - 0.5f &&
+                        r.x + r.width <= safe.x + safe.width + 0.5f &&
                         r.y + r.height <= safe.y + safe.height + 0.5f)
-                << g->GetGameObject().Name() << " at " << Describe(r) << " leaves the safe area " << Describe(safe);
+                << g->GetGameObject().Name() << " at " << Describe(r) << " leaves the safe area "
+                << Describe(safe);
         }
         EXPECT_GT(checked, 5);
     }
@@ -307,7 +329,8 @@ TEST_F(Layout, AWindowResizedWhileTheGameRunsIsLaidOutAnew) {
 TEST_F(Layout, TheBoardOfATallPhoneSharesTheSpareHeightAboveAndBelow) {
     Start({720, 1400}, {});
     Pieces p = Measure();
-    const float above = p.bar.y - (p.boss.y + p.boss.height), below = p.board.y - (p.reward.y + p.reward.height);
+    const float above = p.bar.y - (p.boss.y + p.boss.height),
+                below = p.board.y - (p.reward.y + p.reward.height);
     EXPECT_GT(below, 0);
     EXPECT_NEAR(above, below, 1400 * 0.06f) << "above " << above << ", below " << below;
 }
