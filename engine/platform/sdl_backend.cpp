@@ -137,6 +137,13 @@ std::string SdlBackend::OpenWindow(const SdlBackendOptions& options, Int2 size, 
             size = {std::max(1, int(float(size.x) * k)), std::max(1, int(float(size.y) * k))};
         }
     }
+    if (options.fullscreen) {
+        // Opened at the display's size: without a window manager to honour the fullscreen flag
+        // the window would keep the phone's size while the frame is drawn for the whole display.
+        SDL_Rect display;
+        if (SDL_GetDisplayBounds(0, &display) == 0 && display.w > 0 && display.h > 0)
+            size = {display.w, display.h};
+    }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     _window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x,

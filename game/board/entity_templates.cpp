@@ -293,8 +293,9 @@ MathGate& BuildMathGate(GameObject& object) {
 }
 
 Boss& BuildBoss(GameObject& object) {
-    // Stands above the board's top edge, off the grid.
-    object.GetTransform().SetLocalPosition({0, 0.9f, 4.2f});
+    // Stands off the grid, just past the top edge of a board up to five rows high; the camera's
+    // framing makes room for it between the board and the HUD.
+    object.GetTransform().SetLocalPosition({0, 0.9f, 3.8f});
     Shadow(object, 2.2f, 0.45f);
     auto skin = Surface(Color::FromRgb(0x8E6CEF), 0.5f, 0.7f, "Boss");
     auto white = Surface(Color::White(), 0.4f, 1, "Eye");
@@ -309,6 +310,8 @@ Boss& BuildBoss(GameObject& object) {
     Boss& boss = object.AddComponent<Boss>();
     boss.text = &Label(object, "Target", {0, 1.08f, -0.1f}, 90, 0.5f, 1.2f);
     boss.text->SetColor(Color::FromRgb(0x2E3A55));
+    boss.defeatEffect.SetEffectName(kBossDefeatEffect);
+    boss.defeatEffect.SetParent(&object.GetTransform());
     return boss;
 }
 

@@ -36,8 +36,9 @@ BoardTemplates MakeBoardTemplates();
 /// Registers fresh templates under the paths the configuration names, and returns them.
 BoardTemplates RegisterBoardTemplates(const EntitiesConfig& config);
 
-/// The effect a lock plays when it opens, and the one a boss block plays.
+/// The effect a lock plays when it opens, the one a boss block plays, and the beaten boss's.
 inline constexpr const char* kLockOpenEffect = "LockOpen";
 inline constexpr const char* kBossBlockEffect = "BossWin";
+inline constexpr const char* kBossDefeatEffect = "BossDefeat";
 
 }  // namespace cascade

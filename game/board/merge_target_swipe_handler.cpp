@@ -3,6 +3,7 @@
 #include "engine/async/waits.h"
 #include "engine/core/random.h"
 #include "game/board/block.h"
+#include "game/board/boss.h"
 #include "game/construction/level_builder.h"
 
 namespace cascade {
@@ -50,6 +51,10 @@ Task<> MergeTargetSwipeHandler::CompleteLevel(size_t index) {
     const int levelRun = LevelRun();
     EntitiesManager().UpdateTrails(-1);
     bossBlock->PlayBossEffect();
+    // The boss stands off the board, out of the sweep's reach: it is beaten here, and gone
+    // before the board leaves.
+    for (Entity* entity : Entities())
+        if (auto* boss = dynamic_cast<Boss*>(entity)) boss->Defeat();
     std::vector<Entity*> notAnimate{bossBlock};
     co_await _levelBuilder.AnimateDisappear(std::move(notAnimate));
     DelayWait pause = Delay(0.5f);

@@ -11,6 +11,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/collider.h"
 #include "engine/render/material.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
@@ -34,6 +35,12 @@ namespace {
 constexpr float kDegrees = std::numbers::pi_v<float> / 180.0f;
 // Where a slide goes when no collider is under the screen's edge.
 constexpr float kNoHitDistance = 50.0f;
+// What the framing keeps in view of the board: the platform's rim and foot past the cells, and
+// from the foot's underside to the top of a block.
+constexpr float kBoardRim = 0.45f;
+constexpr float kBoardBottom = -0.8f;
+constexpr float kBoardTop = 1.0f;
+constexpr float kMostGrowth = 1.2f;
 
 bool Contains(const std::vector<Entity*>& list, const Entity* entity) {
     return std::find(list.begin(), list.end(), entity) != list.end();
@@ -70,9 +77,13 @@ BuiltLevel LevelBuilder::Build(const Level& toBuild) {
     if (FloorRenderer)
         FloorRenderer->GetMaterial().mainTextureScale = {float(_levelSize.x), float(_levelSize.y)};
     InitGrid(_levelSize);
+    _offBoard.clear();  // the boss of the board before has gone with it
     RecalculateCamera();
     for (const Level::EntityDescription& description : toBuild.entities)
         _level.Entities->push_back(InstantiateEntity(description, *_level.Grid, offset));
+    NoteOffBoardBounds();
+    // Once more now that the boss stands: the frame makes room for it.
+    if (ScreenFrame && !_offBoard.empty()) RecalculateCamera();
     return _level;
 }
 
@@ -116,6 +127,77 @@ void LevelBuilder::RecalculateCamera() {
     const float distance = n / std::tan(angle * kDegrees);
     camera.SetPosition({0, distance, 0});
     camera.RotateAround(Vec3::Zero(), Vec3::Right(), -10);
+    if (ScreenFrame) FitCamera(distance, ScreenFrame());
+}
+
+void LevelBuilder::NoteOffBoardBounds() {
+    _offBoard.clear();
+    for (Entity* entity : *_level.Entities) {
+        if (entity->PositionInGrid() != Int2{-1, -1} || !entity->GetGameObject().ActiveInHierarchy())
+            continue;
+        for (MeshRenderer* renderer : entity->GetGameObject().GetComponentsInChildren<MeshRenderer>())
+            if (renderer->GetMesh())
+                _offBoard.push_back(renderer->GetMesh()->GetBounds().Transformed(
+                    renderer->GetTransform().LocalToWorldMatrix()));
+    }
+}
+
+void LevelBuilder::FitCamera(float distance, Rect frame) {
+    if (!(frame.width >= 1) || !(frame.height >= 1) || !(distance > 0) || _levelSize.x <= 0 ||
+        _levelSize.y <= 0)
+        return;
+    const float halfX = float(_levelSize.x) * 0.5f + kBoardRim;
+    const float halfZ = float(_levelSize.y) * 0.5f + kBoardRim;
+    // The board where it comes to rest, at the origin, whatever the slides are doing now.
+    std::vector<Vec3> points;
+    for (float x : {-halfX, halfX})
+        for (float y : {kBoardBottom, kBoardTop})
+            for (float z : {-halfZ, halfZ}) points.push_back({x, y, z});
+    for (const Bounds& b : _offBoard)
+        for (float x : {b.Min().x, b.Max().x})
+            for (float y : {b.Min().y, b.Max().y})
+                for (float z : {b.Min().z, b.Max().z}) points.push_back({x, y, z});
+
+    Transform& camera = _camera.GetTransform();
+    const Vec3 back = camera.Position() / distance;  // from the board's centre to the camera
+    const Vec3 right = camera.Right();
+    const float upZ = camera.Up().z;  // how much of a step forward shows as a step up the screen
+    const float focal =
+        float(_camera.PixelHeight()) * 0.5f / std::tan(_camera.FieldOfView() * 0.5f * kDegrees);
+    if (!(focal > 0) || !(upZ > 0.1f)) return;
+    Vec3 target = Vec3::Zero();
+    float d = distance;
+    // A roomy frame lets the board come a little closer than the distance rule puts it, so a
+    // tall screen gives the board its spare height; never by more than kMostGrowth.
+    const float closest = distance / kMostGrowth;
+    // Each pass backs off by what the picture is too big and shifts by what it is off centre;
+    // its size hardly depends on the shift, so a few passes settle both.
+    for (int pass = 0; pass < 32; ++pass) {
+        camera.SetPosition(target + back * d);
+        Vec2 lo{1e30f, 1e30f}, hi{-1e30f, -1e30f};
+        bool behind = false;
+        for (const Vec3& p : points) {
+            const Vec3 s = _camera.WorldToScreenPoint(p);
+            behind = behind || !(s.z > _camera.NearClipPlane());
+            lo = {std::min(lo.x, s.x), std::min(lo.y, s.y)};
+            hi = {std::max(hi.x, s.x), std::max(hi.y, s.y)};
+        }
+        if (behind) {
+            d *= 2;
+            continue;
+        }
+        const float grow = std::max((hi.x - lo.x) / frame.width, (hi.y - lo.y) / frame.height);
+        const Vec2 offset = frame.Center() - (lo + hi) * 0.5f;
+        const float next = std::max(closest, d * grow * 1.0005f);
+        if (grow <= 1.0f && std::fabs(next - d) < d * 1e-3f && std::fabs(offset.x) < 0.25f &&
+            std::fabs(offset.y) < 0.25f)
+            break;
+        d = next;
+        // Moving the camera one unit moves the picture about focal / d pixels the other way.
+        const float perUnit = focal / d;
+        target = target - right * (offset.x / perUnit) - Vec3{0, 0, offset.y / (perUnit * upZ)};
+    }
+    camera.SetPosition(target + back * d);
 }
 
 template <typename T>
@@ -213,6 +295,7 @@ BuiltLevel LevelBuilder::Respawn(const Level& toBuild, const BuiltLevel& level) 
         if (description.type != EntityTypes::Wall)
             _level.Entities->push_back(InstantiateEntity(description, *_level.Grid, Vec3::Zero()));
     for (Wall* wall : _walls) _level.Entities->push_back(wall);
+    NoteOffBoardBounds();
     return _level;
 }
 
@@ -247,6 +330,15 @@ float LevelBuilder::SlideTarget(Vec2 viewportPoint, float halfWidth, float fallb
 
 Task<> LevelBuilder::AnimateHide() {
     const float x = SlideTarget({-0.1f, 0.5f}, -float(_levelSize.x) * 0.5f, kNoHitDistance);
+    // What stands off the board (a boss still standing after a skip) does not ride on the
+    // platform: it shrinks away as the board leaves, so nothing of this level meets the next.
+    // A plain tween, not Hide: no draw from the generator the board's spawns share.
+    for (Entity* entity : *_level.Entities)
+        if (entity->PositionInGrid() == Int2{-1, -1} && entity->GetTransform().Parent() != ObjectsParent &&
+            !entity->GetGameObject().Destroyed() && entity->GetGameObject().ActiveSelf())
+            TweenScale(entity->GetTransform(), Vec3::Zero(), _config.TimeOut())
+                .SetEase(Ease::InBack)
+                .SetDelay(_config.AnimateDelay());
     Tween slide = TweenPosition(*ObjectsParent, {x, 0, 0}, _config.TimeOut())
                       .SetEase(_config.EaseOut())
                       .SetDelay(_config.AnimateDelay());
@@ -256,6 +348,15 @@ Task<> LevelBuilder::AnimateHide() {
 Task<> LevelBuilder::AnimateShow() {
     const float x = SlideTarget({1.0f, 0.5f}, float(_levelSize.x) * 0.5f, kNoHitDistance);
     ObjectsParent->SetPosition({x, 0, 0});
+    // What stands off the board grows in as its board arrives, instead of waiting there alone.
+    for (Entity* entity : *_level.Entities)
+        if (entity->PositionInGrid() == Int2{-1, -1} && entity->GetTransform().Parent() != ObjectsParent &&
+            !entity->GetGameObject().Destroyed() && entity->GetGameObject().ActiveSelf()) {
+            Transform& transform = entity->GetTransform();
+            const Vec3 scale = transform.LocalScale();
+            transform.SetLocalScale(Vec3::Zero());
+            TweenScale(transform, scale, _config.TimeIn()).SetEase(Ease::OutBack);
+        }
     Tween slide = TweenPosition(*ObjectsParent, Vec3::Zero(), _config.TimeIn()).SetEase(_config.EaseIn());
     co_await slide;
 }

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "engine/async/task.h"
 #include "engine/core/event.h"
 #include "engine/core/int2.h"
+#include "engine/core/rect.h"
 #include "engine/core/vector.h"
+#include "engine/render/bounds.h"
 #include "engine/scene/ref.h"
 #include "game/construction/pool.h"
 #include "game/levels/built_level.h"
@@ -36,6 +39,10 @@ public:
     Transform* LevelTransform = nullptr;
     /// The floor, tiled one tile per cell and coloured by the palette.
     Renderer* FloorRenderer = nullptr;
+    /// The part of the screen, in pixels from the bottom left, that the board and whatever
+    /// stands off it (the boss) must stay inside, clear of the interface. Unset, the camera keeps
+    /// to the distance rule alone.
+    std::function<Rect()> ScreenFrame;
 
     /// `services` are what the entities made from templates are injected with (the lock's
     /// effect manager); none is fine when no template needs any.
@@ -53,7 +60,10 @@ public:
     BuiltLevel Respawn(const Level& toBuild, const BuiltLevel& level);
     /// A block from the pool in `position` with `value`, added to the board's lists and shown.
     Block* SpawnBlock(Int2 position, int32_t value);
-    /// Looks down at the board from far enough that its longer side fits, pitched 80°.
+    /// Looks down at the board from far enough that its longer side fits, pitched 80°. With a
+    /// ScreenFrame, it then comes as close as the board and what stands off it fit inside the
+    /// frame (backing off as far as they need, coming at most a sixth closer) and moves aside to
+    /// centre them in it.
     void RecalculateCamera();
     /// The floor takes the floor colour, the walls on the board the platform colour.
     void OnEnvironmentChanged(const EnvironmentColors& colors);
@@ -87,6 +97,11 @@ private:
     /// when it meets none.
     float SlideTarget(Vec2 viewportPoint, float halfWidth, float fallback) const;
     Task<> HideBlock(Block* block, float delay);
+    /// The camera at `distance` moved back and aside until the board at rest and the off-board
+    /// entities fit `frame` and stand in its middle.
+    void FitCamera(float distance, Rect frame);
+    /// Notes where the entities off the board stand, at their full size, for the framing.
+    void NoteOffBoardBounds();
 
     IPool<Block>& _blockPool;
     IPool<Wall>& _wallPool;
@@ -102,6 +117,7 @@ private:
     // key, lock, gate or magnet is dropped from the lists but keeps its object.
     std::vector<Ref<Entity>> _copies;
     Int2 _levelSize;
+    std::vector<Bounds> _offBoard;
     Connection _environmentChanged;
 };
 

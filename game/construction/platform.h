@@ -23,6 +23,8 @@ public:
 
     PlateRenderer(Shape shape, MaterialPtr material);
 
+    const Shape& GetShape() const { return _shape; }
+
     void Render(RenderContext& context) override;
 
 private:

@@ -19,6 +19,7 @@ using Shape = ParticleSystem::ShapeType;
 constexpr Color kGold = Color::FromRgb(0xFFD54A);
 constexpr Color kPaleGold = Color::FromRgb(0xFFF1B8);
 constexpr Color kCream = Color(1, 0.97f, 0.88f, 1);
+constexpr Color kBossViolet = Color::FromRgb(0xB9A2FF);
 
 // Start colours are light: a tinted effect keeps each layer's alpha and takes the block's colour.
 std::vector<Description> MakeDescriptions() {
@@ -282,6 +283,57 @@ std::vector<Description> MakeDescriptions() {
                      .alphaKeys = {{0, 1}, {0.8f, 1}, {1, 0}}}},
                    Sound::Chime});
 
+    // The beaten boss: a puff in its own violet, its sign's cream in flakes, and stars.
+    all.push_back({kBossDefeat,
+                   {{.name = "Puff",
+                     .burst = 22,
+                     .lifetime = {0.4f, 0.65f},
+                     .speed = {3, 5.5f},
+                     .size = {0.7f, 1.1f},
+                     .colorA = kBossViolet,
+                     .colorB = kBossViolet.WithAlpha(0.8f),
+                     .drag = 5,
+                     .radius = 0.5f,
+                     .offset = {0, 0.9f, 0},
+                     .sizeKeys = {{0, 0.5f}, {0.3f, 1}, {1, 1.2f}},
+                     .alphaKeys = {{0, 1}, {0.5f, 0.8f}, {1, 0}}},
+                    {.name = "Flakes",
+                     .look = Look::Square,
+                     .burst = 16,
+                     .lifetime = {0.6f, 0.9f},
+                     .speed = {3.5f, 6},
+                     .size = {0.12f, 0.2f},
+                     .spin = {-400, 400},
+                     .colorA = kCream,
+                     .colorB = Color::White(),
+                     .gravity = 1.4f,
+                     .drag = 1.5f,
+                     .shape = Shape::Cone,
+                     .radius = 0.4f,
+                     .angle = 45,
+                     .offset = {0, 1.2f, 0},
+                     .sizeKeys = {},
+                     .alphaKeys = {{0, 1}, {0.8f, 1}, {1, 0}}},
+                    {.name = "Stars",
+                     .look = Look::Star,
+                     .burst = 8,
+                     .burstTime = 0.05f,
+                     .lifetime = {0.6f, 0.9f},
+                     .speed = {3, 5},
+                     .size = {0.3f, 0.45f},
+                     .spin = {-300, 300},
+                     .colorA = kPaleGold,
+                     .colorB = kGold,
+                     .gravity = 0.8f,
+                     .drag = 1.2f,
+                     .shape = Shape::Cone,
+                     .radius = 0.3f,
+                     .angle = 35,
+                     .offset = {0, 1.2f, 0},
+                     .sizeKeys = {{0, 0.4f}, {0.15f, 1}, {1, 0}},
+                     .alphaKeys = {{0, 1}, {0.8f, 1}, {1, 0}}}},
+                   Sound::Pop});
+
     // The interface's win particles: confetti cannons in both bottom corners of the screen, in
     // the default palette's colours; units are 100 reference pixels of a 1440 x 2960 screen.
     auto cannon = [](std::string name, Look look, float x, float yaw, Color a, Color b) {
@@ -402,6 +454,7 @@ std::vector<EffectProperty> PoolEntries() {
             EffectProperty(kLockOpen, 2),
             EffectProperty(kPlatformWin, 1),
             EffectProperty(kBossWin, 1),
+            EffectProperty(kBossDefeat, 1),
             EffectProperty(kWinParticles, 1)};
 }
 

@@ -27,6 +27,7 @@ inline constexpr const char* kMergePop = "MergePop";
 inline constexpr const char* kLockOpen = "LockOpen";
 inline constexpr const char* kPlatformWin = "PlatformWin";
 inline constexpr const char* kBossWin = "BossWin";
+inline constexpr const char* kBossDefeat = "BossDefeat";
 inline constexpr const char* kWinParticles = "WinParticles";
 
 enum class Look { SoftDot, Circle, Sparkle, Star, Ring, Square };

@@ -5,6 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/haptics/haptics.h"
+#include "engine/platform/screen.h"
 #include "engine/publisher/velto.h"
 #include "engine/render/camera.h"
 #include "engine/scene/game_object.h"
@@ -27,6 +28,7 @@
 #include "game/levels/remote_config.h"
 #include "game/levels/settings.h"
 #include "game/levels/ui_config.h"
+#include "game/ui/screen_layout.h"
 #include "game/ui/ui_factory.h"
 
 namespace cascade {
@@ -45,6 +47,7 @@ void GameInstaller::Awake() {
 void GameInstaller::OnDestroy() {
     // The flows bound to this component ended inside Destroy(); the services go now, each before
     // those it uses.
+    _levelBuilder = nullptr;
     _container.reset();
 }
 
@@ -160,10 +163,14 @@ void GameInstaller::BindServices() {
         return std::make_unique<EntitiesManager>(s.Get<IInput>(), s.Get<IHaptics>(), s.Get<EntitiesConfig>(),
                                                  s.Get<Settings>());
     });
-    _container->BindSingle<LevelBuilder>([&container](const Services& s) {
-        return std::make_unique<LevelBuilder>(s.Get<IPool<Block>>(), s.Get<IPool<Wall>>(),
-                                              s.Get<EntitiesConfig>(), s.Get<Settings>(),
-                                              s.Get<LevelsConfig>(), s.Get<Camera>(), &container);
+    _container->BindSingle<LevelBuilder>([this, &container](const Services& s) {
+        auto builder = std::make_unique<LevelBuilder>(s.Get<IPool<Block>>(), s.Get<IPool<Wall>>(),
+                                                      s.Get<EntitiesConfig>(), s.Get<Settings>(),
+                                                      s.Get<LevelsConfig>(), s.Get<Camera>(), &container);
+        // The board keeps between the HUD and the reward button on every screen shape.
+        builder->ScreenFrame = [] { return ScreenLayout::Current().board; };
+        _levelBuilder = builder.get();
+        return builder;
     });
     _container->BindSingle<SwipeHandlerProvider>();
     _container->BindSingle<LevelManager>([&container](const Services& s) {
@@ -177,6 +184,16 @@ void GameInstaller::BindServices() {
                                                  s.Get<IUIFactory>());
         })
         .NonLazy();
+}
+
+void GameInstaller::Update() {
+    const Rect screen{0, 0, float(Screen::Width()), float(Screen::Height())};
+    const Rect safeArea = Screen::SafeArea();
+    if (screen == _framedScreen && safeArea == _framedSafeArea) return;
+    _framedScreen = screen;
+    _framedSafeArea = safeArea;
+    // Before the first build there is no board to frame; Build frames it then.
+    if (_levelBuilder && _levelBuilder->LevelSize().x > 0) _levelBuilder->RecalculateCamera();
 }
 
 void GameInstaller::Initialize() {

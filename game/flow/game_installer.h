@@ -6,6 +6,7 @@
 
 #include "engine/async/cancellation.h"
 #include "engine/async/task.h"
+#include "engine/core/rect.h"
 #include "engine/di/container.h"
 #include "engine/scene/component.h"
 #include "game/levels/settings.h"
@@ -18,6 +19,7 @@ class EntitiesConfig;
 class IHaptics;
 class IInput;
 class KeyValueStore;
+class LevelBuilder;
 class LevelsConfig;
 class Settings;
 class SettingsOptions;
@@ -62,6 +64,8 @@ public:
 protected:
     void Awake() override;
     void OnDestroy() override;
+    /// A window resized (or turned fullscreen) while the game runs gets the board framed anew.
+    void Update() override;
 
 private:
     void RestoreStoredSettings(KeyValueStore& store);
@@ -76,6 +80,9 @@ private:
     /// The asset's feature level, put back when the remote one cannot be served.
     Features _assetFeature = Features::None;
     std::unique_ptr<Container> _container;
+    LevelBuilder* _levelBuilder = nullptr;
+    Rect _framedScreen;
+    Rect _framedSafeArea;
 };
 
 }  // namespace cascade

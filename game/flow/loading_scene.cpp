@@ -13,6 +13,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/widgets.h"
 #include "game/ui/loading_screen.h"
+#include "game/ui/screen_layout.h"
 
 namespace cascade {
 namespace {
@@ -49,10 +50,11 @@ void BuildLoadingScene(const BuildContext& context, const std::vector<Color>& bl
     cameraObject.AddComponent<Camera>().SetMain(true);
 
     Canvas& canvas = Widgets::CreateCanvas(context.scene, "Loading", kReferenceHeight);
-    Transform& root = canvas.GetTransform();
-    RectTransform& titleRect = Centred("Title", root, {0, 420}, {1300, 360});
+    // In the game's column, so a narrow screen scales the title and the path to fit across.
+    Transform& root = AddGameColumn(canvas.GetTransform());
+    RectTransform& titleRect = Centred("Title", root, {0, 420}, {1240, 360});
     Widgets::CreateLabel(titleRect.GetTransform(), "Cascade", 300);
-    RectTransform& hintRect = Centred("Hint", root, {0, 180}, {1300, 140});
+    RectTransform& hintRect = Centred("Hint", root, {0, 180}, {1240, 140});
     Widgets::CreateLabel(hintRect.GetTransform(), "swipe to merge the numbers", 84,
                          Color(0.8f, 0.85f, 1, 0.85f));
 

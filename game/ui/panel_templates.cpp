@@ -20,7 +20,7 @@
 #include "game/ui/game_settings_window_ui.h"
 #include "game/ui/rate_us_ui.h"
 #include "game/ui/reward_button.h"
-#include "game/ui/safe_area.h"
+#include "game/ui/screen_layout.h"
 #include "game/ui/settings_slider_ui.h"
 #include "game/ui/tutorial_ui.h"
 
@@ -39,13 +39,11 @@ RectTransform& RectOf(Component& c) {
     return *c.GetGameObject().GetComponent<RectTransform>();
 }
 
-/// The panel's own object stretched over the root, holding a child kept in the safe area.
+/// The panel's own object stretched over the root, holding a child kept in the safe area and,
+/// in that, the game's column, where the panel's content goes.
 Transform& SafeContent(GameObject& object) {
     Widgets::Stretch(object.AddComponent<RectTransform>());
-    RectTransform& content = Widgets::CreateObject("SafeArea", object.GetTransform());
-    Widgets::Stretch(content);
-    content.GetGameObject().AddComponent<SafeArea>();
-    return content.GetTransform();
+    return AddGameColumn(object.GetTransform());
 }
 
 /// A full-screen image that takes the touches the panel's controls do not.
@@ -135,7 +133,8 @@ void BuildRewardButton(GameObject& object) {
     const Vec2 size{700, 230};
     Button& button = Widgets::CreateButton(content, "", size, look.reward);
     button.GetGameObject().SetName("SkipButton");
-    Widgets::Place(RectOf(button), {0.5f, 0}, {0, 360}, size);
+    // Low in the column, below the board: the layout keeps the band under the board for it.
+    Widgets::Place(RectOf(button), {0.5f, 0}, {0, 230}, size);
     Transform& face = button.GetTransform();
 
     // The icon sits in a darker disc at the left; the words say what the button does whatever

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/core/log.h"
-#include "engine/platform/screen.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/services.h"
 #include "engine/scene/template.h"
@@ -19,11 +18,22 @@
 #include "game/tools/json_reader.h"
 #include "game/ui/progress_bar_node.h"
 #include "game/ui/progress_bar_special_icon.h"
+#include "game/ui/screen_layout.h"
 #include "game/ui/special_color.h"
 #include "game/ui/ui_factory.h"
 
 namespace cascade {
 namespace {
+
+// The strip's bearings are shares of the game's column on screen (ScreenLayout): the screen on a
+// phone, the portrait middle of a wider window.
+float GameColumnWidth() {
+    return ScreenLayout::Current().column.width;
+}
+float GameColumnX(float share) {
+    const Rect column = ScreenLayout::Current().column;
+    return column.x + column.width * share;
+}
 
 // The column grows by one or two a level: a billion is more play than anyone has had.
 constexpr int32_t kMaxColumn = 1000000000;
@@ -144,7 +154,7 @@ void ProgressBar::Construct(Settings& settings, KeyValueStore& store, const Leve
     // The strip's moves are lengths in mazeArea units; on a scaled canvas they are shorter in
     // the world, and the marker must stay where the path puts it on every screen.
     float unit = WorldPerUnit();
-    if (strip) strip->SetPosition(strip->Position() - Vec3{float(Screen::Width()) * 0.25f, ppu * unit, 0});
+    if (strip) strip->SetPosition(strip->Position() - Vec3{GameColumnWidth() * 0.25f, ppu * unit, 0});
 
     Point start{{0, 1}, DefaultSeedState()};
     bool restored = false;
@@ -270,7 +280,7 @@ void ProgressBar::SpawnNodes(int32_t count) {
 }
 
 void ProgressBar::SpawnNodes() {
-    float width = float(Screen::Width());
+    const float width = GameColumnX(1);
     for (int spawned = 0; spawned < kMaxSpawnedAtOnce; ++spawned) {
         if (!_nodes.empty() && _nodes.back()->GetRectTransform().Position().x >= width) return;
         AppendNode(SpawnNode());
@@ -284,7 +294,7 @@ void ProgressBar::SpawnNodes(int32_t target, const Level& level) {
     SpawnNodes();
     ProgressBarSpecialIcon* badge = icon.Get();
     if (badge) {
-        badge->SetIcon(level);
+        badge->SetIcon(level, _settings->GameMode());
         badge->ResetColor();
     }
     _specialNodeIndex = std::max(0, target + _targetNode - 1);
@@ -336,7 +346,7 @@ void ProgressBar::Next() {
 
     Image* marker = player.Get();
     RectTransform* strip = mazeParent.Get();
-    if (marker && strip && marker->GetRectTransform().Position().x > float(Screen::Width()) * 0.45f) {
+    if (marker && strip && marker->GetRectTransform().Position().x > GameColumnX(0.45f)) {
         Random::WithState(_state, [&] { SpawnNodes(); });
         DestroyExceededNodes();
         float dx = std::fabs(targetPoint.x - float(_points[size_t(_targetNode) - 1].Position.x) * ppu);

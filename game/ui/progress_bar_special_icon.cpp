@@ -6,6 +6,7 @@
 #include "engine/tween/transform_tweens.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "game/board/block.h"
 #include "game/levels/level.h"
 
 namespace cascade {
@@ -29,9 +30,13 @@ std::shared_ptr<const Sprite> ProgressBarSpecialIcon::Icons::GetSprite(LevelType
 
 namespace {
 
-std::string BossValue(const Level& level) {
+// The value as the player will build it: in the powers-of-two mode the blocks (and the boss's
+// sign) show 2^v, and a badge showing v would ask for another number.
+std::string BossValue(const Level& level, GameMode gameMode) {
     for (const Level::EntityDescription& entity : level.entities)
-        if (entity.type == EntityTypes::Boss) return std::to_string(entity.extraValue);
+        if (entity.type == EntityTypes::Boss)
+            return gameMode == GameMode::Like2048 ? FormatBlockValue(entity.extraValue, gameMode)
+                                                  : std::to_string(entity.extraValue);
     return "0";
 }
 
@@ -41,7 +46,7 @@ void Show(const Ref<Image>& image, bool shown) {
 
 }  // namespace
 
-void ProgressBarSpecialIcon::SetIcon(const Level& level) {
+void ProgressBarSpecialIcon::SetIcon(const Level& level, GameMode gameMode) {
     bool boss = level.LevelType() == LevelType::Boss;
     if (Image* badge = holder.Get()) {
         float scale = boss ? 1.25f : 1.0f;
@@ -52,7 +57,7 @@ void ProgressBarSpecialIcon::SetIcon(const Level& level) {
     Show(icon, !boss);
     if (!boss)
         if (Image* symbol = icon.Get()) symbol->SetSprite(icons.GetSprite(level.LevelType()));
-    if (Text* label = text.Get()) label->SetText(boss ? BossValue(level) : "");
+    if (Text* label = text.Get()) label->SetText(boss ? BossValue(level, gameMode) : "");
 }
 
 void ProgressBarSpecialIcon::ResetColor() {

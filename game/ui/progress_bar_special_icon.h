@@ -7,6 +7,7 @@
 #include "engine/scene/ref.h"
 #include "engine/tween/sequence.h"
 #include "game/levels/level_type.h"
+#include "game/levels/settings.h"
 
 namespace cascade {
 
@@ -41,8 +42,9 @@ public:
     std::shared_ptr<const Sprite> defaultHolder;
     std::shared_ptr<const Sprite> bossHolder;
 
-    /// Shows the symbol of the level, or the boss badge with its value.
-    void SetIcon(const Level& level);
+    /// Shows the symbol of the level, or the boss badge with its value as the blocks of
+    /// `gameMode` show it.
+    void SetIcon(const Level& level, GameMode gameMode = GameMode::Default);
     /// Stops a running recolouring; badge and boss symbol take the default colour.
     void ResetColor();
     /// Recolours the badge and the boss symbol together over `time` seconds.

@@ -17,6 +17,7 @@
 #include "game/ui/progress_bar_node.h"
 #include "game/ui/progress_bar_special_icon.h"
 #include "game/ui/safe_area.h"
+#include "game/ui/screen_layout.h"
 #include "game/ui/ui_factory.h"
 #include "game/ui/ui_sprites.h"
 
@@ -29,13 +30,11 @@ const Look& Look::Default() {
 
 namespace {
 
-/// The panel's own object stretched over the root, holding a child kept in the safe area.
+/// The panel's own object stretched over the root, holding a child kept in the safe area and,
+/// in that, the game's column, where the panel's content goes.
 Transform& SafeContent(GameObject& object) {
     Widgets::Stretch(object.AddComponent<RectTransform>());
-    RectTransform& content = Widgets::CreateObject("SafeArea", object.GetTransform());
-    Widgets::Stretch(content);
-    content.GetGameObject().AddComponent<SafeArea>();
-    return content.GetTransform();
+    return AddGameColumn(object.GetTransform());
 }
 
 RectTransform& RectOf(Component& c) {

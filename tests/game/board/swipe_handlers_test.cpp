@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <set>
 
+#include "game/board/boss.h"
 #include "game/board/default_swipe_handler.h"
+#include "game/board/entity_templates.h"
 #include "game/board/merge_target_swipe_handler.h"
 #include "game/board/swipe_handler_provider.h"
 #include "game/construction/level_fixture.h"
+#include "game/effects/effect_library.h"
 
 namespace cascade::test {
 namespace {
@@ -186,6 +189,41 @@ TEST_F(Handlers, TheBossCompletionPlaysItsSequenceBeforeTheEvents) {
     input.Swiped.Raise(Int2::Left());
     Frames(30);
     EXPECT_EQ(first->PositionInGrid(), Int2(3, 1));
+}
+
+TEST_F(Handlers, TheBeatenBossBurstsWithItsEffectAndIsGoneBeforeTheLevelEnds) {
+    effects.SetEffectsProperties({EffectProperty(kBossDefeatEffect, 1)});
+    Resources::Register(std::string("Prefabs/Effects/") + kBossDefeatEffect,
+                        effect_library::BuildTemplate(*effect_library::Find(kBossDefeatEffect)));
+    Start(MakeLevel({"2 2 . .", "1 . . 4"}, 3));
+    auto* boss = dynamic_cast<Boss*>(Entities().back());
+    ASSERT_NE(boss, nullptr);
+    bool bossShownAtEnd = true;
+    Connection a = manager.LevelCompleted.Subscribe([&](Color) {
+        bossShownAtEnd =
+            boss->GetGameObject().ActiveInHierarchy() && boss->GetTransform().LocalScale() != Vec3::Zero();
+    });
+    Swipe(Int2::Up());  // only the 4 moves: no 3 yet, the boss stands
+    EXPECT_FALSE(boss->Defeated());
+    EXPECT_TRUE(boss->GetGameObject().ActiveSelf());
+    EXPECT_EQ(effects.CreatedCount(kBossDefeatEffect), 0u);
+    Swipe(Int2::Right());  // 2 2 → 3 in front of the 4
+    ASSERT_TRUE(boss->Defeated()) << "the target was built";
+    EXPECT_EQ(effects.CreatedCount(kBossDefeatEffect), 1u);
+    EXPECT_FALSE(bossShownAtEnd) << "the boss is gone by the time the level ends";
+}
+
+TEST_F(Handlers, ABossStillStandingWhenTheBoardSlidesOutShrinksAwayWithIt) {
+    Start(MakeLevel({"2 2 . .", "1 . . 4"}, 3));
+    Entity* boss = Entities().back();
+    const Vec3 scale = boss->GetTransform().LocalScale();
+    ASSERT_NE(scale, Vec3::Zero());
+    Task<> hide = builder.AnimateHide();  // a skipped level: no target was built
+    Frames(10);
+    EXPECT_EQ(boss->GetTransform().LocalScale(), scale) << "it waits for the board, as the slide does";
+    RunUntil(hide);
+    EXPECT_EQ(boss->GetTransform().LocalScale(), Vec3::Zero());
+    EXPECT_EQ(builder.ObjectsParent->Position().y, 0.0f);
 }
 
 TEST_F(Handlers, ASkipDuringTheBossCelebrationEndsTheLevelOnce) {

@@ -3,8 +3,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/platform/screen.h"
+#include "engine/render/camera.h"
 #include "engine/render/collider.h"
 #include "engine/render/material.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/render/text_mesh.h"
 #include "engine/scene/ref.h"
 #include "game/board/boss.h"
@@ -60,6 +63,75 @@ INSTANTIATE_TEST_SUITE_P(
                       FramingCase{{4, 6}, 0.45f * 60.0f, 11.8f, 0.05f},    // taller: vertical
                       FramingCase{{6, 4}, 0.7f * 32.20423f, 14.5f, 0.1f},  // wider: horizontal
                       FramingCase{{1, 1}, 0.7f * 32.20423f, 2.4089f, 1e-3f}));
+
+// With a frame on the screen, the board's cells and the boss land inside it, centred; the distance
+// only grows where the frame is too small, and a board after a boss level forgets the boss.
+TEST_F(LevelFixture, AScreenFrameHoldsTheBoardAndTheBossCentredInIt) {
+    Screen::Set(540, 1170);
+    auto picture = [this](bool withBoss) {
+        Vec2 lo{1e30f, 1e30f}, hi{-1e30f, -1e30f};
+        auto add = [&](Vec3 p) {
+            Vec3 s = camera.WorldToScreenPoint(p);
+            lo = {std::min(lo.x, s.x), std::min(lo.y, s.y)};
+            hi = {std::max(hi.x, s.x), std::max(hi.y, s.y)};
+        };
+        const CellGrid& grid = *builder.Current().Grid;
+        const Vec3 first = grid(0, 0).Position, last = grid(grid.Width() - 1, grid.Height() - 1).Position;
+        for (float x : {first.x - 0.5f, last.x + 0.5f})
+            for (float z : {first.z - 0.5f, last.z + 0.5f}) add({x, 0, z});
+        if (withBoss)
+            for (MeshRenderer* r :
+                 Entities().back()->GetGameObject().GetComponentsInChildren<MeshRenderer>()) {
+                Bounds b = r->GetMesh()->GetBounds().Transformed(r->GetTransform().LocalToWorldMatrix());
+                for (float x : {b.Min().x, b.Max().x})
+                    for (float y : {b.Min().y, b.Max().y})
+                        for (float z : {b.Min().z, b.Max().z}) add({x, y, z});
+            }
+        return Rect::MinMax(lo, hi);
+    };
+    auto expectInside = [](Rect inner, Rect outer) {
+        EXPECT_GE(inner.x, outer.x - 0.5f);
+        EXPECT_GE(inner.y, outer.y - 0.5f);
+        EXPECT_LE(inner.x + inner.width, outer.x + outer.width + 0.5f);
+        EXPECT_LE(inner.y + inner.height, outer.y + outer.height + 0.5f);
+    };
+    struct Case {
+        const char* what;
+        Rect frame;
+    };
+    const Case cases[] = {{"a phone's frame", {20, 170, 500, 700}},
+                          {"a frame low on the screen", {20, 40, 500, 520}},
+                          {"a narrow frame", {200, 170, 140, 700}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        builder.ScreenFrame = [&c] { return c.frame; };
+        builder.Build(MakeLevel({"1 . 2 .", ". . . .", ". W . 1", "3 . . 2"}, 5));
+        ASSERT_NE(dynamic_cast<Boss*>(Entities().back()), nullptr);
+        Rect boss = picture(true);
+        expectInside(boss, c.frame);
+        EXPECT_NEAR(boss.Center().x, c.frame.Center().x, 1.5f);
+        const Vec3 withBoss = camera.GetTransform().Position();
+
+        builder.Build(MakeLevel({"1 . 2 .", ". . . .", ". W . 1", "3 . . 2"}));
+        const Vec3 afterBoss = camera.GetTransform().Position();
+        expectInside(picture(false), c.frame);
+        EXPECT_NE(afterBoss, withBoss) << "room for the boss only while it stands";
+        builder.Build(MakeLevel({"1"}));
+        builder.Build(MakeLevel({"1 . 2 .", ". . . .", ". W . 1", "3 . . 2"}));
+        ExpectNear(camera.GetTransform().Position(), afterBoss, 1e-3f);
+    }
+    // A frame far too small for the board backs the camera off well past the distance rule.
+    builder.ScreenFrame = [] { return Rect{250, 500, 40, 40}; };
+    builder.Build(MakeLevel({"1 . 2 .", ". . . .", ". W . 1", "3 . . 2"}));
+    expectInside(picture(false), {250, 500, 40, 40});
+    EXPECT_GT(camera.GetTransform().Position().y, 4 / std::tan(0.7f * 32.20423f * kDegrees) * 5);
+    // An empty frame leaves the distance rule alone.
+    builder.ScreenFrame = [] { return Rect{}; };
+    builder.Build(MakeLevel({"1 . 2 .", ". . . .", ". W . 1", "3 . . 2"}));
+    const float d = 4 / std::tan(0.7f * 32.20423f * kDegrees);
+    ExpectNear(camera.GetTransform().Position(),
+               {0, d * std::cos(10 * kDegrees), -d * std::sin(10 * kDegrees)}, 1e-3f);
+}
 
 // ---- building ----
 
@@ -137,7 +209,8 @@ TEST_F(LevelFixture, AnEntityOutsideTheGridIsNamedAndLeavesNoStrayObject) {
         EntityTypes type;
         const char* what;
     };
-    const Case cases[] = {{EntityTypes::Block, "block"}, {EntityTypes::Wall, "wall"}, {EntityTypes::Key, "key"}};
+    const Case cases[] = {
+        {EntityTypes::Block, "block"}, {EntityTypes::Wall, "wall"}, {EntityTypes::Key, "key"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         builder.Build(MakeLevel({"1 W", "W 2"}));

@@ -71,7 +71,8 @@ class GameRun {
 public:
     /// `adPacing`: the seconds between interstitials (none: the SDK's own pacing).
     GameRun(const fs::path& data, const std::string& remoteConfig, AdAvailability ads,
-            std::optional<float> adPacing = std::nullopt) {
+            std::optional<float> adPacing = std::nullopt, Int2 size = {540, 1170})
+        : _size(size), _backend(size.x, size.y) {
         fs::create_directories(data);
         std::ofstream(data / "remote.json") << remoteConfig;
         GameApp::Options options;
@@ -100,7 +101,7 @@ public:
         ScriptRunner::Hooks hooks;
         hooks.levelPlayed = [this] { return _app->LevelPlayed(); };
         hooks.findButton = [this](const std::string& name) { return _app->FindButton(name); };
-        ScriptRunner runner(std::move(*script), _backend, {540, 1170}, std::move(hooks));
+        ScriptRunner runner(std::move(*script), _backend, _size, std::move(hooks));
         for (;;) {
             ScriptRunner::State state = runner.BeforeFrame(double(_frame) / 60.0);
             ASSERT_NE(state, ScriptRunner::State::Failed) << runner.Error();
@@ -226,7 +227,8 @@ private:
     }
 
     LogCapture _log{LogLevel::Info};
-    HeadlessBackend _backend{540, 1170};
+    Int2 _size;
+    HeadlessBackend _backend;
     std::unique_ptr<GameApp> _app;
     std::unique_ptr<FrameLoop> _loop;
     fs::path _analytics;

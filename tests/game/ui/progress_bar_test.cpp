@@ -382,6 +382,29 @@ TEST_F(ProgressBarTest, TheBadgeShowsEachSpecialTypesSymbolAndTheBossWithItsValu
     EXPECT_EQ(badge.text->GetText(), "0");
 }
 
+TEST_F(ProgressBarTest, TheBossBadgeShowsTheTargetAsTheBlocksOfTheGameModeShowIt) {
+    UiWorld w;
+    ProgressBar& bar = StartBar(w);
+    ProgressBarSpecialIcon& badge = *bar.icon;
+    struct Case {
+        GameMode mode;
+        int32_t target;
+        const char* text;
+    };
+    const Case cases[] = {{GameMode::Default, 5, "5"},
+                          {GameMode::Like2048, 5, "32"},
+                          {GameMode::Like2048, 11, "2048"},
+                          {GameMode::Default, 11, "11"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        w.settings->SetGameMode(c.mode);
+        LevelPtr boss = MakeLevel("Boss", 8, LevelType::Boss);
+        boss->entities.back().extraValue = c.target;
+        bar.SetTarget(*boss, 2);
+        EXPECT_EQ(badge.text->GetText(), c.text);
+    }
+}
+
 TEST_F(ProgressBarTest, TheStripScrollsByEachStepOnlyOnceTheMarkerIsPastNineTwentiethsOfTheScreen) {
     UiWorld w;
     ProgressBar& bar = StartBar(w);
