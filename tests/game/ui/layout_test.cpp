@@ -41,7 +41,7 @@ std::string Describe(const Rect& r) {
 /// The first level is a boss level, and the reward button comes after two movements.
 std::string BossFirst() {
     return R"({"gameMode":0,"featureLevel":2,"allowSkip":1,"levelsConfig":{"defaultLevels":)"
-           R"("{\"list\":[{\"useInRandom\":false,\"hashCodes\":[2005]}]}","specialLevels":"",)"
+           R"("{\"list\":[{\"useInRandom\":true,\"hashCodes\":[2005]}]}","specialLevels":"",)"
            R"("specialLevelIn":{"x":2,"y":4},"easySwipesTillReward":2,"mediumSwipesTillReward":2,)"
            R"("hardSwipesTillReward":2,"satisfySwipesTillReward":2,"buildTime":0.5,"disappearTime":0.5,)"
            R"("animateDelay":0.25,"timeOut":0.4,"easeOut":26,"timeIn":0.45,"easeIn":27,)"
