@@ -14,6 +14,7 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/services.h"
 #include "engine/scene/transform.h"
 #include "engine/tween/transform_tweens.h"
 #include "engine/tween/tween.h"
@@ -27,6 +28,7 @@
 #include "game/board/wall.h"
 #include "game/construction/scene_pool.h"
 #include "game/levels/entity_types.h"
+#include "game/levels/preferences.h"
 #include "game/tools/argument_error.h"
 
 namespace cascade {
@@ -245,9 +247,15 @@ float LevelBuilder::SlideTarget(Vec2 viewportPoint, float halfWidth, float fallb
     return fallback;
 }
 
+float LevelBuilder::SlideTimeScale() const {
+    // Asked at each slide, so a choice made on the settings panel counts from the next one.
+    const Preferences* preferences = _services ? _services->Find<Preferences>() : nullptr;
+    return preferences ? preferences->SlideTimeScale() : 1.0f;
+}
+
 Task<> LevelBuilder::AnimateHide() {
     const float x = SlideTarget({-0.1f, 0.5f}, -float(_levelSize.x) * 0.5f, kNoHitDistance);
-    Tween slide = TweenPosition(*ObjectsParent, {x, 0, 0}, _config.TimeOut())
+    Tween slide = TweenPosition(*ObjectsParent, {x, 0, 0}, _config.TimeOut() * SlideTimeScale())
                       .SetEase(_config.EaseOut())
                       .SetDelay(_config.AnimateDelay());
     co_await slide;
@@ -256,7 +264,8 @@ Task<> LevelBuilder::AnimateHide() {
 Task<> LevelBuilder::AnimateShow() {
     const float x = SlideTarget({1.0f, 0.5f}, float(_levelSize.x) * 0.5f, kNoHitDistance);
     ObjectsParent->SetPosition({x, 0, 0});
-    Tween slide = TweenPosition(*ObjectsParent, Vec3::Zero(), _config.TimeIn()).SetEase(_config.EaseIn());
+    Tween slide = TweenPosition(*ObjectsParent, Vec3::Zero(), _config.TimeIn() * SlideTimeScale())
+                      .SetEase(_config.EaseIn());
     co_await slide;
 }
 
