@@ -15,9 +15,9 @@
 #include <string>
 #include <thread>
 
+#include "engine/audio/audio_mixer.h"
 #include "engine/core/time.h"
 #include "engine/di/container.h"
-#include "engine/audio/audio_mixer.h"
 #include "engine/haptics/haptics.h"
 #include "engine/platform/frame_loop.h"
 #include "engine/platform/headless_backend.h"

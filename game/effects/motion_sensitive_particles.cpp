@@ -15,7 +15,8 @@ void MotionSensitiveParticles::Inject(const Services& services) {
 }
 
 void MotionSensitiveParticles::Apply(bool reduced) {
-    if (auto* particles = GetGameObject().GetComponent<ParticleSystem>()) particles->Emission().enabled = !reduced;
+    if (auto* particles = GetGameObject().GetComponent<ParticleSystem>())
+        particles->Emission().enabled = !reduced;
 }
 
 }  // namespace cascade

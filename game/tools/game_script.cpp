@@ -52,11 +52,11 @@ struct KeyName {
     const char* name;
     KeyCode key;
 };
-constexpr KeyName kKeys[] = {
-    {"Left", KeyCode::Left},   {"Right", KeyCode::Right},   {"Up", KeyCode::Up}, {"Down", KeyCode::Down},
-    {"W", KeyCode::W},         {"A", KeyCode::A},           {"S", KeyCode::S},   {"D", KeyCode::D},
-    {"R", KeyCode::R},         {"M", KeyCode::M},
-    {"Space", KeyCode::Space}, {"Escape", KeyCode::Escape}, {"F1", KeyCode::F1}};
+constexpr KeyName kKeys[] = {{"Left", KeyCode::Left}, {"Right", KeyCode::Right}, {"Up", KeyCode::Up},
+                             {"Down", KeyCode::Down}, {"W", KeyCode::W},         {"A", KeyCode::A},
+                             {"S", KeyCode::S},       {"D", KeyCode::D},         {"R", KeyCode::R},
+                             {"M", KeyCode::M},       {"Space", KeyCode::Space}, {"Escape", KeyCode::Escape},
+                             {"F1", KeyCode::F1}};
 
 bool SameText(const std::string& a, const char* b) {
     std::string_view v(b);

@@ -127,7 +127,8 @@ CustomToggle& LabelledToggle(Transform& parent, Sprites::Icon icon, const std::s
     toggle.GetGameObject().SetName(name + "Toggle");
     Widgets::Place(RectOf(toggle), {0.5f, 0.5f}, {0, y}, Vec2(d, d));
     const Vec2 pill{430, 124};
-    Image& back = Widgets::CreatePanel(toggle.GetTransform(), pill, look.panel.WithAlpha(0.94f), pill.y * 0.5f);
+    Image& back =
+        Widgets::CreatePanel(toggle.GetTransform(), pill, look.panel.WithAlpha(0.94f), pill.y * 0.5f);
     back.GetGameObject().SetName("Label");
     Widgets::Place(back.GetRectTransform(), {1, 0.5f}, {28 + pill.x * 0.5f, 0}, pill);
     Text& text = Label(back.GetTransform(), name, 66, {0.5f, 0.5f}, {0, 4}, {pill.x - 60, pill.y - 20});
@@ -230,7 +231,8 @@ void BuildSettingsSlider(GameObject& object) {
     panel.soundButton = Ref<CustomToggle>(LabelledToggle(anchor, Sprites::Icon::SoundOn, "Sound", -step));
     panel.vibrationButton =
         Ref<CustomToggle>(LabelledToggle(anchor, Sprites::Icon::Vibration, "Vibration", -2 * step));
-    panel.motionButton = Ref<CustomToggle>(LabelledToggle(anchor, Sprites::Icon::Motion, "Motion", -3 * step));
+    panel.motionButton =
+        Ref<CustomToggle>(LabelledToggle(anchor, Sprites::Icon::Motion, "Motion", -3 * step));
     panel.time = 0.22f;
 }
 

@@ -45,7 +45,8 @@ void SettingsSliderUI::Inject(const Services& services) {
               services.Find<Preferences>());
 }
 
-void SettingsSliderUI::Construct(IHaptics& vibrator, IInput& input, KeyValueStore& store, Preferences* preferences) {
+void SettingsSliderUI::Construct(IHaptics& vibrator, IInput& input, KeyValueStore& store,
+                                 Preferences* preferences) {
     _vibrator = &vibrator;
     _input = &input;
     _store = &store;
@@ -71,7 +72,8 @@ void SettingsSliderUI::Start() {
                          void (SettingsSliderUI::*clicked)(bool), Connection& own, Connection& heard) {
         CustomToggle* toggle = ref.Get();
         if (!toggle || !toggle->GetToggle()) return;
-        own = toggle->GetToggle()->ValueChanged.Subscribe([this, clicked](bool value) { (this->*clicked)(value); });
+        own = toggle->GetToggle()->ValueChanged.Subscribe(
+            [this, clicked](bool value) { (this->*clicked)(value); });
         toggle->SetIsOnWithoutNotify(state);
         heard = changed.Subscribe([ref, whenChanged](bool value) {
             if (CustomToggle* t = ref.Get()) t->SetIsOnWithoutNotify(value == whenChanged);

@@ -35,7 +35,8 @@ public:
     float delay = 0.1f;  ///< not read by this panel
 
     /// Without `preferences` the sound and motion toggles are left out.
-    void Construct(IHaptics& vibrator, IInput& input, KeyValueStore& store, Preferences* preferences = nullptr);
+    void Construct(IHaptics& vibrator, IInput& input, KeyValueStore& store,
+                   Preferences* preferences = nullptr);
 
     /// Unlocks the input at once, flies the toggles in and then destroys the panel.
     void Hide() override;

@@ -121,7 +121,8 @@ TEST_F(SettingsSliderTest, TheSoundAndMotionTogglesShowTheChoicesAndSwitchingSto
         EXPECT_TRUE(toggle.cross->GetGameObject().ActiveSelf()) << "the slash shows while off";
         EXPECT_TRUE(world.haptics.Enabled()) << "vibration stays as it was";
         // A tap on the name beside the icon switches it as well.
-        world.Tap(RectOf(*toggle.GetGameObject().GetTransform().Find("Label")->GetGameObject().GetComponent<Image>()));
+        world.Tap(RectOf(
+            *toggle.GetGameObject().GetTransform().Find("Label")->GetGameObject().GetComponent<Image>()));
         EXPECT_EQ(world.store.GetInt(c.key, -1), 1 - c.storedWhenOff);
         EXPECT_TRUE(c.applied(world));
         EXPECT_FALSE(toggle.cross->GetGameObject().ActiveSelf());
