@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "engine/audio/audio_mixer.h"
 #include "engine/core/time.h"
 #include "engine/di/container.h"
 #include "engine/haptics/haptics.h"
@@ -35,6 +36,7 @@
 #include "game/input/input.h"
 #include "game/levels/level_provider.h"
 #include "game/levels/levels_config.h"
+#include "game/levels/preferences.h"
 #include "game/levels/settings.h"
 #include "game/levels/ui_config.h"
 #include "game/ui/level_ui.h"
@@ -241,6 +243,8 @@ int main(int argc, char** argv) {
         container.BindInstance<IHaptics>(haptics);
         container.BindInstance<IInput>(input);
         container.BindInstance<IUrlOpener>(opener);
+        Preferences preferences(store, AudioMixer::Instance());
+        container.BindInstance(preferences);
         UIFactory factory(container, uiConfig);
         container.BindInstance<IUIFactory>(factory);
         container.Start();
@@ -295,7 +299,8 @@ int main(int argc, char** argv) {
             shots.ok &= opener.Opened().size() == 1;
         }
 
-        // The settings slide-out from the HUD's button, closed by a press beside it.
+        // The settings slide-out from the HUD's button, with the sound off, closed by a press beside it.
+        preferences.SetSoundOn(false);
         tap(*hud.settingsButton);
         loop.RunFor(0.5);
         shots.Save("settings-slider");

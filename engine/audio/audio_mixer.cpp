@@ -72,6 +72,16 @@ void AudioMixer::SetMasterVolume(float volume) {
     _master = std::clamp(volume, 0.0f, 1.0f);
 }
 
+bool AudioMixer::Muted() const {
+    std::lock_guard lock(_mutex);
+    return _muted;
+}
+
+void AudioMixer::SetMuted(bool muted) {
+    std::lock_guard lock(_mutex);
+    _muted = muted;
+}
+
 bool AudioMixer::HasDevice() const {
     std::lock_guard lock(_mutex);
     return _hasDevice;
@@ -92,7 +102,7 @@ void AudioMixer::Mix(float* out, int frames, int channels, int sampleRate) {
         int cc = clip.Channels();
         int64_t length = clip.Frames();
         double step = double(clip.SampleRate()) / double(sampleRate) * v.pitch;
-        float gain = v.volume * _master;
+        float gain = _muted ? 0.0f : v.volume * _master;
         for (int f = 0; f < frames; ++f) {
             if (v.position >= double(length)) {
                 if (!v.loop) break;

@@ -31,6 +31,10 @@ public:
     /// Scales everything, 0 to 1.
     float MasterVolume() const;
     void SetMasterVolume(float volume);
+    /// Silences every voice without stopping it: voices keep their place, so a sound that is
+    /// unmuted in the middle goes on from where it would be. The master volume is kept.
+    bool Muted() const;
+    void SetMuted(bool muted);
     /// Whether a device pulls samples (set by the platform's audio device).
     bool HasDevice() const;
     void SetHasDevice(bool on);
@@ -54,6 +58,7 @@ private:
     std::vector<Voice> _voices;
     VoiceId _nextId = 1;
     float _master = 0.8f;
+    bool _muted = false;
     bool _hasDevice = false;
 };
 

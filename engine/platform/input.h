@@ -20,7 +20,7 @@ struct Touch {
 
 // clang-format off
 enum class KeyCode {
-    Unknown, Up, Down, Left, Right, W, A, S, D, R, P, T, Space, Enter, Escape, Backspace, Tab,
+    Unknown, Up, Down, Left, Right, W, A, S, D, R, P, T, M, Space, Enter, Escape, Backspace, Tab,
     F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12, Count
 };
 // clang-format on

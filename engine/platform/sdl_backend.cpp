@@ -61,6 +61,8 @@ KeyCode SdlBackend::KeyFromScancode(int scancode) {
             return KeyCode::P;
         case SDL_SCANCODE_T:
             return KeyCode::T;
+        case SDL_SCANCODE_M:
+            return KeyCode::M;
         case SDL_SCANCODE_SPACE:
             return KeyCode::Space;
         case SDL_SCANCODE_RETURN:

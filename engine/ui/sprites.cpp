@@ -457,6 +457,24 @@ std::shared_ptr<const Sprite> Sprites::GetIcon(Icon icon) {
                                   }),
                            white);
                     break;
+                case Icon::Motion:
+                    p.Fill(
+                        Scaled(
+                            n,
+                            [](Vec2 q) {
+                                std::vector<Vec2> sparkle;
+                                for (int i = 0; i < 8; ++i) {
+                                    float a = float(i) * kPi / 4;
+                                    float r = i % 2 == 0 ? 0.25f : 0.075f;
+                                    sparkle.push_back({0.62f + std::cos(a) * r, 0.5f + std::sin(a) * r});
+                                }
+                                float d = sdf::Polygon(q, sparkle) - 0.012f;
+                                d = sdf::Union(d, sdf::Capsule(q, {0.12f, 0.66f}, {0.30f, 0.66f}, 0.032f));
+                                d = sdf::Union(d, sdf::Capsule(q, {0.07f, 0.5f}, {0.28f, 0.5f}, 0.032f));
+                                return sdf::Union(d, sdf::Capsule(q, {0.12f, 0.34f}, {0.30f, 0.34f}, 0.032f));
+                            }),
+                        white);
+                    break;
             }
         });
     });

@@ -70,7 +70,8 @@ public:
         SoundOff,
         Vibration,
         Pause,
-        Arrow
+        Arrow,
+        Motion  ///< a sparkle with speed lines: the game's motion and effects
     };
 
     /// Texels per canvas unit of the generated sliced shapes.

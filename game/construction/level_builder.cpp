@@ -15,6 +15,7 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/services.h"
 #include "engine/scene/transform.h"
 #include "engine/tween/transform_tweens.h"
 #include "engine/tween/tween.h"
@@ -28,6 +29,7 @@
 #include "game/board/wall.h"
 #include "game/construction/scene_pool.h"
 #include "game/levels/entity_types.h"
+#include "game/levels/preferences.h"
 #include "game/tools/argument_error.h"
 
 namespace cascade {
@@ -328,6 +330,12 @@ float LevelBuilder::SlideTarget(Vec2 viewportPoint, float halfWidth, float fallb
     return fallback;
 }
 
+float LevelBuilder::SlideTimeScale() const {
+    // Asked at each slide, so a choice made on the settings panel counts from the next one.
+    const Preferences* preferences = _services ? _services->Find<Preferences>() : nullptr;
+    return preferences ? preferences->SlideTimeScale() : 1.0f;
+}
+
 Task<> LevelBuilder::AnimateHide() {
     const float x = SlideTarget({-0.1f, 0.5f}, -float(_levelSize.x) * 0.5f, kNoHitDistance);
     // What stands off the board (a boss still standing after a skip) does not ride on the
@@ -336,10 +344,10 @@ Task<> LevelBuilder::AnimateHide() {
     for (Entity* entity : *_level.Entities)
         if (entity->PositionInGrid() == Int2{-1, -1} && entity->GetTransform().Parent() != ObjectsParent &&
             !entity->GetGameObject().Destroyed() && entity->GetGameObject().ActiveSelf())
-            TweenScale(entity->GetTransform(), Vec3::Zero(), _config.TimeOut())
+            TweenScale(entity->GetTransform(), Vec3::Zero(), _config.TimeOut() * SlideTimeScale())
                 .SetEase(Ease::InBack)
                 .SetDelay(_config.AnimateDelay());
-    Tween slide = TweenPosition(*ObjectsParent, {x, 0, 0}, _config.TimeOut())
+    Tween slide = TweenPosition(*ObjectsParent, {x, 0, 0}, _config.TimeOut() * SlideTimeScale())
                       .SetEase(_config.EaseOut())
                       .SetDelay(_config.AnimateDelay());
     co_await slide;
@@ -355,9 +363,10 @@ Task<> LevelBuilder::AnimateShow() {
             Transform& transform = entity->GetTransform();
             const Vec3 scale = transform.LocalScale();
             transform.SetLocalScale(Vec3::Zero());
-            TweenScale(transform, scale, _config.TimeIn()).SetEase(Ease::OutBack);
+            TweenScale(transform, scale, _config.TimeIn() * SlideTimeScale()).SetEase(Ease::OutBack);
         }
-    Tween slide = TweenPosition(*ObjectsParent, Vec3::Zero(), _config.TimeIn()).SetEase(_config.EaseIn());
+    Tween slide = TweenPosition(*ObjectsParent, Vec3::Zero(), _config.TimeIn() * SlideTimeScale())
+                      .SetEase(_config.EaseIn());
     co_await slide;
 }
 

@@ -45,7 +45,8 @@ public:
     std::function<Rect()> ScreenFrame;
 
     /// `services` are what the entities made from templates are injected with (the lock's
-    /// effect manager); none is fine when no template needs any.
+    /// effect manager), and where the player's motion choice is found (reduced motion shortens
+    /// the slides); none is fine when no template needs any.
     LevelBuilder(IPool<Block>& blockPool, IPool<Wall>& wallPool, const EntitiesConfig& entitiesConfig,
                  Settings& settings, const LevelsConfig& config, Camera& camera,
                  const Services* services = nullptr);
@@ -109,6 +110,9 @@ private:
     const EntitiesConfig& _entitiesConfig;
     Camera& _camera;
     const Settings& _settings;
+    /// 1, or less while the player chose reduced motion.
+    float SlideTimeScale() const;
+
     const Services* _services;
     // The lists live as long as the builder; every BuiltLevel shares them.
     BuiltLevel _level;

@@ -9,6 +9,7 @@
 #include "engine/ui/sprites.h"
 #include "engine/ui/ui_particle_renderer.h"
 #include "game/effects/effects.h"
+#include "game/effects/motion_sensitive_particles.h"
 #include "game/effects/particle_player.h"
 
 namespace cascade::effect_library {
@@ -103,7 +104,8 @@ std::vector<Description> MakeDescriptions() {
                      .radius = 0.25f,
                      .angle = 38,
                      .sizeKeys = {},
-                     .alphaKeys = {{0, 1}, {0.8f, 1}, {1, 0}}},
+                     .alphaKeys = {{0, 1}, {0.8f, 1}, {1, 0}},
+                     .lavish = true},
                     {.name = "Drops",
                      .look = Look::Circle,
                      .burst = 10,
@@ -224,7 +226,8 @@ std::vector<Description> MakeDescriptions() {
                      .angle = 14,
                      .offset = {0, 0.2f, 0},
                      .sizeKeys = {},
-                     .alphaKeys = {{0, 1}, {0.8f, 1}, {1, 0}}},
+                     .alphaKeys = {{0, 1}, {0.8f, 1}, {1, 0}},
+                     .lavish = true},
                     {.name = "Glow",
                      .blend = BlendMode::Additive,
                      .burst = 10,
@@ -356,7 +359,8 @@ std::vector<Description> MakeDescriptions() {
                      .euler = {-72, yaw, 0},
                      .offset = {x, -13.5f, 0},
                      .sizeKeys = {},
-                     .alphaKeys = {{0, 1}, {0.85f, 1}, {1, 0}}};
+                     .alphaKeys = {{0, 1}, {0.85f, 1}, {1, 0}},
+                     .lavish = true};
     };
     Description ui{
         kWinParticles,
@@ -430,6 +434,7 @@ void AddLayer(GameObject& root, const Layer& layer, bool inInterface) {
     ps.Renderer().texture = TextureOf(layer.look);
     ps.Renderer().blend = layer.blend;
     if (inInterface) object.AddComponent<UIParticleRenderer>();
+    if (layer.lavish) object.AddComponent<MotionSensitiveParticles>();
 }
 
 }  // namespace

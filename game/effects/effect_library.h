@@ -60,6 +60,8 @@ struct Layer {
     std::vector<Vec2> sizeKeys{{0, 0.6f}, {0.25f, 1}, {1, 0}};
     /// Alpha over the particle's life, as (time, alpha) keys.
     std::vector<Vec2> alphaKeys{{0, 1}, {0.6f, 1}, {1, 0}};
+    /// Confetti or a screen-filling burst: emits nothing while the player chose reduced motion.
+    bool lavish = false;
 };
 
 struct Description {

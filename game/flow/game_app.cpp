@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "engine/audio/audio_mixer.h"
 #include "engine/core/log.h"
 #include "engine/di/container.h"
 #include "engine/platform/url_opener.h"
@@ -29,6 +30,7 @@
 #include "game/flow/named_buttons.h"
 #include "game/flow/time_scaler.h"
 #include "game/flow/velto_app.h"
+#include "game/levels/preferences.h"
 #include "game/tools/screenshot_maker.h"
 #include "game/ui/panel_templates.h"
 #include "game/ui/ui_templates.h"
@@ -81,6 +83,9 @@ GameApp::GameApp(Options options) : _options(std::move(options)) {
     _application = std::make_unique<Container>("application");
     _application->BindInstance(*_store);
     _application->BindInstance(*_scenes);
+    // Before the effects, whose instances follow the motion choice; the sound is muted from here.
+    _preferences = std::make_unique<Preferences>(*_store, AudioMixer::Instance());
+    _application->BindInstance(*_preferences);
     std::unique_ptr<IUrlOpener> opener = _options.makeUrlOpener ? _options.makeUrlOpener() : nullptr;
     if (!opener) opener = std::make_unique<RecordingUrlOpener>();
     _application->BindInstance(std::move(opener));

@@ -18,6 +18,7 @@ class IHaptics;
 class IUrlOpener;
 class KeyValueStore;
 class LevelManager;
+class Preferences;
 class SceneManager;
 struct BuildContext;
 
@@ -67,6 +68,8 @@ public:
 
     SceneManager& Scenes() const { return *_scenes; }
     KeyValueStore& Store() const { return *_store; }
+    /// The player's sound and motion choices.
+    Preferences& Choices() const { return *_preferences; }
     const GameAssets& Assets() const { return _assets; }
     VeltoSdk& Sdk() const { return *_sdk; }
     /// The running game scene's installer, or nullptr while it has not started.
@@ -85,6 +88,7 @@ private:
     Options _options;
     GameAssets _assets;
     std::unique_ptr<KeyValueStore> _store;
+    std::unique_ptr<Preferences> _preferences;
     std::unique_ptr<SceneManager> _scenes;
     std::unique_ptr<Container> _application;
     VeltoSdk* _sdk = nullptr;

@@ -9,6 +9,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/toggle.h"
 #include "game/ui/game_settings_window_ui.h"
 #include "game/ui/level_ui.h"
 #include "game/ui/rate_us_ui.h"
@@ -38,15 +39,16 @@ int CanvasOrder(const Component& component) {
     return order;
 }
 
-bool Shown(Button* button) {
-    return button && button->IsInteractable() && button->GetGameObject().GetComponent<RectTransform>();
+bool Shown(Selectable* control) {
+    return control && control->IsInteractable() && control->GetGameObject().GetComponent<RectTransform>();
 }
 
 /// The topmost of the candidates: the highest canvas, then the latest in the hierarchy.
-Button* Topmost(const std::vector<Button*>& candidates) {
-    Button* best = nullptr;
+template <typename T>
+T* Topmost(const std::vector<T*>& candidates) {
+    T* best = nullptr;
     int bestOrder = 0;
-    for (Button* button : candidates) {
+    for (T* button : candidates) {
         if (!Shown(button)) continue;
         int order = CanvasOrder(*button);
         if (!best || order >= bestOrder) best = button, bestOrder = order;
@@ -87,6 +89,15 @@ Button* NamedButtons::Find(const SceneManager& scenes, const std::string& name) 
 std::optional<Vec2> NamedButtons::TouchPoint(const SceneManager& scenes, const std::string& name) {
     if (Button* button = Find(scenes, name))
         return button->GetGameObject().GetComponent<RectTransform>()->WorldRect().Center();
+    // A toggle by its object's name, with or without "Toggle": "sound" is the slide-out's SoundToggle.
+    const std::string wanted = Lower(name);
+    std::vector<Toggle*> toggles;
+    for (Toggle* toggle : Everywhere<Toggle>(scenes)) {
+        std::string own = Lower(toggle->GetGameObject().Name());
+        if (own == wanted || own == wanted + "toggle") toggles.push_back(toggle);
+    }
+    if (Toggle* toggle = Topmost(toggles))
+        return toggle->GetGameObject().GetComponent<RectTransform>()->WorldRect().Center();
     if (Lower(name) == "close")
         for (SettingsSliderUI* slider : Everywhere<SettingsSliderUI>(scenes))
             if (auto* rect = slider->GetGameObject().GetComponent<RectTransform>();

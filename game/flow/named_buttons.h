@@ -18,8 +18,10 @@ class NamedButtons {
 public:
     /// The shown, interactable button of that name, topmost first; nullptr when there is none.
     static Button* Find(const SceneManager& scenes, const std::string& name);
-    /// Where to touch for the name, in screen pixels: the button's centre, or for "close" with
-    /// only the settings slide-out open, a free spot of the slide-out, which closes it.
+    /// Where to touch for the name, in screen pixels: the button's centre; else the centre of the
+    /// shown, interactable toggle of that object name, with or without a "Toggle" ending ("sound"
+    /// of the slide-out); or for "close" with only the settings slide-out open, a free spot of the
+    /// slide-out, which closes it.
     static std::optional<Vec2> TouchPoint(const SceneManager& scenes, const std::string& name);
 };
 

@@ -52,10 +52,11 @@ struct KeyName {
     const char* name;
     KeyCode key;
 };
-constexpr KeyName kKeys[] = {
-    {"Left", KeyCode::Left},   {"Right", KeyCode::Right},   {"Up", KeyCode::Up}, {"Down", KeyCode::Down},
-    {"W", KeyCode::W},         {"A", KeyCode::A},           {"S", KeyCode::S},   {"D", KeyCode::D},
-    {"Space", KeyCode::Space}, {"Escape", KeyCode::Escape}, {"F1", KeyCode::F1}};
+constexpr KeyName kKeys[] = {{"Left", KeyCode::Left}, {"Right", KeyCode::Right}, {"Up", KeyCode::Up},
+                             {"Down", KeyCode::Down}, {"W", KeyCode::W},         {"A", KeyCode::A},
+                             {"S", KeyCode::S},       {"D", KeyCode::D},         {"R", KeyCode::R},
+                             {"M", KeyCode::M},       {"Space", KeyCode::Space}, {"Escape", KeyCode::Escape},
+                             {"F1", KeyCode::F1}};
 
 bool SameText(const std::string& a, const char* b) {
     std::string_view v(b);
@@ -120,7 +121,7 @@ public:
             for (const KeyName& k : kKeys)
                 if (SameText(_tokens[1], k.name)) c.key = k.key;
             if (c.key == KeyCode::Unknown)
-                return Bad("a key: Left, Right, Up, Down, W, A, S, D, Space, Escape or F1", _tokens[1],
+                return Bad("a key: Left, Right, Up, Down, W, A, S, D, R, M, Space, Escape or F1", _tokens[1],
                            error);
         } else if (verb == "drag") {
             c.kind = Command::Kind::Drag;

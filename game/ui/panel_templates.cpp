@@ -112,8 +112,26 @@ CustomToggle& IconToggle(Transform& parent, Sprites::Icon icon, float diameter, 
     toggle.SetTargetGraphic(&face);
     auto& custom = o.AddComponent<CustomToggle>();
     custom.cross = Ref<Image>(slash);
-    custom.inverted = true;  // the slash shows while vibration is off
+    custom.inverted = true;  // the slash shows while the choice is off
     return custom;
+}
+
+/// An icon toggle with its name on a pill beside it; the pill is part of the toggle, so it flies
+/// with it and a tap on it switches it too.
+CustomToggle& LabelledToggle(Transform& parent, Sprites::Icon icon, const std::string& name, float y) {
+    const Look& look = Look::Default();
+    const float d = look.buttonDiameter;
+    CustomToggle& toggle = IconToggle(parent, icon, d, look.button);
+    toggle.GetGameObject().SetName(name + "Toggle");
+    Widgets::Place(RectOf(toggle), {0.5f, 0.5f}, {0, y}, Vec2(d, d));
+    const Vec2 pill{430, 124};
+    Image& back =
+        Widgets::CreatePanel(toggle.GetTransform(), pill, look.panel.WithAlpha(0.94f), pill.y * 0.5f);
+    back.GetGameObject().SetName("Label");
+    Widgets::Place(back.GetRectTransform(), {1, 0.5f}, {28 + pill.x * 0.5f, 0}, pill);
+    Text& text = Label(back.GetTransform(), name, 66, {0.5f, 0.5f}, {0, 4}, {pill.x - 60, pill.y - 20});
+    text.SetAlignment(TextAnchor::MiddleLeft);
+    return toggle;
 }
 
 /// Where the HUD's settings button stands: the slide-outs fly out of it.
@@ -207,13 +225,13 @@ void BuildSettingsSlider(GameObject& object) {
     Transform& content = SafeContent(object);
     Catcher(object.GetTransform(), Color::Clear()).GetTransform().SetAsFirstSibling();
     auto& panel = object.AddComponent<SettingsSliderUI>();
-    RectTransform& anchor = SettingsAnchor(content);
-    CustomToggle& vibration =
-        IconToggle(anchor.GetTransform(), Sprites::Icon::Vibration, look.buttonDiameter, look.button);
-    vibration.GetGameObject().SetName("VibrationToggle");
-    Widgets::Place(RectOf(vibration), {0.5f, 0.5f}, {0, -look.buttonDiameter - 60},
-                   Vec2(look.buttonDiameter, look.buttonDiameter));
-    panel.vibrationButton = Ref<CustomToggle>(vibration);
+    Transform& anchor = SettingsAnchor(content).GetTransform();
+    const float step = look.buttonDiameter + 44;
+    panel.soundButton = Ref<CustomToggle>(LabelledToggle(anchor, Sprites::Icon::SoundOn, "Sound", -step));
+    panel.vibrationButton =
+        Ref<CustomToggle>(LabelledToggle(anchor, Sprites::Icon::Vibration, "Vibration", -2 * step));
+    panel.motionButton =
+        Ref<CustomToggle>(LabelledToggle(anchor, Sprites::Icon::Motion, "Motion", -3 * step));
     panel.time = 0.22f;
 }
 

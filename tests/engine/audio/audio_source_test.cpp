@@ -130,6 +130,24 @@ TEST_F(AudioSourceTest, TheMixerMixesVoicesAtTheirVolumeAndPitch) {
     mixer.SetMasterVolume(0.8f);
 }
 
+TEST_F(AudioSourceTest, AMutedMixerIsSilentButItsVoicesKeepTheirPlaceAndTheMasterVolume) {
+    AudioMixer& mixer = AudioMixer::Instance();
+    mixer.SetMasterVolume(1);
+    auto ramp = AudioClip::FromSamples("ramp", {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f}, 1000);
+    auto voice = mixer.Play(ramp, 1.0f, 1.0f, false);
+    mixer.SetMuted(true);
+    float out[4] = {1, 1, 1, 1};
+    mixer.Mix(out, 2, 2, 1000);
+    EXPECT_EQ(out[0], 0.0f);
+    EXPECT_EQ(out[3], 0.0f);
+    EXPECT_TRUE(mixer.IsActive(voice)) << "muting stops nothing";
+    mixer.SetMuted(false);
+    mixer.Mix(out, 2, 2, 1000);
+    EXPECT_NEAR(out[0], 0.3f, 1e-5) << "the voice goes on from where it would be, at full master volume";
+    EXPECT_EQ(mixer.MasterVolume(), 1.0f);
+    mixer.SetMasterVolume(0.8f);
+}
+
 TEST_F(AudioSourceTest, ASynthesisedClickPlaysThroughASource) {
     source->SetClip(GameSounds::Click());
     source->SetVolume(0.7f);

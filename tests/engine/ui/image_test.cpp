@@ -210,7 +210,7 @@ TEST(SpritesTest, ShapesAreSmoothAndTheSizeTheySay) {
     const PixelImage& roundedPixels = rounded->texture->GetImage();
     EXPECT_EQ(alpha(roundedPixels, 0, 0), 0);
     EXPECT_GT(alpha(roundedPixels, roundedPixels.Width() / 2, 0), 0.4f) << "edges reach the side";
-    for (int i = 0; i <= int(Sprites::Icon::Arrow); ++i) {
+    for (int i = 0; i <= int(Sprites::Icon::Motion); ++i) {
         auto icon = Sprites::GetIcon(Sprites::Icon(i));
         double ink = 0;
         for (int y = 0; y < icon->texture->Height(); ++y)

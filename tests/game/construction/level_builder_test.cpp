@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <numbers>
+#include <tuple>
 
+#include "engine/audio/audio_mixer.h"
 #include "engine/platform/screen.h"
 #include "engine/render/camera.h"
 #include "engine/render/collider.h"
@@ -10,6 +12,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/text_mesh.h"
 #include "engine/scene/ref.h"
+#include "engine/storage/memory_store.h"
 #include "game/board/boss.h"
 #include "game/board/key.h"
 #include "game/board/lock.h"
@@ -18,6 +21,7 @@
 #include "game/board/wall.h"
 #include "game/construction/level_fixture.h"
 #include "game/construction/vector_utils.h"
+#include "game/levels/preferences.h"
 #include "game/tools/argument_error.h"
 
 namespace cascade::test {
@@ -387,6 +391,38 @@ TEST_F(LevelFixture, WithoutAColliderBothSlidesGoFiftyUnitsToTheRight) {
     ExpectNear(builder.ObjectsParent->Position(), {50, 0, 0});
     RunUntil(show);
     ExpectNear(builder.ObjectsParent->Position(), Vec3::Zero());
+}
+
+TEST_F(LevelFixture, WithReducedMotionBothSlidesTakeTheirShareOfTheirTimeAndEndWhereTheyDid) {
+    MemoryStore store;
+    Preferences preferences(store, AudioMixer::Instance());
+    container.BindInstance(preferences);
+    builder.Build(MakeLevel({"1 . 2"}));
+    // Frames until each slide has ended, and where it left the platform.
+    auto slides = [this] {
+        builder.ObjectsParent->SetPosition(Vec3::Zero());
+        int frames[2] = {0, 0};
+        Vec3 ends[2];
+        Task<> hide = builder.AnimateHide();
+        for (; !hide.IsCompleted() && frames[0] < 600; ++frames[0]) Frame();
+        ends[0] = builder.ObjectsParent->Position();
+        Task<> show = builder.AnimateShow();
+        for (; !show.IsCompleted() && frames[1] < 600; ++frames[1]) Frame();
+        ends[1] = builder.ObjectsParent->Position();
+        return std::tuple{frames[0], frames[1], ends[0], ends[1]};
+    };
+    auto [fullHide, fullShow, fullOut, fullIn] = slides();
+    preferences.SetReducedMotion(true);
+    auto [hide, show, out, in] = slides();
+    // The hide keeps its delay of 0.25 s: 0.25 + 0.4 s against 0.25 + 0.14 s; the show 0.45 s against 0.16 s.
+    EXPECT_NEAR(fullHide, 39, 1);
+    EXPECT_NEAR(hide, 24, 1);
+    EXPECT_NEAR(fullShow, 27, 1);
+    EXPECT_NEAR(show, 10, 1);
+    ExpectNear(out, fullOut, 1e-3f);
+    ExpectNear(in, Vec3::Zero());
+    preferences.SetReducedMotion(false);
+    EXPECT_NEAR(std::get<0>(slides()), 39, 1) << "full motion again with the next slide";
 }
 
 // ---- row sweeps ----

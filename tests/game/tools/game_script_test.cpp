@@ -51,7 +51,7 @@ TEST(GameScript, RefusesEveryBadLineNamingTheFileTheLineAndWhatWasExpected) {
         {"swipe X", "expected a direction U, R, D or L, got \"X\""},
         {"swipe U R", "expected swipe U|R|D|L (1 argument), got 2"},
         {"key Enter",
-         "expected a key: Left, Right, Up, Down, W, A, S, D, Space, Escape or F1, got \"Enter\""},
+         "expected a key: Left, Right, Up, Down, W, A, S, D, R, M, Space, Escape or F1, got \"Enter\""},
         {"tap 0.5 1.5", "expected a fraction of the screen from 0 to 1, got \"1.5\""},
         {"drag 0 0 1 1 0", "expected seconds from 1/60 to 1000000, got \"0\""},
         {"screenshot shot.jpg", "expected a file name ending in .png, got \"shot.jpg\""},

@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio_mixer.h"
 #include "engine/haptics/haptics.h"
 #include "engine/platform/url_opener.h"
 #include "engine/publisher/velto.h"
 #include "game/input/input.h"
+#include "game/levels/preferences.h"
 #include "game/ui/panel_templates.h"
 #include "game/ui/ui_world.h"
 
@@ -92,9 +94,12 @@ public:
         container.BindInstance<IHaptics>(haptics);
         container.BindInstance<IInput>(input);
         container.BindInstance<IUrlOpener>(opener);
+        container.BindInstance(preferences);
     }
+    ~PanelWorld() { AudioMixer::Instance().SetMuted(false); }
 
     RecordingHaptics haptics;
+    Preferences preferences{store, AudioMixer::Instance()};
     FakeInput input;
     RecordingUrlOpener opener;
 };

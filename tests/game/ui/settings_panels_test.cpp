@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "engine/audio/audio_mixer.h"
 #include "engine/core/time.h"
+#include "engine/ui/image.h"
 #include "engine/ui/toggle.h"
+#include "game/levels/preferences.h"
 #include "game/ui/custom_toggle.h"
 #include "game/ui/game_settings_window_ui.h"
 #include "game/ui/level_ui.h"
@@ -86,6 +91,56 @@ TEST_F(SettingsSliderTest, APressOutsideTheToggleClosesItThroughTheHudWhichUnloc
     world.loop.RunFor(0.5);
     EXPECT_FALSE(object);
     EXPECT_FALSE(world.store.HasKey("Vibration"));
+}
+
+TEST_F(SettingsSliderTest, TheSoundAndMotionTogglesShowTheChoicesAndSwitchingStoresAndAppliesThemAtOnce) {
+    struct Case {
+        const char* name;
+        Ref<CustomToggle> SettingsSliderUI::*toggle;
+        const char* key;
+        int storedWhenOff;
+        std::function<bool(PanelWorld&)> applied;  // whether the choice "on" is in force
+    };
+    const Case cases[] = {
+        {"sound", &SettingsSliderUI::soundButton, Preferences::SoundKey, 0,
+         [](PanelWorld& w) { return w.preferences.SoundOn() && !AudioMixer::Instance().Muted(); }},
+        {"motion", &SettingsSliderUI::motionButton, Preferences::ReducedMotionKey, 1,
+         [](PanelWorld& w) { return !w.preferences.ReducedMotion(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsSliderUI& panel = Open();
+        CustomToggle& toggle = *(panel.*c.toggle);
+        EXPECT_TRUE(toggle.GetToggle()->IsOn());
+        EXPECT_FALSE(toggle.GetToggle()->Interactable()) << "locked while it flies out";
+        EXPECT_FALSE(world.store.HasKey(c.key)) << "opening writes nothing";
+        world.loop.RunFor(0.5);
+        world.Tap(RectOf(toggle));
+        EXPECT_EQ(world.store.GetInt(c.key, -1), c.storedWhenOff);
+        EXPECT_FALSE(c.applied(world));
+        EXPECT_TRUE(toggle.cross->GetGameObject().ActiveSelf()) << "the slash shows while off";
+        EXPECT_TRUE(world.haptics.Enabled()) << "vibration stays as it was";
+        // A tap on the name beside the icon switches it as well.
+        world.Tap(RectOf(
+            *toggle.GetGameObject().GetTransform().Find("Label")->GetGameObject().GetComponent<Image>()));
+        EXPECT_EQ(world.store.GetInt(c.key, -1), 1 - c.storedWhenOff);
+        EXPECT_TRUE(c.applied(world));
+        EXPECT_FALSE(toggle.cross->GetGameObject().ActiveSelf());
+        panel.Hide();
+        world.loop.RunFor(0.5);
+    }
+    EXPECT_TRUE(world.scene.FindComponents<SettingsSliderUI>().empty());
+}
+
+TEST_F(SettingsSliderTest, AChoiceChangedElsewhereWhileItIsOpenShowsOnItsToggle) {
+    world.preferences.SetReducedMotion(true);
+    SettingsSliderUI& panel = Open();
+    EXPECT_FALSE(panel.motionButton->GetToggle()->IsOn()) << "motion off: reduced";
+    world.preferences.SetSoundOn(false);
+    world.preferences.SetReducedMotion(false);
+    EXPECT_FALSE(panel.soundButton->GetToggle()->IsOn());
+    EXPECT_TRUE(panel.soundButton->cross->GetGameObject().ActiveSelf());
+    EXPECT_TRUE(panel.motionButton->GetToggle()->IsOn());
 }
 
 TEST(CustomToggleTest, TheCrossShowsWhenTheStateDiffersFromInverted) {
