@@ -1,5 +1,6 @@
 #include "design_commands.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -109,14 +110,27 @@ std::string Bar(int n) {
     return std::string(size_t(std::max(0, n)), '#');
 }
 
-/// The report of the configured levels, in play order, as Markdown.
-std::string Report(const fs::path& assets, bool& allSolvable) {
+/// "yes", "no (par 3 without it)", or for a super level one such word a piece kind it holds.
+std::string NeedsCell(const std::vector<PieceNeed>& needs) {
+    std::string cell;
+    for (const PieceNeed& need : needs) {
+        if (!cell.empty()) cell += ", ";
+        if (needs.size() > 1) cell += std::string(EntityTypeName(need.piece)) + " ";
+        cell += need.Needed() ? "yes" : "no (par " + std::to_string(*need.parWithout) + " without it)";
+    }
+    return cell;
+}
+
+/// The report of the configured levels, in play order, as Markdown. `firstNeedPieces` turns false
+/// when the first level of a special kind can be won as fast without its piece.
+std::string Report(const fs::path& assets, bool& allSolvable, bool& firstNeedPieces) {
     std::vector<DataProblem> problems;
     std::map<std::string, LevelPtr> byName;
     for (LevelPtr& level : LoadLevelDirectory(assets / "levels", problems)) byName[level->name] = level;
     if (!problems.empty()) throw std::runtime_error(problems.front().ToString());
     allSolvable = true;
-    std::ostringstream table, chart;
+    firstNeedPieces = true;
+    std::ostringstream table, chart, firsts;
     int ordinary = 0, special = 0;
     std::map<std::string, int> perType;
     for (auto [name, isSpecial] : ConfiguredOrder(assets / "config" / "levels_config.json")) {
@@ -129,14 +143,24 @@ std::string Report(const fs::path& assets, bool& allSolvable) {
         const std::string type(LevelTypeName(level.LevelType()));
         ++perType[type];
         const std::string size = std::to_string(level.Size().x) + "x" + std::to_string(level.Size().y);
-        char row[256];
+        const std::vector<PieceNeed> needs = r.par ? CheckPiecesNeeded(level, *r.par) : std::vector<PieceNeed>{};
+        const std::string needsCell = NeedsCell(needs);
+        // A super level mixes pieces met before; it is listed, not held to it.
+        if (isSpecial && perType[type] == 1 && !needs.empty()) {
+            const bool all = std::all_of(needs.begin(), needs.end(), [](const PieceNeed& n) { return n.Needed(); });
+            const bool held = level.LevelType() != LevelType::Super;
+            if (held) firstNeedPieces = firstNeedPieces && all;
+            firsts << "- " << name << ": "
+                   << (all ? "needs its piece" : (held ? "FAILS: " : "not held to it: ") + needsCell) << "\n";
+        }
+        char row[320];
         if (r.playouts)
-            std::snprintf(row, sizeof row, "| %s | %s | %s | wins %s, median %d | | |\n", name.c_str(),
+            std::snprintf(row, sizeof row, "| %s | %s | %s | wins %s, median %d | | | |\n", name.c_str(),
                           type.c_str(), size.c_str(), Percent(r.wins).c_str(), r.medianSwipes);
         else
-            std::snprintf(row, sizeof row, "| %s | %s | %s | %s | %s | %s |\n", name.c_str(), type.c_str(),
+            std::snprintf(row, sizeof row, "| %s | %s | %s | %s | %s | %s | %s |\n", name.c_str(), type.c_str(),
                           size.c_str(), r.par ? std::to_string(*r.par).c_str() : "none",
-                          Percent(r.deadEnds).c_str(), r.solution.c_str());
+                          Percent(r.deadEnds).c_str(), r.solution.c_str(), needsCell.c_str());
         table << row;
         char line[160];
         const int height = r.playouts ? r.medianSwipes : r.par.value_or(0);
@@ -153,12 +177,19 @@ std::string Report(const fs::path& assets, bool& allSolvable) {
            "by "
            "a search over every reachable board; `dead ends` is the share of the four first swipes after "
            "which the level can no longer be won. Boss levels, whose blocks appear at random, are judged by "
-           "100 seeded playouts of a simple greedy player.\n\n"
+           "100 seeded playouts of a simple greedy player. `needs its piece` (special levels): whether every "
+           "line that wins within par + 2 swipes uses the level's own piece, found by solving the level again "
+           "with the piece made inert (a magnet or math gate taken off, a moving wall fixed in place, a lock "
+           "turned into a wall); when not, the inert board's par.\n\n"
         << ordinary << " ordinary levels (the two tutorials included) and " << special << " special levels:";
     for (auto& [type, n] : perType) out << " " << type << " " << n << ";";
     out.seekp(-1, std::ios_base::cur);
-    out << ".\n\n| level | type | size | par | dead ends | solution |\n|---|---|---|---|---|---|\n"
-        << table.str() << "\n## The curve\n\nPar per level in play order (boss levels: median swipes of the "
+    out << ".\n\n| level | type | size | par | dead ends | solution | needs its piece |\n"
+        << "|---|---|---|---|---|---|---|\n"
+        << table.str() << "\n## First of each kind\n\nThe first level of each special kind in the "
+        << "configured order introduces its piece, so every fast win of it must use the piece (super levels "
+        << "mix the pieces met before and are only listed).\n\n"
+        << firsts.str() << "\n## The curve\n\nPar per level in play order (boss levels: median swipes of the "
         << "playouts); one `*` per dead-end first swipe.\n\n```\n"
         << chart.str() << "```\n";
     return out.str();
@@ -206,7 +237,11 @@ int SolveCommand(const std::vector<std::string>& args) {
                           << r.solution << '\n';
         }
         if (!r.Solvable() || (r.par && !confirmed)) all = false;
-        std::cout << (flags.Has("--json") ? r.ToJson() : HumanLine(r, confirmed)) << std::endl;
+        std::string line = flags.Has("--json") ? r.ToJson() : HumanLine(r, confirmed);
+        if (!flags.Has("--json") && r.par)
+            if (const std::vector<PieceNeed> needs = CheckPiecesNeeded(*level, *r.par); !needs.empty())
+                line += ", needs its piece: " + NeedsCell(needs);
+        std::cout << line << std::endl;
     }
     return all ? 0 : 1;
 }
@@ -303,8 +338,13 @@ int LevelsReportCommand(const std::vector<std::string>& args) {
     const fs::path assets = flags.positional.empty() ? FindAssetsDirectory() : fs::path(flags.positional[0]);
     const fs::path file = flags.Has("--out") ? fs::path(flags.values["--out"])
                                              : assets.parent_path() / "docs" / "levels-report.md";
-    bool solvable = true;
-    const std::string text = Report(assets, solvable);
+    bool solvable = true, firstNeedPieces = true;
+    const std::string text = Report(assets, solvable, firstNeedPieces);
+    if (!firstNeedPieces)
+        std::cerr << "cascade-levels: levels-report: the first level of a kind can be won as fast without "
+                     "its piece (see \"First of each kind\" in "
+                  << file.string() << ")\n";
+    solvable = solvable && firstNeedPieces;
     if (flags.Has("--check")) {
         std::ifstream in(file);
         std::stringstream current;

@@ -18,6 +18,7 @@
 #include "game/construction/wall_pool.h"
 #include "game/effects/effect_manager.h"
 #include "game/flow/gameplay.h"
+#include "game/flow/first_hints.h"
 #include "game/flow/level_manager.h"
 #include "game/flow/velto_helper.h"
 #include "game/input/mobile_input.h"
@@ -173,6 +174,9 @@ void GameInstaller::BindServices() {
         return builder;
     });
     _container->BindSingle<SwipeHandlerProvider>();
+    _container->BindSingle<FirstHints>([](const Services& s) {
+        return std::make_unique<FirstHints>(s.Get<KeyValueStore>(), s.Get<IUIFactory>(), s.Get<IInput>());
+    });
     _container->BindSingle<LevelManager>([&container](const Services& s) {
         return std::make_unique<LevelManager>(s.Get<EntitiesManager>(), s.Get<IUIFactory>(), s.Get<IInput>(),
                                               s.Get<LevelBuilder>(), s.Get<SwipeHandlerProvider>(),

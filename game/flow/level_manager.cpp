@@ -16,6 +16,7 @@
 #include "game/effects/effect_config.h"
 #include "game/effects/effect_library.h"
 #include "game/effects/effect_manager.h"
+#include "game/flow/first_hints.h"
 #include "game/flow/tutorial.h"
 #include "game/input/input.h"
 #include "game/levels/levels_config.h"
@@ -60,6 +61,8 @@ LevelManager::LevelManager(EntitiesManager& entitiesManager, IUIFactory& uiFacto
     _levelBuilder.LevelTransform = &renderers[0]->GetTransform();
     _levelBuilder.FloorRenderer = renderers[1];
     SetColors();
+
+    _hints = container.Find<FirstHints>();
 
     _lockRestart = _input.Swiped.Subscribe([this](Int2) { SetRestartInteractable(false); });
     _unlockRestart = _entitiesManager.ReadyToMove.Subscribe([this] {
@@ -181,12 +184,14 @@ void LevelManager::OnLevelCompleted(Color color) {
 }
 
 void LevelManager::SpawnTutorialIfNeeded(const Level& level) {
+    if (_hints) _hints->ShowIfNew(level);
     const std::vector<Int2>* swipes = level.Swipes();
     if (!level.tutorialNeeded || !swipes || swipes->empty()) return;
     _tutorial = std::make_unique<Tutorial>(_input, *swipes, _entitiesManager, _uiFactory);
 }
 
 void LevelManager::HideTutorial() {
+    if (_hints) _hints->Hide();
     if (_tutorial) _tutorial->Hide();
     _tutorial.reset();
 }

@@ -18,6 +18,7 @@ namespace cascade {
 class Container;
 class EffectConfigComponent;
 class EntitiesManager;
+class FirstHints;
 class GameObject;
 class IInput;
 class IUIFactory;
@@ -92,6 +93,7 @@ private:
     LevelPtr _currentLevel;
     PanelRef<ILevelUI> _levelUI;
     std::unique_ptr<Tutorial> _tutorial;
+    FirstHints* _hints = nullptr;  ///< the container's, when it has them
     BuiltLevel _builtLevel;
     bool _animateTransition = false;
     // From a completion until the next start has made the board live: the board is no longer

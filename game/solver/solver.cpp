@@ -324,4 +324,49 @@ bool ModelWins(const Level& level, const std::string& swipes) {
     return false;
 }
 
+std::vector<EntityTypes> SpecialPieces(const Level& level) {
+    switch (level.LevelType()) {
+        case LevelType::Magnet: return {EntityTypes::Magnet};
+        case LevelType::MovingWall: return {EntityTypes::MovingWall};
+        case LevelType::Lock: return {EntityTypes::Lock};
+        case LevelType::MathGate: return {EntityTypes::MathGate};
+        case LevelType::Super: break;
+        default: return {};
+    }
+    std::vector<EntityTypes> held;
+    for (EntityTypes piece :
+         {EntityTypes::Magnet, EntityTypes::MovingWall, EntityTypes::Lock, EntityTypes::MathGate})
+        if (std::any_of(level.entities.begin(), level.entities.end(),
+                        [piece](const Level::EntityDescription& d) { return d.type == piece; }))
+            held.push_back(piece);
+    return held;
+}
+
+Level WithPieceInert(const Level& level, EntityTypes piece) {
+    Level inert = level;
+    std::vector<Level::EntityDescription> kept;
+    for (Level::EntityDescription d : level.entities) {
+        if (d.type == piece) {
+            if (piece == EntityTypes::Magnet || piece == EntityTypes::MathGate) continue;
+            // A fixed moving wall and a lock no key opens still stop what runs into them.
+            d.type = EntityTypes::Wall;
+            d.extraValue = 0;
+        }
+        kept.push_back(d);
+    }
+    inert.entities = std::move(kept);
+    return inert;
+}
+
+std::vector<PieceNeed> CheckPiecesNeeded(const Level& level, int par, const SolveOptions& options) {
+    std::vector<PieceNeed> needs;
+    SolveOptions within = options;
+    within.maxSwipes = par + 2;
+    for (EntityTypes piece : SpecialPieces(level)) {
+        const SolveResult inert = Solve(WithPieceInert(level, piece), within);
+        needs.push_back({piece, inert.par});
+    }
+    return needs;
+}
+
 }  // namespace cascade

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "game/levels/level.h"
 #include "game/solver/board_model.h"
@@ -52,6 +53,27 @@ bool WonByRepeating(const Level& level, Int2 direction);
 
 /// Plays the letters on the model; true when the last of them wins an ordinary level.
 bool ModelWins(const Level& level, const std::string& swipes);
+
+/// One special piece of a level, judged by solving the level again with that piece made inert: a
+/// magnet or a math gate taken off, a moving wall fixed in place, a lock turned into a wall so
+/// that its key never opens it. A line that never uses the piece plays the same on the inert
+/// board, so when the inert board has no win within par + 2 swipes, every line of the level that
+/// wins within par + 2 uses the piece.
+struct PieceNeed {
+    EntityTypes piece = EntityTypes::None;
+    std::optional<int> parWithout;  ///< the inert board's par; none when it has no win within par + 2
+    bool Needed() const { return !parWithout; }
+};
+
+/// The pieces a level of its type is about: its own kind for a magnet, moving-wall, lock or
+/// math-gate level, every such kind it holds for a super level, none for other levels.
+std::vector<EntityTypes> SpecialPieces(const Level& level);
+
+/// A copy of the level with every `piece` made inert as PieceNeed describes.
+Level WithPieceInert(const Level& level, EntityTypes piece);
+
+/// Each of SpecialPieces(level), judged against the level's `par`.
+std::vector<PieceNeed> CheckPiecesNeeded(const Level& level, int par, const SolveOptions& options = {});
 
 /// How the simple player of boss levels rates a board after one of its swipes: reaching the
 /// target beats everything, then the largest block, then the fewest blocks.

@@ -8,6 +8,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_particle_renderer.h"
 #include "game/levels/ui_config.h"
+#include "game/ui/hint_card.h"
 #include "game/ui/safe_area.h"
 
 namespace cascade {
@@ -119,6 +120,20 @@ IProgressBar& UIFactory::GetProgressBar() {
 
 IRewardButton& UIFactory::GetRewardButton() {
     return GetCached(_rewardButton, _uiConfig.RewardButton(), "RewardButton");
+}
+
+IHintCard* UIFactory::GetHintCard(const std::string& text) {
+    IHintCard* card = _hintCard.Get();
+    if (!card) {
+        // The card's look is the game's own, not a configured template.
+        GameObject& object = _container.Instantiate(*hint_card::Template(), &RequireRoot());
+        card = &Take<IHintCard>(object, "HintCard", "HintCard");
+        _hintCard.panel = card;
+        _hintCard.life = dynamic_cast<Component*>(card)->Watch();
+        _hintCard.closed = card->Closed.Subscribe([this] { _hintCard.Reset(); });
+    }
+    card->Show(text);
+    return card;
 }
 
 IRateUsUI& UIFactory::GetRateUs() {

@@ -14,6 +14,7 @@ namespace cascade {
 
 class Container;
 class GameObject;
+class IHintCard;
 class ParticleSystem;
 class Template;
 class Transform;
@@ -38,6 +39,12 @@ public:
     /// The win burst under the safe area, made again only if its object was destroyed.
     virtual ParticleSystem& GetWinParticles() = 0;
     virtual IRewardButton& GetRewardButton() = 0;
+    /// The one-line card of what is new, showing `text` (also when it was open already);
+    /// nullptr from a factory that has no cards.
+    virtual IHintCard* GetHintCard(const std::string& text) {
+        (void)text;
+        return nullptr;
+    }
 };
 
 /// A configuration error of the interface: a template that is not registered, or that lacks the
@@ -68,6 +75,7 @@ public:
     void GetDebugWindow() override;
     ParticleSystem& GetWinParticles() override;
     IRewardButton& GetRewardButton() override;
+    IHintCard* GetHintCard(const std::string& text) override;
 
     /// The root's transform, or nullptr before SpawnRoot (or once the root is gone).
     Transform* Root() const;
@@ -108,6 +116,7 @@ private:
     Cached<IGameSettingsUI> _settings;
     Cached<IProgressBar> _progressBar;
     Cached<IRewardButton> _rewardButton;
+    Cached<IHintCard> _hintCard;
     Ref<ParticleSystem> _winParticles;
     float _scaleFactor = 1;
 };

@@ -18,7 +18,7 @@ namespace {
 const std::string kFirstFour =
     Solve("Tutorial_001", "RU") + Solve("Tutorial_002", "UR") + Solve("Level_001", "UR") +
     // The rate panel greets the fourth level; the player closes it.
-    "until-level Magnet_001\nwait 0.5\nclick close\nwait 0.5\n" + Solve("Magnet_001", "RUR");
+    "until-level Magnet_001\nwait 0.5\nclick close\nwait 0.5\n" + Solve("Magnet_001", "UDRUL");
 
 TEST(GameFlow, AFreshInstallPlaysTheFirstLevelsInOrderWithTheHandOnTutorialsAndTheRatePanelOnce) {
     TempFolder data;
@@ -36,7 +36,7 @@ TEST(GameFlow, AFreshInstallPlaysTheFirstLevelsInOrderWithTheHandOnTutorialsAndT
 
     run.Play(Solve("Level_001", "UR") + "until-level Magnet_001\nwait 0.5\n");
     EXPECT_EQ(run.Count<RateUsUI>(), 1u) << "the rate panel greets the fourth level";
-    run.Play("click star5\nwait 0.5\nclick close\nwait 0.5\n" + Solve("Magnet_001", "RUR") +
+    run.Play("click star5\nwait 0.5\nclick close\nwait 0.5\n" + Solve("Magnet_001", "UDRUL") +
              Solve("Level_005", "RU") + "until-level Level_003\nwait 0.5\n");
     EXPECT_EQ(run.Count<RateUsUI>(), 0u) << "and only that one";
     EXPECT_EQ(run.StartedLevels(), (std::vector<std::string>{"Tutorial_001", "Tutorial_002", "Level_001",

@@ -22,7 +22,7 @@ struct WonLevel {
 TEST(LevelEnd, RestartAndSwipesRightAfterAWinChangeNothingAndTheNextLevelStartsClean) {
     const WonLevel cases[] = {
         {"blocks only", kToLevel001, "Level_001", "UR", "Magnet_001"},
-        {"a magnet", kToMagnet001, "Magnet_001", "RUR", "Level_005"},
+        {"a magnet", kToMagnet001, "Magnet_001", "UDRUL", "Level_005"},
     };
     for (const WonLevel& c : cases) {
         SCOPED_TRACE(c.what);

@@ -4,6 +4,8 @@
 #include "engine/render/particle_system.h"
 #include "game/board/swipe_handler_provider.h"
 #include "game/construction/platform.h"
+#include "engine/storage/memory_store.h"
+#include "game/flow/first_hints.h"
 #include "game/flow/tutorial.h"
 #include "game/ui/ui_factory.h"
 #include "tests/game/construction/level_fixture.h"
@@ -35,6 +37,17 @@ public:
     std::vector<Int2> shown;
 };
 
+class FakeHintCard final : public IHintCard {
+public:
+    void Show(const std::string& text) override { shown.push_back(text); }
+    void Hide() override {
+        ++hidden;
+        Closed();
+    }
+    std::vector<std::string> shown;
+    int hidden = 0;
+};
+
 /// Hands out fakes and remembers them; a hidden reward button is replaced by a new one.
 class FakeFactory final : public IUIFactory {
 public:
@@ -56,12 +69,17 @@ public:
             rewardButtons.push_back(std::make_unique<FakeRewardButton>());
         return *rewardButtons.back();
     }
+    IHintCard* GetHintCard(const std::string& text) override {
+        hintCard.Show(text);
+        return &hintCard;
+    }
     FakeRewardButton* OfferedButton() const {
         return rewardButtons.empty() || rewardButtons.back()->hidden ? nullptr : rewardButtons.back().get();
     }
 
     FakeLevelUI levelUI;
     FakeTutorialUI tutorial;
+    FakeHintCard hintCard;
     std::vector<std::unique_ptr<FakeRewardButton>> rewardButtons;
 
 private:
@@ -103,9 +121,11 @@ protected:
         container.BindInstance(manager);
         container.BindInstance(entitiesConfig);
         container.BindInstance(builder);
+        container.BindInstance(std::make_unique<FirstHints>(store, factory, input));
         return true;
     }
 
+    MemoryStore store;
     FakeFactory factory{scene};
     bool bound = Bind();
     SwipeHandlerProvider handlers{container};
@@ -131,6 +151,17 @@ TEST_F(LevelManagerTest, TheLevelAlreadyOnTheBoardIsRestartedBehindALockWithoutL
     EXPECT_TRUE(factory.levelUI.restartInteractable);
     EXPECT_EQ(events, std::vector<std::string>{"LevelHidden"});
     EXPECT_EQ(Blocks().size(), 3u) << "every block made anew at its starting cell";
+}
+
+TEST_F(LevelManagerTest, TheFirstLevelTellsTheGoalOnceAndARestartTakesTheCardAwayForGood) {
+    Start(level);
+    EXPECT_EQ(factory.hintCard.shown, std::vector<std::string>{"Merge all the blocks into one"});
+    EXPECT_EQ(factory.hintCard.hidden, 0);
+    levels.StartLevel(level);  // a restart
+    EXPECT_EQ(factory.hintCard.hidden, 1) << "the card goes before the board is rebuilt";
+    for (int i = 0; i < 300 && levels.IsRestarting(); ++i) Frame();
+    Start(std::make_shared<Level>(MakeLevel({"2 . 2"})));
+    EXPECT_EQ(factory.hintCard.shown.size(), 1u) << "neither the restart nor the next level tells it again";
 }
 
 TEST_F(LevelManagerTest, TheRewardButtonComesTheFrameAfterTheThresholdAndAWatchedVideoEndsTheLevelWhite) {

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include <nlohmann/json.hpp>
 
 #include "game/levels/level_file.h"
 #include "game/solver/solver.h"
@@ -21,6 +26,32 @@ TEST(ShippedLevels, NoneIsWonByRepeatingOneDirection) {
             EXPECT_FALSE(WonByRepeating(*level, d))
                 << level->name << " falls to (" << d.x << ", " << d.y << ")";
     }
+}
+
+// The first magnet, moving-wall, lock and math-gate level of the configured order introduces its
+// piece: no fast win may ignore it. Super levels mix pieces already met and are not held to it.
+TEST(ShippedLevels, TheFirstOfEachKindNeedsItsPiece) {
+    const std::filesystem::path assets = std::filesystem::path(CASCADE_SOURCE_DIR) / "assets";
+    std::vector<DataProblem> problems;
+    std::map<std::string, LevelPtr> byName;
+    for (LevelPtr& level : LoadLevelDirectory(assets / "levels", problems)) byName[level->name] = level;
+    ASSERT_TRUE(problems.empty()) << problems.front().ToString();
+    std::ifstream in(assets / "config" / "levels_config.json");
+    const nlohmann::json config = nlohmann::json::parse(in);
+    std::set<LevelType> met;
+    for (const nlohmann::json& group : config.at("specialLevels"))
+        for (const nlohmann::json& name : group.at("levels")) {
+            const LevelPtr& level = byName[name.get<std::string>()];
+            ASSERT_TRUE(level) << name;
+            if (level->LevelType() == LevelType::Super || !met.insert(level->LevelType()).second) continue;
+            if (SpecialPieces(*level).empty()) continue;  // a boss is the goal itself
+            const SolveResult r = Solve(*level);
+            ASSERT_TRUE(r.par) << level->name;
+            for (const PieceNeed& need : CheckPiecesNeeded(*level, *r.par))
+                EXPECT_TRUE(need.Needed()) << level->name << " is won in " << *need.parWithout << " swipes with its "
+                                           << EntityTypeName(need.piece) << " made inert (par " << *r.par << ")";
+        }
+    EXPECT_EQ(met.size(), 5u) << "magnet, moving wall, lock, math gate and boss levels are configured";
 }
 
 }  // namespace

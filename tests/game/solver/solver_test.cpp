@@ -105,6 +105,49 @@ TEST(Solver, TheStateCapLeavesTheSearchIncomplete) {
     EXPECT_GE(r.states, 10);
 }
 
+struct PieceCase {
+    const char* name;
+    std::vector<std::string> rows;
+    LevelType type;
+    std::vector<PieceNeed> needs;
+};
+
+class Pieces : public ::testing::TestWithParam<PieceCase> {};
+
+TEST_P(Pieces, NeededWhenNoFastWinIgnoresThem) {
+    const PieceCase& c = GetParam();
+    const Level level = Board(c.rows, c.type);
+    const SolveResult r = Solve(level);
+    ASSERT_TRUE(r.par);
+    const std::vector<PieceNeed> needs = CheckPiecesNeeded(level, *r.par);
+    ASSERT_EQ(needs.size(), c.needs.size());
+    for (size_t i = 0; i < needs.size(); ++i) {
+        EXPECT_EQ(needs[i].piece, c.needs[i].piece) << i;
+        EXPECT_EQ(needs[i].parWithout, c.needs[i].parWithout) << EntityTypeName(needs[i].piece);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boards, Pieces,
+    ::testing::Values(
+        // The 1s meet in one swipe that never crosses the magnet.
+        PieceCase{"MagnetAside", {"1 . 1", ". M ."}, LevelType::Magnet, {{EntityTypes::Magnet, 1}}},
+        // Only the gate makes a 2 of the 1.
+        PieceCase{"GateNeeded", {"1 G1 2"}, LevelType::MathGate, {{EntityTypes::MathGate, std::nullopt}}},
+        // A lock that never opens is a wall between the 1s.
+        PieceCase{"LockNeeded", {"1 L K 1"}, LevelType::Lock, {{EntityTypes::Lock, std::nullopt}}},
+        // The 1 in the corner is walled in until the moving wall above it is pushed away.
+        PieceCase{"MovingWallNeeded", {". . 1", "V . .", "1 W ."}, LevelType::MovingWall,
+                  {{EntityTypes::MovingWall, std::nullopt}}},
+        // An ordinary level has no piece to judge.
+        PieceCase{"Ordinary", {"1 . 1", ". M ."}, LevelType::Default, {}},
+        // A super level is judged on every kind it holds, in a fixed order.
+        PieceCase{"SuperEachKind",
+                  {"1 G1 2", ". M ."},
+                  LevelType::Super,
+                  {{EntityTypes::Magnet, 1}, {EntityTypes::MathGate, std::nullopt}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Generator, RotationsAndMirrorsShareTheirCanonicalBoard) {
     const Level a = Board({"1 2 .", ". . W"});
     const Level rotated = Board({"W .", ". .", ". 1"});  // a turned a quarter
