@@ -4,6 +4,7 @@
 
 #include "engine/async/waits.h"
 #include "engine/core/time.h"
+#include "engine/render/particle_system.h"
 #include "game/flow/level_manager.h"
 #include "game/levels/level_provider.h"
 #include "game/ui/ui_factory.h"
@@ -43,12 +44,13 @@ Task<> Gameplay::GameLoop() {
 Task<> Gameplay::LevelAttempt(LevelPtr level) {
     bool completed = false;
     Connection once = _levelManager.Completed.SubscribeOnce([&completed] { completed = true; });
-    ILevelUI* levelUI = _levelUI.Get();
-    if (!levelUI) {
-        levelUI = &_uiFactory.GetLevelUI();
-        _levelUI = PanelRef<ILevelUI>(*levelUI);
-    }
-    levelUI->UpdateText(*level);
+    if (!_levelUI.Get()) _levelUI = PanelRef<ILevelUI>(_uiFactory.GetLevelUI());
+    // The caption and the celebration belong to the board on screen: the new number comes, and
+    // the last level's confetti goes, once the old board is out of sight (at once for the first).
+    Connection hidden = _levelManager.LevelHidden.SubscribeOnce([this, level] {
+        if (ILevelUI* ui = _levelUI.Get()) ui->UpdateText(*level);
+        _uiFactory.GetWinParticles().Stop(true, ParticleSystem::StopBehavior::StopEmittingAndClear);
+    });
     co_await _levelManager.StartLevel(level);
     completed = false;
     FlagWait done(completed, _ct);
