@@ -45,7 +45,8 @@ void TimeScaler::ShowSign(bool shown) {
         const UiStyle& style = UiStyle::Default();
         Canvas& canvas = Widgets::CreateCanvas(GetGameObject().GetScene(), "Paused sign", 2960, kSignSortingOrder);
         Image& pill = Widgets::CreatePanel(canvas.GetTransform(), kSignSize, style.panel, kSignSize.y / 2);
-        Widgets::Place(pill.GetRectTransform(), {0.5f, 0.5f}, {0, 0}, kSignSize);
+        // Above the middle, where the board and the hints rarely reach.
+        Widgets::Place(pill.GetRectTransform(), {0.5f, 0.5f}, {0, 560}, kSignSize);
         pill.SetRaycastTarget(false);
         for (float x : {-190.0f, -140.0f}) {
             Image& bar = Widgets::CreatePanel(pill.GetTransform(), {30, 84}, style.accent, 15, false);
