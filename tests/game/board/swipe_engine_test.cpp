@@ -122,6 +122,26 @@ TEST_P(MergingLabels, APairInOneCellShowsOneNumberAndEveryLabelComesBack) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, MergingLabels, ::testing::Values("1 . 1", "1 1 1 .", "2 1 1 .", "1 2 2 ."));
 
+// A gate's number floats above it; whatever stands on the gate would be drawn under it.
+TEST_F(BoardFixture, AGateHidesItsNumberOnlyWhileSomethingStandsOnIt) {
+    struct Case {
+        Int2 swipe;
+        bool covered;
+    };
+    StartRow("1 2 K . G3", Int2::Right());  // two blocks keep the level going
+    MathGate* gate = nullptr;
+    for (Entity* e : *level.Entities)
+        if (auto* g = dynamic_cast<MathGate*>(e)) gate = g;
+    ASSERT_NE(gate, nullptr);
+    // Onto the gate at the edge, then off it again.
+    for (Case c : {Case{Int2::Right(), true}, Case{Int2::Left(), false}}) {
+        Swipe(c.swipe);
+        Settle();
+        for (int i = 0; i < 5; ++i) Frame();
+        EXPECT_EQ(gate->text->Alpha(), c.covered ? 0.0f : 1.0f) << Row(Int2::Right());
+    }
+}
+
 TEST_F(BoardFixture, MagnetHoldsTheCapturedBlockForTheRestOfTheLevel) {
     StartRow(". 1 M .", Int2::Right());
     Swipe(Int2::Right());
