@@ -37,6 +37,9 @@ Text& Label(Transform& parent, const std::string& text, float size, Color color,
     Text& label = Widgets::CreateLabel(parent, text, size, color);
     Widgets::Place(RectOf(label), anchor, position, area);
     label.SetRaycastTarget(false);
+    // A longer text or a wider font shrinks to its area rather than running off its card.
+    label.SetBestFit(true);
+    label.SetMinFontSize(size * 0.5f);
     return label;
 }
 
@@ -86,7 +89,7 @@ void AdPanel::Build(float seconds) {
     spot.SetRaycastTarget(false);
     Label(spot.GetTransform(), "Your ad here", 110, style.accent, {0.5f, 0.5f}, {0, 60}, {860, 150});
     Label(spot.GetTransform(), "A message from our sponsors", 62, kSoftText, {0.5f, 0.5f}, {0, -80},
-          {860, 100});
+          {780, 100});
 
     RectTransform& ringHolder = Widgets::CreateObject("Countdown", ct);
     Widgets::Place(ringHolder, {0.5f, 0}, {0, 430}, {360, 360});
@@ -111,7 +114,7 @@ void AdPanel::Build(float seconds) {
     _done->SetSprite(Sprites::GetIcon(Sprites::Icon::Check));
     _done->SetColor(kEarnedColor);
     _done->SetRaycastTarget(false);
-    _caption = &Label(ct, "", 66, kSoftText, {0.5f, 0}, {0, 150}, {1000, 110});
+    _caption = &Label(ct, "", 66, kSoftText, {0.5f, 0}, {0, 150}, {980, 110});
 
     _close = &Widgets::CreateIconButton(ct, Sprites::Icon::Close, 150, kCloseColor);
     Widgets::Place(RectOf(*_close), {1, 1}, {-100, -100}, {150, 150});
@@ -186,7 +189,9 @@ RateConfirmation& RateConfirmation::Show(Scene& scene, const std::string& text) 
     star.SetSprite(Sprites::GetIcon(Sprites::Icon::Star));
     star.SetColor(Color::FromRgb(0xFFE08A));
     star.SetRaycastTarget(false);
-    Label(panel.GetTransform(), text, 62, style.text, {0.5f, 0.5f}, {70, 0}, {740, 150});
+    // The words start a clear gap right of the star and may shrink, never reach back over it.
+    Text& words = Label(panel.GetTransform(), text, 62, style.text, {0, 0.5f}, {580, 0}, {740, 150});
+    words.SetAlignment(TextAnchor::MiddleLeft);
     note._note = &panel;
     return note;
 }

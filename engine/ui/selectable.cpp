@@ -1,5 +1,7 @@
 #include "engine/ui/selectable.h"
 
+#include "engine/core/frame_demand.h"
+#include "engine/core/time.h"
 #include "engine/scene/game_object.h"
 
 namespace cascade {
@@ -51,11 +53,32 @@ void Selectable::OnDisable() {
     ApplyState(true);
 }
 
+void Selectable::Update() {
+    if (_offFor < 0) return;
+    // Counted in frames' real time rather than against a clock reading, so it holds in any frame
+    // context.
+    _offFor += Time::UnscaledDeltaTime();
+    if (_offFor >= _colors.disabledDelay)
+        ApplyState(false);
+    else
+        FrameDemand::At(Time::UnscaledElapsed() + (_colors.disabledDelay - _offFor));
+}
+
 void Selectable::ApplyState(bool instant) {
     if (_transition != Transition::ColorTint) return;
     Graphic* g = TargetGraphic();
     if (!g) return;
     State s = IsActiveAndEnabled() ? CurrentState() : State::Normal;
+    if (s == State::Disabled && !instant && _colors.disabledDelay > 0 && !_disabledLook) {
+        // Just switched off: the look waits for the delay; Update comes back when it is due.
+        if (_offFor < 0) {
+            _offFor = 0;
+            FrameDemand::NextFrame();
+        }
+        if (_offFor < _colors.disabledDelay) return;
+    }
+    _offFor = -1;
+    _disabledLook = s == State::Disabled;
     Color c = s == State::Pressed    ? _colors.pressedColor
               : s == State::Disabled ? _colors.disabledColor
                                      : _colors.normalColor;

@@ -20,6 +20,9 @@ public:
         Color disabledColor{0.70f, 0.70f, 0.74f, 0.55f};
         float colorMultiplier = 1;
         float fadeDuration = 0.08f;  ///< real seconds
+        /// Real seconds the widget must stay off before it looks off; a short lock (while
+        /// something else finishes) then never flashes it. It takes no presses meanwhile.
+        float disabledDelay = 0;
     };
 
     bool Interactable() const { return _interactable; }
@@ -46,6 +49,7 @@ protected:
     void Awake() override;
     void OnEnable() override { ApplyState(true); }
     void OnDisable() override;
+    void Update() override;
     /// Applies the look of the current state; instant skips the fade.
     void ApplyState(bool instant);
 
@@ -56,6 +60,8 @@ private:
     int _pressedBy = -1;
     Transition _transition = Transition::ColorTint;
     ColorBlock _colors;
+    float _offFor = -1;          ///< real seconds off while the off look waits; < 0 when none waits
+    bool _disabledLook = false;  ///< the off look is applied
 };
 
 }  // namespace cascade

@@ -123,7 +123,27 @@ void Block::Step(Vec3 nextPosition, float moveTime) {
 
 CollisionStrategy Block::OnBlocking(Entity* entity) {
     auto* block = dynamic_cast<Block*>(entity);
-    return block && block->Value() == _value ? CollisionStrategy::None : CollisionStrategy::Stop;
+    if (!block || block->Value() != _value) return CollisionStrategy::Stop;
+    // It comes in to merge: its number takes over this cell from the step on.
+    _absorber = Ref<Block>(block);
+    CoverLabel(true);
+    return CollisionStrategy::None;
+}
+
+void Block::Update() {
+    if (!_labelCovered) return;
+    Block* absorber = _absorber.Get();
+    // The engine moves the logical cell before the step is drawn, so a mover that was stopped
+    // after all is found outside the cell on the first frame.
+    if (!absorber || !absorber->IsActiveAndEnabled() || absorber->PositionInGrid() != PositionInGrid()) {
+        _absorber = nullptr;
+        CoverLabel(false);
+    }
+}
+
+void Block::CoverLabel(bool covered) {
+    _labelCovered = covered;
+    if (text) text->SetAlpha(covered ? 0.0f : 1.0f);
 }
 
 PenetrationStrategy Block::OnPenetrated(Entity* entity) {
@@ -142,6 +162,8 @@ void Block::Destroy() {
     if (!IsActiveAndEnabled()) return;
     UpdateTrailTime(-1);
     ResetRig();
+    _absorber = nullptr;
+    CoverLabel(false);
     ReturnToPool.Raise(*this);
 }
 

@@ -9,6 +9,7 @@
 #include "engine/tween/sequence.h"
 #include "game/board/entity.h"
 #include "game/levels/palette.h"
+#include "engine/scene/ref.h"
 #include "game/levels/settings.h"
 
 namespace cascade {
@@ -82,11 +83,21 @@ public:
     /// Back to the pool, once: an inactive block does nothing.
     void Destroy() override;
 
+    /// Whether the label is hidden because an equal block is sliding in to absorb this one.
+    bool LabelCovered() const { return _labelCovered; }
+
 protected:
     void Awake() override;
+    void Update() override;
 
 private:
+    /// Hides the label while `_absorber` shares or enters this block's cell, so the two numbers
+    /// never show side by side in the one cell; shows it again otherwise.
+    void CoverLabel(bool covered);
+
     int32_t _value = 0;
+    Ref<Block> _absorber;
+    bool _labelCovered = false;
     Transform* _transform = nullptr;
     Sequence _moveTween;
     EffectManager* _effectManager = nullptr;

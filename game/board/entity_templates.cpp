@@ -28,8 +28,12 @@ const Color kGold = Color::FromRgb(0xF2C14E);
 const Color kGoldDark = Color::FromRgb(0xC8922A);
 const Color kSteel = Color::FromRgb(0xD9E1EA);
 const Color kMagnetRed = Color::FromRgb(0xE5484D);
-const Color kGateGlow = Color::FromRgb(0x7CF2C0);
+const Color kGateGlow = Color::FromRgb(0x3FE0A8);
+const Color kGatePool = Color::FromRgb(0x155E5A, 0.85f);
 const Color kStone = Color::FromRgb(0x5B6B8C);
+const Color kSlideStone = Color::FromRgb(0x3A4C80);
+const Color kSlideGroove = Color::FromRgb(0x1B2548);
+const Color kSlideBand = Color::FromRgb(0x9FC3FF);
 
 float Smoothstep(float a, float b, float x) {
     float t = std::clamp((x - a) / (b - a), 0.0f, 1.0f);
@@ -184,14 +188,23 @@ MovingWall& BuildMovingWall(GameObject& object) {
     body->MarkChanged();
     renderer.SetMesh(body);
     renderer.SetBones({root, bend});
-    renderer.SetSharedMaterial(Surface(Color::FromRgb(0x7384A8), 0.2f, 0.62f, "MovingWall"));
-    // A lighter band round the top and grooves across it: this one moves.
+    renderer.SetSharedMaterial(Surface(kSlideStone, 0.1f, 0.6f, "MovingWall"));
+    // A wall that slides: a light band round its foot and four arrowheads cut into its top,
+    // pointing every way.
     GameObject& top = bend->GetGameObject();
-    Part(top, "Band", MakeBox({0.92f, 0.08f, 0.92f}), Surface(Color::FromRgb(0xA9B8D8), 0.3f, 1, "Band"),
-         {0, kWallHeight - 0.22f - 0.12f, 0});
-    for (int i = -1; i <= 1; ++i)
-        Part(top, "Groove", MakeBox({0.6f, 0.02f, 0.06f}), Surface(Color::FromRgb(0x3E4A66), 0, 1, "Groove"),
-             {0, kWallHeight - 0.22f + 0.005f, 0.2f * float(i)});
+    auto band = Surface(kSlideBand, 0.35f, 1, "SlideBand");
+    auto groove = Surface(kSlideGroove, 0, 1, "SlideGroove");
+    // The band is a plinth a little wider than the body: the board draws far before near, so
+    // the body covers all of it but the rim round its foot.
+    Part(root->GetGameObject(), "Band", RoundedBox({0.95f, 0.12f, 0.95f}, 0.05f), band);
+    const float onTop = kWallHeight - 0.22f + 0.004f;
+    for (float angle : {0.0f, 90.0f, 180.0f, 270.0f}) {
+        GameObject& arrow = Child(top, "Arrow");
+        arrow.GetTransform().SetLocalEulerAngles({0, angle, 0});
+        // A three-sided prism is a triangle seen from above, its tip along the object's x.
+        Part(arrow, "Head", MakeCylinder(0.1f, 0.02f, 3), groove, {0.26f, onTop, 0});
+    }
+    Part(top, "Hub", MakeCylinder(0.075f, 0.02f, 20), groove, {0, onTop, 0});
     auto& animator = model.AddComponent<BoneAnimator>();
     animator.SetRenderer(&renderer);
     animator.bones = {BendingBone(bend, 4, 9)};
@@ -281,14 +294,24 @@ Magnet& BuildMagnet(GameObject& object) {
 }
 
 MathGate& BuildMathGate(GameObject& object) {
-    Part(object, "Ring", MakeRing(0.3f, 0.42f, 48), Glow(kGateGlow, 0.8f, "GateRing"), {0, 0.01f, 0})
-        .SetSortingOrder(Renderer::kShadowOrder + 1);
-    Part(object, "Inner", MakeRing(0, 0.3f, 48), Glow(kGateGlow.WithAlpha(0.25f), 0.2f, "GateInner"),
-         {0, 0.008f, 0})
+    // Soft edges drawn as fainter rings either side of the bright one, so the rim does not step.
+    struct Band {
+        const char* name;
+        float inner, outer, alpha, glow;
+    };
+    const Band bands[] = {{"Halo", 0.42f, 0.48f, 0.28f, 0.2f}, {"Ring", 0.31f, 0.42f, 1, 0.55f},
+                          {"RingInside", 0.28f, 0.31f, 0.45f, 0.3f}};
+    for (const Band& b : bands)
+        Part(object, b.name, MakeRing(b.inner, b.outer, 64), Glow(kGateGlow.WithAlpha(b.alpha), b.glow, b.name),
+             {0, 0.01f, 0})
+            .SetSortingOrder(Renderer::kShadowOrder + 1);
+    // A deep pool inside the ring, so the white number reads on it.
+    Part(object, "Inner", MakeRing(0, 0.28f, 64), Glow(kGatePool, 0, "GateInner"), {0, 0.008f, 0})
         .SetSortingOrder(Renderer::kShadowOrder + 1);
     MathGate& gate = object.AddComponent<MathGate>();
-    gate.text = &Label(object, "Label", {0, 0.55f, 0.05f}, 62, 0.5f, 0.9f);
-    gate.text->SetColor(Color::FromRgb(0xE9FFF5));
+    // Floating low over the pool and turned to the camera, a little towards the front so that it
+    // shows over the ring's centre from the camera's pitch.
+    gate.text = &Label(object, "Label", {0, 0.3f, -0.05f}, 80, 0.46f, 0.5f);
     return gate;
 }
 

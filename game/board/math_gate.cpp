@@ -15,9 +15,29 @@ void MathGate::SetValue(int32_t value) {
 
 PenetrationStrategy MathGate::OnPenetrated(Entity* entity) {
     auto* block = dynamic_cast<Block*>(entity);
-    if (!block) return PenetrationStrategy::None;
+    if (!block) {
+        if (entity) {
+            _visitor = Ref<Entity>(entity);
+            ShowLabel(false);
+        }
+        return PenetrationStrategy::None;
+    }
     block->Merge(_value);
     return PenetrationStrategy::KillPenetrated;
+}
+
+void MathGate::Update() {
+    Entity* visitor = _visitor.Get();
+    if (!visitor) return;
+    // The engine moves the logical cell as a step begins: the number comes back as it leaves.
+    if (!visitor->IsActiveAndEnabled() || visitor->PositionInGrid() != PositionInGrid()) {
+        _visitor = nullptr;
+        ShowLabel(true);
+    }
+}
+
+void MathGate::ShowLabel(bool shown) {
+    if (text) text->SetAlpha(shown ? 1.0f : 0.0f);
 }
 
 void MathGate::Kill() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/scene/ref.h"
 #include "game/board/entity.h"
 
 namespace cascade {
@@ -21,8 +22,18 @@ public:
     /// Shrinks away, then the object goes inactive.
     void Kill() override;
 
+    /// Whether the number is hidden under something that stands on the gate.
+    bool LabelCovered() const { return _visitor.Get() != nullptr; }
+
+protected:
+    void Update() override;
+
 private:
+    void ShowLabel(bool shown);
+
     int32_t _value = 0;
+    /// What passes over the gate: the number, floating above, would be drawn over it.
+    Ref<Entity> _visitor;
 };
 
 }  // namespace cascade

@@ -5,6 +5,7 @@
 #include "engine/async/waits.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/render/particle_system.h"
 #include "game/flow/level_manager.h"
 #include "game/levels/level_provider.h"
 #include "game/tools/execute_anyway.h"
@@ -51,12 +52,13 @@ void Gameplay::Advance(bool closing) {
 Task<> Gameplay::LevelAttempt(LevelPtr level) {
     bool completed = false;
     Connection once = _levelManager.Completed.SubscribeOnce([&completed] { completed = true; });
-    ILevelUI* levelUI = _levelUI.Get();
-    if (!levelUI) {
-        levelUI = &_uiFactory.GetLevelUI();
-        _levelUI = PanelRef<ILevelUI>(*levelUI);
-    }
-    levelUI->UpdateText(*level);
+    if (!_levelUI.Get()) _levelUI = PanelRef<ILevelUI>(_uiFactory.GetLevelUI());
+    // The caption and the celebration belong to the board on screen: the new number comes, and
+    // the last level's confetti goes, once the old board is out of sight (at once for the first).
+    Connection hidden = _levelManager.LevelHidden.SubscribeOnce([this, level] {
+        if (ILevelUI* ui = _levelUI.Get()) ui->UpdateText(*level);
+        _uiFactory.GetWinParticles().Stop(true, ParticleSystem::StopBehavior::StopEmittingAndClear);
+    });
     co_await _levelManager.StartLevel(level);
     completed = false;
     // A game closed between the win and the loop's advance still takes the step: the win is

@@ -26,8 +26,14 @@ void LevelUI::Inject(const Services& services) {
 void LevelUI::Start() {
     if (Button* button = settingsButton.Get())
         _pauseClicked = button->Clicked.Subscribe([this] { OnPauseClicked(); });
-    if (Button* button = restartButton.Get())
+    if (Button* button = restartButton.Get()) {
         _restartClicked = button->Clicked.Subscribe([this] { OnRestartClicked(); });
+        // The button is off for every board movement; only a longer wait (a rebuild, the end of
+        // a level) dims it, so it does not flash on every swipe.
+        Selectable::ColorBlock colors = button->Colors();
+        colors.disabledDelay = kRestartDimDelay;
+        button->SetColors(colors);
+    }
 }
 
 void LevelUI::UpdateText(const Level& level) {

@@ -22,6 +22,8 @@ class Text;
 class LevelUI final : public Component, public ILevelUI {
 public:
     static constexpr const char* BossCaption = "BOSS LEVEL";
+    /// Real seconds the restart button stays off before it looks dimmed: longer than a swipe.
+    static constexpr float kRestartDimDelay = 0.6f;
 
     // Set by the template's builder.
     Ref<Text> levelText;

@@ -4,6 +4,7 @@
 
 #include "board_fixture.h"
 #include "engine/core/log.h"
+#include "engine/render/text_mesh.h"
 #include "engine/render/trail_renderer.h"
 
 namespace cascade::test {
@@ -92,6 +93,53 @@ TEST_F(BoardFixture, KilledEntitiesLeaveTheSharedLists) {
     EXPECT_EQ(Row(Int2::Left()), ". . . 2");
     EXPECT_EQ(&manager.Entities(), entities) << "the builder's list object, not a copy";
     for (Entity* e : *entities) EXPECT_NE(Describe(e), "K");
+}
+
+// Two blocks in one cell, the one sliding in and the one it absorbs, show one number: the
+// absorbed one's label goes from the step that brings the other in until it leaves the board.
+class MergingLabels : public BoardFixture, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MergingLabels, APairInOneCellShowsOneNumberAndEveryLabelComesBack) {
+    {
+        StartRow(GetParam(), Int2::Right());
+        std::vector<Block*> all = *level.Blocks;
+        auto visible = [](Block* b) {
+            return b->IsActiveAndEnabled() && b->GetTransform().LocalScale().x > 0.01f && b->text &&
+                   b->text->Alpha() > 0;
+        };
+        Swipe(Int2::Right());
+        for (int frame = 0; frame < 60; ++frame) {
+            for (size_t i = 0; i < all.size(); ++i)
+                for (size_t j = i + 1; j < all.size(); ++j)
+                    EXPECT_FALSE(visible(all[i]) && visible(all[j]) &&
+                                 all[i]->PositionInGrid() == all[j]->PositionInGrid())
+                        << "two numbers in cell (" << all[i]->PositionInGrid().x << ") at frame " << frame;
+            Frame();
+        }
+        for (Block* b : all) EXPECT_EQ(b->text->Alpha(), 1.0f) << "a label left hidden";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, MergingLabels, ::testing::Values("1 . 1", "1 1 1 .", "2 1 1 .", "1 2 2 ."));
+
+// A gate's number floats above it; whatever stands on the gate would be drawn under it.
+TEST_F(BoardFixture, AGateHidesItsNumberOnlyWhileSomethingStandsOnIt) {
+    struct Case {
+        Int2 swipe;
+        bool covered;
+    };
+    StartRow("1 2 K . G3", Int2::Right());  // two blocks keep the level going
+    MathGate* gate = nullptr;
+    for (Entity* e : *level.Entities)
+        if (auto* g = dynamic_cast<MathGate*>(e)) gate = g;
+    ASSERT_NE(gate, nullptr);
+    // Onto the gate at the edge, then off it again.
+    for (Case c : {Case{Int2::Right(), true}, Case{Int2::Left(), false}}) {
+        Swipe(c.swipe);
+        Settle();
+        for (int i = 0; i < 5; ++i) Frame();
+        EXPECT_EQ(gate->text->Alpha(), c.covered ? 0.0f : 1.0f) << Row(Int2::Right());
+    }
 }
 
 TEST_F(BoardFixture, MagnetHoldsTheCapturedBlockForTheRestOfTheLevel) {

@@ -7,7 +7,11 @@
 #include "game/flow/tutorial.h"
 #include "game/input/input.h"
 #include "game/levels/settings.h"
+#include "engine/render/particle_system.h"
+#include "engine/ui/text.h"
+#include "game/ui/level_ui.h"
 #include "game/ui/rate_us_ui.h"
+#include "game/ui/ui_factory.h"
 #include "game/ui/reward_button.h"
 #include "game/ui/tutorial_ui.h"
 
@@ -77,6 +81,33 @@ TEST(GameFlow, AFullDragInEitherTutorialBringsTheHintForTheNextScriptedSwipe) {
         EXPECT_EQ(tutorial->RemainingSwipes().size(), 1u) << "one step of the script, not one per swipe";
         EXPECT_EQ(run.Count<TutorialUI>(), 1u) << "the hint for the second swipe is shown";
     }
+}
+
+// The won board slides away under its own number and its own confetti; the next number comes,
+// and the confetti goes, when it is out of sight.
+TEST(GameFlow, TheCaptionChangesAndTheConfettiEndsOnlyOnceTheWonBoardHasLeft) {
+    TempFolder data;
+    GameRun run(data.Path(), RemoteConfig(false), AdAvailability::Never);
+    run.Play("until-level Tutorial_001\nwait 0.5\nswipe R\nwait 0.8\n");
+    auto& factory = *run.Service<IUIFactory>();
+    Text& caption = *dynamic_cast<LevelUI&>(factory.GetLevelUI()).levelText;
+    ParticleSystem& confetti = factory.GetWinParticles();
+    ASSERT_EQ(caption.GetText(), " 1");
+    run.ClearEvents();
+    run.Play("swipe U\n");
+    bool confettiFell = false;
+    int frame = 0;
+    for (; frame < 240; ++frame) {
+        run.Play("wait 0.0166\n");
+        const auto& events = run.Events();
+        if (std::find(events.begin(), events.end(), "LevelHidden") != events.end()) break;
+        confettiFell = confettiFell || confetti.IsAlive();
+        ASSERT_EQ(caption.GetText(), " 1") << "frame " << frame << ", the old board still on screen";
+    }
+    ASSERT_LT(frame, 240) << "the next level never came";
+    EXPECT_TRUE(confettiFell) << "at frame " << frame;
+    EXPECT_EQ(caption.GetText(), " 2");
+    EXPECT_FALSE(confetti.IsAlive()) << "confetti over the next board";
 }
 
 TEST(GameFlow, TheSettingsSlideOutHoldsSwipesWhileOpenAndTheGameClosesCleanlyWithItOpen) {

@@ -25,14 +25,17 @@ TEST(TimeScaler, SpaceStopsAndRestartsTimeAndLeavesAnotherPauseAlone) {
     loop.RunFrames(2);
     EXPECT_EQ(scaler.Scale(), 0.0f);
     EXPECT_EQ(Time::TimeScale(), 0.0f);
+    EXPECT_TRUE(scaler.SignShown()) << "a pause says so on screen";
     backend.KeyPress(KeyCode::Space);
     loop.RunFrames(2);
     EXPECT_EQ(Time::TimeScale(), 1.0f) << "pressed twice: time runs again";
+    EXPECT_FALSE(scaler.SignShown());
 
     // The settings window stops time while it is open; the tool does not start it again.
     Time::SetTimeScale(0);
     loop.RunFrames(3);
     EXPECT_EQ(Time::TimeScale(), 0.0f);
+    EXPECT_FALSE(scaler.SignShown()) << "the window's own pause needs no sign";
     Time::SetTimeScale(1);
     InputState::Current().Reset();
 }

@@ -130,6 +130,34 @@ TEST_F(LevelUITest, RestartRaisesItsEventOnlyWhileInteractable) {
     EXPECT_EQ(restarts, 2);
 }
 
+// Off at once in both cases; only the long lock shows it dimmed.
+TEST_F(LevelUITest, TheRestartButtonDimsOnlyWhenItStaysOffLongerThanASwipe) {
+    Button& button = *hud->restartButton;
+    Graphic& face = *button.TargetGraphic();
+    const Color normal = face.Tint();
+    int restarts = 0;
+    Connection heard = hud->RestartClicked.Subscribe([&] { ++restarts; });
+    hud->SetRestartInteractable(false);  // a swipe's lock
+    world.Tap(RectOf(button));
+    for (int frame = 0; frame < 12; ++frame) {
+        world.loop.RunFrames(1);
+        EXPECT_EQ(face.Tint(), normal) << "frame " << frame;
+    }
+    hud->SetRestartInteractable(true);
+    world.loop.RunFor(0.5);
+    EXPECT_EQ(face.Tint(), normal);
+    EXPECT_EQ(restarts, 0);
+
+    hud->SetRestartInteractable(false);  // the end of a level
+    world.loop.RunFor(LevelUI::kRestartDimDelay + 0.3);
+    EXPECT_EQ(face.Tint(), button.Colors().disabledColor);
+    world.Tap(RectOf(button));
+    EXPECT_EQ(restarts, 0);
+    hud->SetRestartInteractable(true);
+    world.loop.RunFor(0.3);
+    EXPECT_EQ(face.Tint(), normal);
+}
+
 TEST_F(LevelUITest, HideRaisesClosedAndRemovesTheHud) {
     int closed = 0;
     Connection heard = hud->Closed.Subscribe([&] { ++closed; });
