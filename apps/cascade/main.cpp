@@ -45,6 +45,7 @@ struct Options {
     int autoplay = 0;
     int stats = 0;
     int monkey = -1;
+    int autoplayThen = 0;
     std::string appId;
     std::string remoteConfig;
     std::string ads;
@@ -136,6 +137,7 @@ int RunHeadless(const Options& o, GameApp& app, std::optional<GameScript> script
     app.Start();
     const int64_t limit = o.frames > 0 ? o.frames : (runner || player ? 0 : kDefaultHeadlessFrames);
     int result = 0;
+    std::optional<int64_t> finishedAt;
     for (int64_t frame = 0; limit == 0 || frame < limit; ++frame) {
         if (gInterrupted) break;
         if (player) {
@@ -144,7 +146,11 @@ int RunHeadless(const Options& o, GameApp& app, std::optional<GameScript> script
                 result = Fail(player->Error(), 1);
                 break;
             }
-            if (state == Autoplayer::State::Finished) break;
+            if (state == Autoplayer::State::Finished) {
+                // The frames after the last level show what the player meets next.
+                if (!finishedAt) finishedAt = frame;
+                if (frame - *finishedAt >= o.autoplayThen) break;
+            }
         }
         if (runner) {
             ScriptRunner::State state = runner->BeforeFrame(double(frame) / 60.0);
@@ -244,6 +250,9 @@ int main(int argc, char** argv) {
                  "with --autoplay: mix random swipes, taps and keys drawn from SEED into the play, check "
                  "the board at every rest, and stop a few frames after the last win",
                  &o.monkey, 0, 2147483647);
+    flags.AddInt("--autoplay-then", "N",
+                 "with --autoplay: run N frames more after the last level (what comes next), then stop",
+                 &o.autoplayThen, 1, 100000000);
     flags.AddInt("--stats", "N", "with --autoplay: a sample of memory and live objects every N levels",
                  &o.stats, 1, 100000000);
     flags.AddOption(
@@ -266,6 +275,7 @@ int main(int argc, char** argv) {
     if (o.autoplay > 0 && !o.script.empty()) return Fail("--autoplay and --script cannot play together");
     if (o.stats > 0 && o.autoplay == 0) return Fail("--stats samples an --autoplay run");
     if (o.monkey >= 0 && o.autoplay == 0) return Fail("--monkey plays along an --autoplay run");
+    if (o.autoplayThen > 0 && o.autoplay == 0) return Fail("--autoplay-then follows an --autoplay run");
 
     std::optional<GameScript> script;
     if (!o.script.empty()) {

@@ -39,5 +39,13 @@ out=$("$game" --headless --data-dir "$tmp/never" --script "$tmp/never.txt" 2>&1)
 check "a level that never comes fails the run with exit 1" test "$rc" -eq 1
 check "and says which" contains "$out" "$tmp/never.txt:1: the level \"Level_404\" did not come within 120 s"
 
+out=$("$game" --headless --data-dir "$tmp/then" --autoplay-then 30 2>&1); rc=$?
+check "--autoplay-then needs an --autoplay run" test "$rc" -eq 2
+check "and says so" contains "$out" "--autoplay-then follows an --autoplay run"
+out=$("$game" --headless --data-dir "$tmp/then" --remote-config "$assets/config/remote_config.json" --ads never \
+  --autoplay 1 --autoplay-then 90 2>&1); rc=$?
+check "an autoplay run goes on into the next level" test "$rc" -eq 0
+check "which it starts but does not play" test "$(grep -c 'Started level' "$tmp/then/cascade.log")" -eq 2
+
 echo "$failures failure(s)"
 exit $((failures > 0))
