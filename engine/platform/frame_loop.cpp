@@ -107,15 +107,24 @@ double FrameLoop::NeedsFrameBy(double frameStart) {
     FrameContext::Scope current(_context);
     FrameDemandState demand = FrameDemand::Take();
     const double now = frameStart;
-    if (demand.nextFrame || !_context.Inputs().Idle()) return now;
+    auto busy = [&] {
+        _lastBusy = now;
+        return now;
+    };
+    if (demand.nextFrame || !_context.Inputs().Idle()) return busy();
     bool starting = false;
     EachScene([&](Scene& s) { starting = starting || s.HasPendingStarts(); });
-    if (starting || (_scenes && _scenes->PendingLoads() > 0)) return now;
+    if (starting || (_scenes && _scenes->PendingLoads() > 0)) return busy();
     double due = std::min(demand.dueAt, _context.Scheduler().NextDue());
-    if (due == ScheduledWait::kEveryFrame) return now;
-    if (due == ScheduledWait::kOnChange) return std::numeric_limits<double>::infinity();
+    if (due == ScheduledWait::kEveryFrame) return busy();
     // The clocks were read when the frame began: a time on them maps to the backend's from there.
-    return frameStart + (due - Time::UnscaledElapsed());
+    auto onBackend = [&](double unscaled) { return frameStart + (unscaled - Time::UnscaledElapsed()); };
+    double needed = due == ScheduledWait::kOnChange ? std::numeric_limits<double>::infinity() : onBackend(due);
+    // Idle animations play on for a while after the last busy frame, then the screen rests.
+    if (demand.idleDueAt < std::numeric_limits<double>::infinity() && !FrameDemand::IdleHeld() &&
+        now - _lastBusy < kIdleAnimationSeconds)
+        needed = std::min(needed, onBackend(demand.idleDueAt));
+    return needed;
 }
 
 bool FrameLoop::MayRest() const {
