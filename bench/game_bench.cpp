@@ -126,7 +126,7 @@ std::vector<std::string> GameArgs(bool software, const fs::path& data) {
                                   data.string(),
                                   "--remote-config",
                                   (Assets() / "config" / "remote_config.json").string()};
-    if (software) args.push_back("--software");
+    args.push_back(software ? "--software" : "--gpu");  // the GPU one even on a software GL
     return args;
 }
 

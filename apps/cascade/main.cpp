@@ -39,6 +39,7 @@ struct Options {
     bool fullscreen = false;
     bool headless = false;
     bool software = false;
+    bool gpu = false;
     int frames = 0;
     std::string screenshot;
     std::string script;
@@ -176,6 +177,7 @@ int RunWindow(const Options& o, const CommandLine& flags, GameApp& app) {
     window.fitToDisplay = !flags.Given("--size");
     window.fullscreen = o.fullscreen;
     window.software = o.software;
+    window.gpu = o.gpu;
     std::string error;
     auto backend = SdlBackend::Create(window, &error);
     if (!backend) return Fail(error);
@@ -232,6 +234,10 @@ int main(int argc, char** argv) {
     flags.AddSwitch("--headless", "no window: fixed 1/60 s steps drawn offscreen in software", &o.headless);
     flags.AddSwitch("--software", "draw with SDL's software renderer even where a GPU renderer exists",
                     &o.software);
+    flags.AddSwitch("--gpu",
+                    "draw with the GPU renderer even when its OpenGL runs on the CPU (Mesa's llvmpipe, "
+                    "softpipe, swrast), where the software renderer is used otherwise",
+                    &o.gpu);
     flags.AddInt("--frames", "N", "stop after N frames (headless without a script: 120)", &o.frames, 1,
                  100000000);
     flags.AddOption("--screenshot", "FILE.png", "write the last frame as a PNG",
@@ -270,6 +276,7 @@ int main(int argc, char** argv) {
         std::fputs(flags.Help().c_str(), stdout);
         return 0;
     }
+    if (o.gpu && o.software) return Fail("--gpu and --software ask for different renderers: give one");
     if (!o.script.empty() && !o.headless) return Fail("--script plays only with --headless");
     if (o.autoplay > 0 && !o.headless) return Fail("--autoplay plays only with --headless");
     if (o.autoplay > 0 && !o.script.empty()) return Fail("--autoplay and --script cannot play together");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,6 +26,9 @@ struct SdlBackendOptions {
     bool fullscreen = false;
     /// SDL's software renderer even where a GPU renderer exists.
     bool software = false;
+    /// The GPU renderer even when its OpenGL runs on the CPU (Mesa's llvmpipe, softpipe,
+    /// swrast), where the software renderer is taken otherwise, being faster and far smaller.
+    bool gpu = false;
 };
 
 /// The desktop backend: a resizable HiDPI-aware window with its renderer, mouse (also as finger
@@ -72,7 +76,10 @@ public:
 private:
     SdlBackend() = default;
     // Opens the window and its renderer; the reason when it cannot.
-    std::string OpenWindow(const SdlBackendOptions& options, Int2 size, bool fitToDisplay);
+    /// `drawInSoftware`, when given, is asked once the window is open whether to draw it in
+    /// software after all.
+    std::string OpenWindow(const SdlBackendOptions& options, Int2 size, bool fitToDisplay,
+                           const std::function<bool()>& drawInSoftware = {});
     void UpdateScreen();
     Vec2 WindowToScreen(float x, float y) const;
     void Handle(const SDL_Event& event, InputState& input);
