@@ -5,16 +5,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <optional>
 #include <thread>
 #include <utility>
 
 #if defined(__linux__) && !defined(__ANDROID__)
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
-#define CASCADE_GL_PROBE 1
+
+#include <filesystem>
+#include <system_error>
+#define CASCADE_GPU_DEVICES 1
 #endif
 
 #ifdef __EMSCRIPTEN__
@@ -46,78 +45,16 @@ int MouseButtonIndex(Uint8 sdlButton) {
     }
 }
 
-#ifdef CASCADE_GL_PROBE
-// What OpenGL SDL's accelerated renderer would draw with (on Linux its renderers are OpenGL),
-// asked in a child process: once a GL driver is loaded it stays, and Mesa's llvmpipe alone keeps
-// 50 MB resident in a game that would then draw in software anyway.
-class GlProbe {
-public:
-    GlProbe() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        _pid = fork();
-        if (_pid == 0) {
-            close(fds[0]);
-            std::string answer = Ask();
-            ssize_t written = write(fds[1], answer.data(), answer.size());
-            (void)written;
-            _exit(0);
-        }
-        close(fds[1]);
-        if (_pid < 0) {
-            close(fds[0]);
-            return;
-        }
-        _fd = fds[0];
-    }
-    ~GlProbe() {
-        if (_fd >= 0) close(_fd);
-        if (_pid > 0) {
-            kill(_pid, SIGKILL);
-            waitpid(_pid, nullptr, 0);
-        }
-    }
-    GlProbe(const GlProbe&) = delete;
-    GlProbe& operator=(const GlProbe&) = delete;
-
-    /// The GL renderer string; empty when the renderer is not OpenGL; nullopt when the child
-    /// could not tell within `milliseconds`.
-    std::optional<std::string> Answer(int milliseconds) {
-        if (_fd < 0) return std::nullopt;
-        std::string text;
-        char buffer[512];
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        for (;;) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            pollfd p{_fd, POLLIN, 0};
-            if (left.count() <= 0 || poll(&p, 1, int(left.count())) <= 0) return std::nullopt;
-            ssize_t n = read(_fd, buffer, sizeof buffer);
-            if (n < 0) return std::nullopt;
-            if (n == 0) break;
-            text.append(buffer, size_t(n));
-        }
-        waitpid(std::exchange(_pid, -1), nullptr, 0);
-        // The SDL renderer's name and a newline, then what GL says it runs on.
-        size_t newline = text.find('\n');
-        if (newline == std::string::npos) return std::nullopt;
-        return text.substr(newline + 1);
-    }
-
-private:
-    // A bare context is enough to learn the driver, and quicker than a whole renderer.
-    static std::string Ask() {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return {};
-        SDL_Window* window = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
-        SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
-        using GetString = const unsigned char* (*)(unsigned int);
-        auto getString = context ? reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString")) : nullptr;
-        const unsigned char* gl = getString ? getString(0x1F01) : nullptr;  // GL_RENDERER
-        return gl ? "opengl\n" + std::string(reinterpret_cast<const char*>(gl)) : std::string();
-    }
-
-    pid_t _pid = -1;
-    int _fd = -1;
-};
+#ifdef CASCADE_GPU_DEVICES
+// Mesa reaches a graphics card through /dev/dri, NVIDIA's own driver through /dev/nvidiactl;
+// with neither to open, any OpenGL SDL finds runs on the CPU.
+bool GpuDeviceReachable() {
+    if (access("/dev/nvidiactl", R_OK | W_OK) == 0) return true;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error))
+        if (access(entry.path().c_str(), R_OK | W_OK) == 0) return true;
+    return false;
+}
 #endif
 }  // namespace
 
@@ -178,11 +115,6 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendOptions& options,
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     std::string driver = VideoDriverHint();
-#ifdef CASCADE_GL_PROBE
-    // Asked before SDL starts here, and answered while the window opens.
-    std::optional<GlProbe> probe;
-    if (!options.software && !options.gpu && driver != "dummy") probe.emplace();
-#endif
     if (SDL_InitSubSystem(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
         return fail(std::string("SDL: ") + SDL_GetError());
     backend->_frequency = double(SDL_GetPerformanceFrequency());
@@ -202,19 +134,17 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendOptions& options,
             windowError = SDL_GetError();
         } else {
             backend->_videoStarted = true;
-            std::function<bool()> drawInSoftware;
-#ifdef CASCADE_GL_PROBE
-            if (probe) {
-                drawInSoftware = [&probe] {
-                    std::optional<std::string> gl = probe->Answer(3000);
-                    if (!gl || !SdlRenderDevice::IsSoftwareGl(*gl)) return false;
-                    Log::Info("OpenGL renderer \"", *gl, "\" runs on the CPU, where the software renderer is ",
-                              "faster and smaller: drawing in software (--gpu keeps OpenGL)");
-                    return true;
-                };
+            SdlBackendOptions chosen = options;
+#ifdef CASCADE_GPU_DEVICES
+            // Known without loading a GL driver, which once loaded stays (llvmpipe: 60 MB).
+            if (!options.software && !options.gpu && !GpuDeviceReachable()) {
+                Log::Info("No graphics card to reach (/dev/dri, /dev/nvidiactl): OpenGL would run on the CPU, ",
+                          "where the software renderer is faster and smaller: drawing in software ",
+                          "(--gpu asks for OpenGL all the same)");
+                chosen.software = true;
             }
 #endif
-            windowError = backend->OpenWindow(options, size, !headlessDriver, drawInSoftware);
+            windowError = backend->OpenWindow(chosen, size, !headlessDriver);
             if (!windowError.empty() && !headlessDriver) return fail(windowError);
         }
     }
@@ -231,8 +161,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendOptions& options,
     return backend;
 }
 
-std::string SdlBackend::OpenWindow(const SdlBackendOptions& options, Int2 size, bool fitToDisplay,
-                                   const std::function<bool()>& drawInSoftware) {
+std::string SdlBackend::OpenWindow(const SdlBackendOptions& options, Int2 size, bool fitToDisplay) {
     if (fitToDisplay && options.fitToDisplay && !options.fullscreen) {
         SDL_Rect usable;
         if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && size.y > usable.h - 40) {
@@ -255,8 +184,7 @@ std::string SdlBackend::OpenWindow(const SdlBackendOptions& options, Int2 size, 
     if (!_window) return std::string("cannot open a window: ") + SDL_GetError();
     SDL_SetWindowMinimumSize(_window, 180, 240);
     std::string reason;
-    bool software = options.software || (drawInSoftware && drawInSoftware());
-    _device = SdlRenderDevice::CreateForWindow(_window, software, &reason);
+    _device = SdlRenderDevice::CreateForWindow(_window, options.software, &reason);
     if (_device && !_device->GlRenderer().empty()) {
         const std::string gl = _device->GlRenderer();
         if (!SdlRenderDevice::IsSoftwareGl(gl)) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -76,10 +75,7 @@ public:
 private:
     SdlBackend() = default;
     // Opens the window and its renderer; the reason when it cannot.
-    /// `drawInSoftware`, when given, is asked once the window is open whether to draw it in
-    /// software after all.
-    std::string OpenWindow(const SdlBackendOptions& options, Int2 size, bool fitToDisplay,
-                           const std::function<bool()>& drawInSoftware = {});
+    std::string OpenWindow(const SdlBackendOptions& options, Int2 size, bool fitToDisplay);
     void UpdateScreen();
     Vec2 WindowToScreen(float x, float y) const;
     void Handle(const SDL_Event& event, InputState& input);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,6 +34,8 @@ public:
     static bool IsSoftwareGl(std::string_view glRenderer);
     /// The OpenGL renderer string of a GL-based renderer; empty for any other.
     const std::string& GlRenderer() const { return _glRenderer; }
+    /// The SDL pixel format of the targets CreateTarget makes: a software window's own.
+    uint32_t TargetFormat() const;
 
     std::string Name() const override;
     bool IsSoftware() const override { return _software; }
@@ -67,6 +70,7 @@ private:
     bool _software = false;
     std::string _name;
     std::string _glRenderer;
+    uint32_t _targetFormat = 0;  // 0: the textures' own
     std::vector<SDL_Texture*> _textures;  // id - 1 indexes; freed slots are nullptr
     std::vector<TextureId> _freeIds;
     std::vector<SDL_Vertex> _scratch;

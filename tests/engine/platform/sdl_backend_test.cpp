@@ -268,3 +268,28 @@ TEST(SoftwareGlTest, AWindowOnASoftwareGlDrawsInSoftwareUnlessGpuIsAsked) {
 
 }  // namespace
 }  // namespace cascade
+
+namespace cascade {
+namespace {
+
+// The background layer is copied to a software window every frame: in the window's own format
+// that is a copy, in any other a conversion of every pixel.
+TEST(SoftwareWindowTest, TargetsAreMadeInTheWindowsOwnFormat) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    SdlBackendOptions options;
+    options.software = true;
+    auto backend = SdlBackend::Create(options);
+    ASSERT_NE(backend, nullptr);
+    if (backend->Offscreen()) GTEST_SKIP() << "SDL's offscreen driver cannot open a window here";
+    auto& device = static_cast<SdlRenderDevice&>(backend->Device());
+    SDL_Window* window = SDL_GetWindowFromID(1);
+    for (Uint32 id = 1; !window && id < 16; ++id) window = SDL_GetWindowFromID(id);
+    ASSERT_NE(window, nullptr);
+    SDL_Surface* frame = SDL_GetWindowSurface(window);
+    ASSERT_NE(frame, nullptr) << SDL_GetError();
+    EXPECT_EQ(SDL_GetPixelFormatName(device.TargetFormat()), std::string(SDL_GetPixelFormatName(frame->format->format)));
+    EXPECT_NE(device.CreateTarget({64, 64}), kNoTexture);
+}
+
+}  // namespace
+}  // namespace cascade
