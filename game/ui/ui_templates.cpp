@@ -96,13 +96,15 @@ void BuildLevelHud(GameObject& object) {
     count.SetMinFontSize(32);
     count.SetOutline(look.captionOutline, 0.06f);
 
-    // The stars of a win, over the middle of the board while it celebrates.
+    // The stars of a win, in the band under the board (the reward button has gone by then), so
+    // the board's own celebration stays in sight.
     const float star = 230, gap = 30;
     Image& starsPanel = Widgets::CreatePanel(content, {3 * star + 4 * gap, star + 2 * gap}, look.barPanel,
                                              (star + 2 * gap) * 0.5f, false);
     starsPanel.GetGameObject().SetName("Stars");
     starsPanel.SetRaycastTarget(false);
-    Widgets::Place(starsPanel.GetRectTransform(), {0.5f, 0.5f}, {0, 0}, {3 * star + 4 * gap, star + 2 * gap});
+    Widgets::Place(starsPanel.GetRectTransform(), {0.5f, 0}, {0, ScreenLayout::kBottomBand * 0.5f},
+                   {3 * star + 4 * gap, star + 2 * gap});
     for (int i = 0; i < 3; ++i) {
         RectTransform& rect = Widgets::CreateObject("Star" + std::to_string(i + 1), starsPanel.GetTransform());
         Widgets::Place(rect, {0.5f, 0.5f}, {float(i - 1) * (star + gap), 0}, {star, star});
