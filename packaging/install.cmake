@@ -29,9 +29,8 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Cascade, ${PROJECT_DESCRIPTION}
- Every swipe slides all the numbered blocks on a small grid in lockstep; blocks of
- equal value merge into one of the next value, cascading within one swipe.")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Every swipe slides all the numbered blocks on a small grid in lockstep;
+blocks of equal value merge into one of the next value, cascading within one swipe.")
 # The libraries the binaries link, as dpkg-shlibdeps finds them; the font is read at run time,
 # the first of these three that is installed.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
