@@ -50,6 +50,7 @@ struct Options {
     std::string remoteConfig;
     std::string ads;
     int adPacing = -1;
+    bool version = false;
 };
 
 constexpr int kDefaultHeadlessFrames = 120;
@@ -265,9 +266,14 @@ int main(int argc, char** argv) {
             o.appId = std::string(v);
             return {};
         });
+    flags.AddSwitch("--version", "print the version and stop", &o.version);
     if (!flags.Parse(argc, argv)) return Fail(flags.Error());
     if (flags.HelpRequested()) {
         std::fputs(flags.Help().c_str(), stdout);
+        return 0;
+    }
+    if (o.version) {
+        std::printf("cascade %s\n", Application::Version().c_str());
         return 0;
     }
     if (!o.script.empty() && !o.headless) return Fail("--script plays only with --headless");

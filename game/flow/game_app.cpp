@@ -39,7 +39,10 @@ namespace cascade {
 GameApp::GameApp(Options options) : _options(std::move(options)) {
     std::filesystem::path assets = _options.assets.empty() ? FindAssetsDirectory() : _options.assets;
     if (assets.empty())
-        throw std::runtime_error("no assets folder was found beside the program or its sources");
+        throw std::runtime_error(
+            "no assets folder was found: neither PREFIX/share/cascade for the program in PREFIX/bin nor an "
+            "assets folder beside it");
+    Log::Info("Assets from ", assets.string());
     _assets = GameAssets::Load(assets);
 
     if (_options.dataFolder.empty())
