@@ -69,10 +69,11 @@ protected:
 
 // A store whose writes can be refused, as a full disk or a file held elsewhere refuses them: all
 // of them while `refuse` is set, and those numbered from `refuseFrom` up to (not including)
-// `refuseTo`, counting every write from 1.
+// `refuseTo`, counting every write from 1, and the texts of keys that begin with `refuseKeys`.
 class RefusingStore final : public KeyValueStore {
 public:
     bool refuse = false;
+    std::string refuseKeys;
     int refuseFrom = std::numeric_limits<int>::max();
     int refuseTo = std::numeric_limits<int>::max();
     int writes = 0;
@@ -89,7 +90,7 @@ public:
         return kept.GetString(key, value);
     }
     bool SetString(const std::string& key, const std::string& value) override {
-        return Accept() && kept.SetString(key, value);
+        return Accept() && (refuseKeys.empty() || !key.starts_with(refuseKeys)) && kept.SetString(key, value);
     }
 
 private:
@@ -589,7 +590,7 @@ TEST_F(LevelProviderTest, UnreadableCompletedLevelsKeepWhatStillReads) {
         int32_t current;  // the first uncompleted level
     };
     const Case cases[] = {
-        {"{\"list\":", 1}, {"[1,2]", 1}, {"{\"list\":7}", 1}, {R"({"list":[1,"two",2.5,3]})", 2}};
+        {"{\"list\":", 1}, {"[1,2]", 3}, {"{\"list\":7}", 1}, {R"({"list":[1,"two",2.5,3]})", 2}};
     LevelsConfig config = MakeConfig(OrdinaryLevels(4), {}, {2, 2});
     auto settings = MakeSettings(Features::None);
     for (const Case& c : cases) {
@@ -606,7 +607,57 @@ TEST_F(LevelProviderTest, UnreadableCompletedLevelsKeepWhatStillReads) {
         SerializableList<int32_t> completed;
         ASSERT_TRUE(GetJson(damaged, "CompletedLevels", completed)) << "a valid record is written back";
         EXPECT_EQ(completed.list.back(), c.current);
+        EXPECT_EQ(damaged.GetString("CompletedLevels.unreadable"), c.text) << "after it was kept aside";
     }
+}
+
+// Thirty levels won, then one byte of the stored list damaged: only what that byte falls in is lost.
+TEST_F(LevelProviderTest, ADamagedByteInTheCompletedLevelsLosesOnlyTheEntryItFallsIn) {
+    LevelsConfig config = MakeConfig(OrdinaryLevels(40), {}, {2, 2});
+    auto settings = MakeSettings(Features::None);
+    std::string sound = R"({"list":[)";
+    for (int i = 1; i <= 30; ++i) sound += std::to_string(i) + (i < 30 ? "," : "]}");
+    auto damagedAt = [&](size_t at, char byte) {
+        std::string text = sound;
+        text[at] = byte;
+        return text;
+    };
+    struct Case {
+        std::string what, text;
+        int32_t current;  // the first level not read as won
+        size_t kept;      // completions that still read
+    };
+    const Case cases[] = {
+        {"a digit", damagedAt(sound.find(",12,") + 2, '\x07'), 12, 29},
+        {"a comma", damagedAt(sound.find(",12,"), ';'), 11, 28},
+        {"the member's name", damagedAt(3, '\xff'), 31, 30},
+        {"the closing brace", sound.substr(0, sound.size() - 1), 31, 30},
+        {"the opening brace", damagedAt(0, '['), 31, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryStore damaged;
+        damaged.SetString("CompletedLevels", c.text);
+        damaged.SetString("CompletedLevels.unreadable", "an earlier damage");
+        LogCapture log(LogLevel::Warning);
+        LevelProvider provider(config, *settings, damaged);
+        EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+        EXPECT_EQ(provider.CompletedLevels().size(), c.kept);
+        EXPECT_EQ(provider.Current()->HashCode(), c.current) << "the tutorial does not replay";
+        provider.MoveNext();
+        EXPECT_EQ(provider.CompletedLevels().size(), c.kept + 1);
+        EXPECT_EQ(damaged.GetString("CompletedLevels.unreadable-2"), c.text) << "never written over";
+        EXPECT_EQ(damaged.GetString("CompletedLevels.unreadable"), "an earlier damage");
+    }
+
+    // A store that cannot keep the copy aside does not lose its only copy either.
+    RefusingStore refusing;
+    refusing.kept.SetString("CompletedLevels", cases[0].text);
+    refusing.refuseKeys = "CompletedLevels.";  // only the copy aside is refused
+    LevelProvider provider(config, *settings, refusing);
+    provider.MoveNext();
+    EXPECT_FALSE(provider.ProgressStored());
+    EXPECT_EQ(refusing.kept.GetString("CompletedLevels"), cases[0].text);
 }
 
 }  // namespace
