@@ -1,6 +1,8 @@
 #include "game/levels/level_provider.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <limits>
@@ -399,6 +401,75 @@ TEST_F(LevelProviderTest, ProgressContinuesAcrossRestartsOnTheDeviceStore) {
     }
     EXPECT_EQ(restarted, uninterrupted);
     for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file.string() + suffix);
+}
+
+// Another program (a backup, a second connection) holds the store's write lock for a while.
+class WriteLock {
+public:
+    explicit WriteLock(const std::string& path) {
+        sqlite3_open(path.c_str(), &_db);
+        sqlite3_exec(_db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    }
+    ~WriteLock() { Release(); }
+    void Release() {
+        if (_db) sqlite3_exec(_db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(_db);
+        _db = nullptr;
+    }
+
+private:
+    sqlite3* _db = nullptr;
+};
+
+TEST_F(LevelProviderTest, AStoreLockedElsewhereIsWaitedForOnceAndThenCaughtUpWhole) {
+    LevelsConfig config = MakeConfig(OrdinaryLevels(30), SpecialLevels({LevelType::Magnet}), {3, 3});
+    auto settings = MakeSettings(Features::Full);
+    std::vector<Served> uninterrupted;
+    {
+        LevelProvider provider(config, *settings, store);
+        uninterrupted = Play(provider, 16);
+    }
+    struct Case {
+        const char* what;
+        int before, locked;  // levels played before the lock is taken, and while it is held
+    };
+    const Case cases[] = {{"locked from the start", 0, 6}, {"locked after some play", 4, 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                     ("cascade-locked-" + std::to_string(::getpid()) + ".sqlite");
+        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file.string() + suffix);
+        std::vector<Served> served;
+        {
+            SqliteStore disk(file.string(), std::chrono::milliseconds(50));
+            {
+                // The start stored its state once already: a later start is what is locked out.
+                LevelProvider provider(config, *settings, disk);
+                served = Play(provider, c.before);
+            }
+            WriteLock lock(file.string());
+            LogCapture log(LogLevel::Warning);
+            LevelProvider provider(config, *settings, disk);
+            EXPECT_EQ(provider.Current()->HashCode(), uninterrupted[size_t(c.before)].hashCode)
+                << "the player stays where the stored state says";
+            std::vector<Served> during = Play(provider, c.locked);
+            EXPECT_FALSE(provider.ProgressStored());
+            EXPECT_EQ(disk.LockWaits(), 1) << "one wait, not one for every write";
+            EXPECT_EQ(log.Count(LogLevel::Warning, "lost at the next start"), 1);
+            EXPECT_LE(log.Count(LogLevel::Warning), 2) << "the store's reason and the provider's one line";
+            lock.Release();
+            std::vector<Served> after = Play(provider, 1);
+            EXPECT_TRUE(provider.ProgressStored()) << "once free, the whole progress is stored again";
+            served.insert(served.end(), during.begin(), during.end());
+            served.insert(served.end(), after.begin(), after.end());
+        }
+        SqliteStore reopened(file.string());
+        LevelProvider provider(config, *settings, reopened);
+        std::vector<Served> resumed = Play(provider, 16 - int(served.size()));
+        served.insert(served.end(), resumed.begin(), resumed.end());
+        EXPECT_EQ(served, uninterrupted) << "no level skipped, none replayed";
+        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file.string() + suffix);
+    }
 }
 
 // The pass after the uncompleted one, as the source draws it from the stored states.
