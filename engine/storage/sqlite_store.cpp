@@ -208,6 +208,11 @@ std::map<std::string, Row> SalvageRows(const std::string& aside) {
     sqlite3_close(db);
 
     bytes[18] = bytes[19] = 1;
+    // A header that counts pages past the end of the file makes SQLite refuse every page; it is
+    // made to count those there are, so the pages before the cut read.
+    const uint32_t pages = uint32_t((bytes.size() + pageSize - 1) / pageSize);
+    if (BigEndian(reinterpret_cast<const unsigned char*>(bytes.data()) + 28) > pages)
+        for (int i = 0; i < 4; ++i) bytes[28 + i] = char(pages >> (24 - 8 * i));
     if (!cutInPage) {
         for (auto& [key, row] : RowsOfBytes(bytes)) rows.emplace(key, std::move(row));
         return rows;

@@ -131,8 +131,9 @@ TEST(DamagedStoreFile, IsSetAsideWholeAndReplacedOrReadsCompletelyNeverInPart) {
         {"cut to 50 bytes", sound.substr(0, 50), "", Outcome::SetAside},
         {"cut inside the first page", sound.substr(0, 2000), "", Outcome::SetAside},
         {"cut to the first page", sound.substr(0, 4096), "", Outcome::SetAside},
-        {"cut to half", sound.substr(0, sound.size() / 2), "", Outcome::SetAside},
-        {"cut by a page", sound.substr(0, sound.size() - 4096), "", Outcome::SetAside},
+        // The pages before the cut still read.
+        {"cut to half", sound.substr(0, sound.size() / 2), "", Outcome::SetAside, 100},
+        {"cut by a page", sound.substr(0, sound.size() - 4096), "", Outcome::SetAside, 30},
         {"cut by one byte", sound.substr(0, sound.size() - 1), "", Outcome::SetAsideOrWhole, 1},  // a value in the cut page
         {"its write format byte set to 3", withByte(18, 3), "", Outcome::SetAside, 0},
         {"its read format byte set to 3", withByte(19, 3), "", Outcome::SetAside, 0},
