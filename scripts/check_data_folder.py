@@ -42,6 +42,8 @@ def main():
     store_path = os.path.join(data, "store.sqlite")
     if any(name.startswith("store.sqlite.corrupt-") for name in os.listdir(data)):
         fail("the store was set aside as damaged")
+    if any(name.startswith("store.sqlite-wal.corrupt-") for name in os.listdir(data)):
+        fail("the store's log was found damaged (some of its writes were dropped)")
     values = {}
     if os.path.exists(store_path):
         db = sqlite3.connect("file:%s?mode=ro" % store_path, uri=True)
@@ -67,6 +69,11 @@ def main():
         if value is not None and kind != 3:
             fail('"%s" is not a text: %r' % (key, value))
         return value
+
+    # A text the game could not read is kept aside under "<key>.unreadable": a kill never makes one.
+    aside = sorted(key for key in values if ".unreadable" in key)
+    if aside:
+        fail("stored values were set aside as unreadable: %r" % aside)
 
     # Levels reported won are still completed.
     hashes = {}
