@@ -262,11 +262,15 @@ void SqliteStore::ApplyLimits() {
     for (const auto& [key, bytes] : found) {
         if (!DeleteKey(key)) continue;
         removed = true;
-        Log::Warning("store ", _path, ": \"", KeyForLog(key), "\" held ", bytes, " bytes, over the limit of ",
-                     kMaxValueBytes, " bytes for a value (", kMaxKeyBytes, " for a key): removed");
+        Log::Warning("store ", _path, ": removed \"", KeyForLog(key), "\": a key of ", key.size(),
+                     " bytes with a value of ", bytes, " bytes is over the limits of ", kMaxKeyBytes, " and ",
+                     kMaxValueBytes, " bytes");
     }
     // Gives the pages back, so the file is as small as what it holds.
-    if (removed) sqlite3_exec(_db, "VACUUM", nullptr, nullptr, nullptr);
+    if (removed) {
+        sqlite3_exec(_db, "VACUUM", nullptr, nullptr, nullptr);
+        sqlite3_exec(_db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    }
 }
 
 void SqliteStore::Close() {
