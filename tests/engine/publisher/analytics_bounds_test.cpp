@@ -60,13 +60,15 @@ TEST_F(AnalyticsBounds, AFullFileMovesAsideOnceAndTheReportReadsBothAsOneRecord)
     EXPECT_DOUBLE_EQ(report->playSeconds, report->events / 2 - 0.5) << "one run across both files";
 }
 
-// Runs `read` with a deadline; a call still waiting on the FIFO is let go by opening its other
-// end, so a fault fails the test instead of hanging it.
+// Runs `use` with a deadline; a call still waiting on the FIFO is let go by holding its other
+// end open for a moment (a writer's line goes into the pipe, a reader then meets its end), so a
+// fault fails the test instead of hanging it.
 template <typename F>
-bool EndsWithoutWaiting(const fs::path& fifo, F read) {
-    std::future<void> done = std::async(std::launch::async, read);
+bool EndsWithoutWaiting(const fs::path& fifo, F use) {
+    std::future<void> done = std::async(std::launch::async, use);
     if (done.wait_for(std::chrono::seconds(5)) == std::future_status::ready) return true;
     int other = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    done.wait_for(std::chrono::seconds(1));
     if (other >= 0) ::close(other);
     done.wait();
     return false;
