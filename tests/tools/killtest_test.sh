@@ -10,7 +10,7 @@ check() {  # check NAME CONDITION-COMMAND...
   local name=$1; shift
   if "$@"; then echo "ok: $name"; else echo "FAIL: $name"; failures=$((failures + 1)); fi
 }
-contains() { grep -qF -- "$2" <<<"$1"; }
+matches() { grep -qE -- "$2" <<<"$1"; }
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -31,16 +31,18 @@ WRAPPER
   chmod +x "$tmp/$1"
 }
 
-# name | SQL run at each start | what the checker must say
+# name | SQL run at each start | what the checker must say ("@@" between two messages: a level
+# served out of turn can show first as a count that does not add up)
 while IFS='|' read -r name sql says; do
   plant "$name" "$sql"
+  says=${says//@@/|}
   out=$(bash "$root/scripts/killtest" --kills 5 --seed 11 --game "$tmp/$name" --tool "$tool" 2>&1); rc=$?
   check "$name: the checker fails (exit $rc)" test "$rc" -eq 1
-  check "$name: and says what broke" contains "$out" "$says"
+  check "$name: and says what broke" matches "$out" "$says"
 done <<'ROWS'
 lowers LevelsPlayed by one|UPDATE kv SET value = value - 1 WHERE key = 'LevelsPlayed';|"LevelsPlayed" went from
-serves a level too far|UPDATE kv SET value = value + 1 WHERE key = 'CurrentIndex';|where an uninterrupted run from a copy of its store serves
-forgets the first completed level|UPDATE kv SET value = json_remove(value, '$.list[0]') WHERE key = 'CompletedLevels';|where an uninterrupted run from a copy of its store serves
+puts off the next special level|UPDATE kv SET value = value + 1 WHERE key = 'LevelsTillNextSpecial';|where an uninterrupted run from a copy of its store serves@@"LevelsPlayed" went from
+forgets the first completed level|UPDATE kv SET value = json_remove(value, '$.list[0]') WHERE key = 'CompletedLevels';|where an uninterrupted run from a copy of its store serves@@"LevelsPlayed" went from
 ROWS
 
 echo "$failures failed"
