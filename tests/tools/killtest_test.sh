@@ -36,7 +36,7 @@ WRAPPER
 while IFS='|' read -r name sql says; do
   plant "$name" "$sql"
   says=${says//@@/|}
-  out=$(bash "$root/scripts/killtest" --kills 5 --seed 11 --game "$tmp/$name" --tool "$tool" 2>&1); rc=$?
+  out=$(bash "$root/scripts/killtest" --kills 8 --seed 11 --game "$tmp/$name" --tool "$tool" 2>&1); rc=$?
   check "$name: the checker fails (exit $rc)" test "$rc" -eq 1
   check "$name: and says what broke" matches "$out" "$says"
 done <<'ROWS'
