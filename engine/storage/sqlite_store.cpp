@@ -1,15 +1,21 @@
 #include "engine/storage/sqlite_store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <map>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "engine/core/log.h"
+#include "engine/platform/file_read.h"
 #include "engine/storage/memory_store.h"
 
 namespace cascade {
@@ -242,6 +248,21 @@ bool IsLock(int code) {
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
+// The path as the path of a "file:" URI: "#", "?" and "%" would end it or be read as an escape.
+std::string UriPath(const std::string& path) {
+    std::string out;
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || std::strchr("/-._~", c)) {
+            out += char(c);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
 // Copies the rows of a "SELECT key, kind, value FROM kv" into a store.
 void CopyRows(sqlite3_stmt* all, KeyValueStore& target) {
     while (sqlite3_step(all) == SQLITE_ROW) {
@@ -288,6 +309,13 @@ SqliteStore::SqliteStore(const std::string& path, std::chrono::milliseconds busy
     auto parent = std::filesystem::path(path).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);
 
+    // SQLite would open a FIFO or a device as well and wait on it, or fail with "disk I/O error".
+    if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec)) {
+        std::string why;
+        if (int fd = OpenRegularFile(path, O_RDONLY, why); fd >= 0) ::close(fd);
+        throw std::runtime_error("store " + path + ": cannot be opened: " + why);
+    }
+
     // The game's file is never empty once made; an empty one with no log to fill it lost what
     // it held, and SQLite would start on it without a word.
     uintmax_t walSize = std::filesystem::file_size(path + "-wal", ec);
@@ -310,6 +338,7 @@ SqliteStore::SqliteStore(const std::string& path, std::chrono::milliseconds busy
         if (wasEmpty)
             Log::Warning("store ", path, " was an empty file: whatever it held is lost; a new store begins");
         if (IsReadOnly()) Log::Warning("store ", path, " is read-only: values read, nothing written is kept");
+        ApplyLimits();
         return;
     }
     Close();
@@ -437,6 +466,43 @@ SqliteStore::OpenFailure SqliteStore::TryOpen(std::string& error) {
     return OpenFailure::None;
 }
 
+void SqliteStore::ApplyLimits() {
+    if (IsReadOnly()) return;  // oversized values read as absent one by one instead
+    // The log is copied into the file once it holds kWalCheckpointPages pages, right after the
+    // commit that filled it, and then cut back: without the cut it stays at its largest for good.
+    for (const std::string& sql : {"PRAGMA wal_autocheckpoint=" + std::to_string(kWalCheckpointPages),
+                                   "PRAGMA journal_size_limit=" + std::to_string(kWalKeptBytes)})
+        sqlite3_exec(_db, sql.c_str(), nullptr, nullptr, nullptr);
+    // Every lookup that passes such a row reads all of it: one of 100 MB makes each read take a
+    // quarter of a second. No write of the game makes one, so it goes, named.
+    sqlite3_stmt* big = nullptr;
+    const std::string sql =
+        "SELECT key, length(CAST(value AS BLOB)) FROM kv WHERE length(CAST(value AS BLOB)) > " +
+        std::to_string(kMaxValueBytes) + " OR length(CAST(key AS BLOB)) > " + std::to_string(kMaxKeyBytes);
+    std::vector<std::pair<std::string, int64_t>> found;
+    if (sqlite3_prepare_v2(_db, sql.c_str(), -1, &big, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(big) == SQLITE_ROW) {
+            auto* k = reinterpret_cast<const char*>(sqlite3_column_blob(big, 0));
+            found.push_back({std::string(k ? k : "", size_t(sqlite3_column_bytes(big, 0))),
+                             sqlite3_column_int64(big, 1)});
+        }
+    }
+    sqlite3_finalize(big);
+    bool removed = false;
+    for (const auto& [key, bytes] : found) {
+        if (!DeleteKey(key)) continue;
+        removed = true;
+        Log::Warning("store ", _path, ": removed \"", KeyForLog(key), "\": a key of ", key.size(),
+                     " bytes with a value of ", bytes, " bytes is over the limits of ", kMaxKeyBytes, " and ",
+                     kMaxValueBytes, " bytes");
+    }
+    // Gives the pages back, so the file is as small as what it holds.
+    if (removed) {
+        sqlite3_exec(_db, "VACUUM", nullptr, nullptr, nullptr);
+        sqlite3_exec(_db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    }
+}
+
 void SqliteStore::Close() {
     for (sqlite3_stmt** s : {&_select, &_upsert, &_delete}) {
         sqlite3_finalize(*s);
@@ -465,7 +531,7 @@ std::unique_ptr<KeyValueStore> OpenDeviceStore(const std::string& path, std::str
         why = e.what();
         // The folder may refuse the log files beside a sound store; read what the file holds.
         sqlite3* db = nullptr;
-        std::string uri = "file:" + path + "?immutable=1";
+        std::string uri = "file:" + UriPath(path) + "?immutable=1";
         std::error_code ec;
         if (std::filesystem::is_regular_file(path, ec) &&
             sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
@@ -563,6 +629,8 @@ bool SqliteStore::Failed(const char* what, const std::string& key) const {
 
 bool SqliteStore::Put(const std::string& key, Kind kind, const void* value) {
     if (_stepRefused) return false;
+    if (!StorableSize(key, kind == Kind::String ? static_cast<const std::string*>(value)->size() : 0))
+        return false;
     sqlite3_reset(_upsert);
     // A key or value over the length limit fails to bind; without this check it would go in as NULL.
     int rc = sqlite3_bind_text(_upsert, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
@@ -615,7 +683,13 @@ bool SqliteStore::Fetch(const std::string& key, Kind kind, int64_t* i, double* f
         if (s) {
             auto* text = reinterpret_cast<const char*>(sqlite3_column_text(_select, 1));
             int size = sqlite3_column_bytes(_select, 1);
-            s->assign(text ? text : "", size_t(size));
+            if (size_t(size) > kMaxValueBytes) {
+                Log::Warning("store ", _path, ": \"", KeyForLog(key), "\" holds ", size,
+                             " bytes, over the limit of ", kMaxValueBytes, " bytes: read as absent");
+                found = false;
+            } else {
+                s->assign(text ? text : "", size_t(size));
+            }
         }
     } else if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
         Failed("read", key);

@@ -61,6 +61,11 @@ public:
     /// for the process; an empty function removes it.
     static void SetCommitListener(std::function<void(const std::string& path)> listener);
 
+    /// The write-ahead log is checkpointed once it holds this many pages (of 4 KiB) ...
+    static constexpr int kWalCheckpointPages = 64;
+    /// ... and then cut back to at most this many bytes.
+    static constexpr int kWalKeptBytes = 64 << 10;
+
     /// The longest key, value or row in bytes the store takes (SQLite's limit unless lowered);
     /// answers the limit in force.
     int SetLengthLimit(int bytes);
@@ -75,6 +80,9 @@ private:
     enum class OpenFailure { None, NotAStore, Unusable };
 
     OpenFailure TryOpen(std::string& error);
+    /// Bounds the write-ahead log and removes, with a warning each, the rows whose key or value is
+    /// over the store's limits.
+    void ApplyLimits();
     void Close();
     bool Put(const std::string& key, Kind kind, const void* value);
     bool Fetch(const std::string& key, Kind kind, int64_t* i, double* f, std::string* s) const;
