@@ -43,9 +43,13 @@ class Run:
         return condition
 
 
-def console_lines(browser, since=0):
+def console_lines(browser, since=0, session=None):
+    """The console lines of the test's tab (or of `session`) after event `since`."""
+    session = session or browser.session
     lines = []
     for event in browser.events[since:]:
+        if event.get("sessionId", session) != session:
+            continue
         if event["method"] == "Runtime.consoleAPICalled":
             lines.append(" ".join(str(a.get("value", a.get("description", ""))) for a in event["params"]["args"]))
         elif event["method"] == "Runtime.exceptionThrown":
@@ -54,11 +58,11 @@ def console_lines(browser, since=0):
     return lines
 
 
-def wait_for_line(browser, pattern, since, seconds):
+def wait_for_line(browser, pattern, since, seconds, session=None):
     """The first match of `pattern` in the page's console after event `since`, waiting up to `seconds`."""
     deadline = time.monotonic() + seconds
     while True:
-        for line in console_lines(browser, since):
+        for line in console_lines(browser, since, session):
             # "cascade: ..." is the game refusing to start, as on the command line.
             if line.startswith(("uncaught: ", "cascade: ")) or "Aborted(" in line:
                 raise Failure("the page failed: " + line)
@@ -66,7 +70,7 @@ def wait_for_line(browser, pattern, since, seconds):
             if match:
                 return match
         if time.monotonic() > deadline:
-            tail = "\n  ".join(console_lines(browser)[-15:])
+            tail = "\n  ".join(console_lines(browser, 0, session)[-15:])
             raise Failure(f"no console line matching {pattern!r} within {seconds} s; the last lines:\n  {tail}")
         browser.pump(0.1)
 
@@ -358,6 +362,33 @@ def main():
                   f"reached {third}, started {newest}")
         served = browser.evaluate("fetch('index.html').then(r => r.text())")
         run.check("the page is the second build's", "a second build" in served)
+
+        # A second tab would write its own memory's progress over this one's: it waits, says so,
+        # and once this tab is closed goes on from the level this one reached.
+        reached = [m.group(1) for m in map(lambda l: re.search(r"Started level (\S+)", l), console_lines(browser))
+                   if m][-1]
+        deadline = time.monotonic() + 10
+        while browser.evaluate("Module.cascadeSaving()") and time.monotonic() < deadline:
+            browser.pump(0.1)
+        first_tab = browser.target
+        _, second_tab = browser.open_tab()
+        browser.command("Runtime.enable", session=second_tab)
+        mark = len(browser.events)
+        browser.command("Page.navigate", session=second_tab, url=url)
+        wait_for_line(browser, r"open in another tab", mark, 90, second_tab)
+        browser.pump(3.0)
+        early = [line for line in console_lines(browser, mark, second_tab) if "Started level" in line]
+        run.check("a second tab does not play while the first is open", not early, "; ".join(early))
+        status = browser.command("Runtime.evaluate", session=second_tab, returnByValue=True,
+                                 expression="document.getElementById('status').textContent")["result"].get("value")
+        run.check("the second tab says on screen that the game is open elsewhere", "another tab" in (status or ""),
+                  repr(status))
+        mark = len(browser.events)
+        browser.command("Target.closeTarget", targetId=first_tab)
+        browser.session = second_tab
+        resumed = wait_for_line(browser, r"Started level (\S+)", mark, 90).group(1)
+        run.check("once the first tab is closed the second goes on where it stopped", resumed == reached,
+                  f"reached {reached}, started {resumed}")
 
         if args.figures:
             with open(args.figures, "a") as file:

@@ -21,6 +21,7 @@
 #include "engine/platform/sdl_render_device.h"
 #include "engine/platform/url_opener.h"
 #include "engine/publisher/velto_sdk.h"
+#include "engine/storage/folder_lock.h"
 #include "engine/render/render_pipeline.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_manager.h"
@@ -54,6 +55,8 @@ struct Options {
 };
 
 constexpr int kDefaultHeadlessFrames = 120;
+/// The exit status of a game refused because another one plays on its data folder.
+constexpr int kFolderInUse = 3;
 
 bool EndsWithPng(const std::string& path) {
     if (path.size() < 5) return false;
@@ -297,10 +300,16 @@ int main(int argc, char** argv) {
     std::string error;
     // A folder that cannot be made is played without: the store says once that progress stays in
     // memory, the publisher that nothing is cached or recorded.
-    if (!EnsureDataFolder(&error))
+    std::shared_ptr<FolderLock> folderLock;
+    if (!EnsureDataFolder(&error)) {
         Log::Warning("No data folder: ", error);
-    else
+    } else {
+        // Taken before the log is opened, which would move aside the log of the game holding it.
+        folderLock = FolderLock::Acquire(DataFolder(), std::chrono::seconds(2), &error);
+        if (!folderLock) return Fail(error, kFolderInUse);
+        if (!folderLock->Held() && !error.empty()) Log::Info("Data folder not locked: ", error);
         OpenLogFile();
+    }
     if (!o.appId.empty()) Application::SetIdentifier(o.appId);
     if (o.headless) Application::SetPlatform(RuntimePlatform::Headless);  // else the build's own
     std::signal(SIGINT, OnInterrupt);
@@ -308,6 +317,7 @@ int main(int argc, char** argv) {
 
     GameApp::Options options;
     options.dataFolder = DataFolder();
+    options.folderLock = folderLock;
     options.remoteConfig = o.remoteConfig;
 #ifdef CASCADE_STORE_BUILD
     options.development = false;
