@@ -1,11 +1,10 @@
 #include "game/levels/par_table.h"
 
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
+#include "engine/platform/file_read.h"
 
 namespace cascade {
 
@@ -58,12 +57,12 @@ std::optional<ParTable> ParTable::Parse(const std::string& text, std::string& pr
 }
 
 ParTable ParTable::Load(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) return {};
-    std::stringstream text;
-    text << in.rdbuf();
+    std::error_code missing;
+    if (!std::filesystem::exists(file, missing) && !std::filesystem::is_symlink(file, missing)) return {};
     std::string problem;
-    std::optional<ParTable> table = Parse(text.str(), problem);
+    std::optional<std::string> text = ReadRegularFile(file, FileCap::kDataFile, problem);
+    std::optional<ParTable> table;
+    if (text) table = Parse(*text, problem);
     if (!table) {
         Log::Warning(file.string(), ": ", problem, "; every par is worked out as its level is played");
         return {};

@@ -99,6 +99,31 @@ TEST(ParTableText, ReadsWholeParsAndNamesWhatIsWrongByPointer) {
     }
 }
 
+// The file as the game finds it: missing is quietly empty; damaged, or not a regular file, is
+// empty with one warning naming the file, so every par is then worked out in play.
+TEST(ParTableFile, AMissingFileIsEmptyAndABadOneIsEmptyWithOneWarning) {
+    TempFolder folder;
+    const fs::path file = folder.Path() / "par.json";
+    {
+        LogCapture log;
+        EXPECT_TRUE(ParTable::Load(file).Empty());
+        EXPECT_EQ(log.Count(LogLevel::Warning), 0);
+    }
+    std::ofstream(file) << R"({"Level_001":2})";
+    EXPECT_EQ(ParTable::Load(file).Find("Level_001"), 2);
+    for (const char* bad : {"{\"Level_001\":-2}", "not json"}) {
+        std::ofstream(file) << bad;
+        LogCapture log;
+        EXPECT_TRUE(ParTable::Load(file).Empty()) << bad;
+        EXPECT_EQ(log.Count(LogLevel::Warning, file.string()), 1) << bad;
+    }
+    fs::remove(file);
+    fs::create_directory(file);  // a folder where the file should be: refused, never read
+    LogCapture log;
+    EXPECT_TRUE(ParTable::Load(file).Empty());
+    EXPECT_EQ(log.Count(LogLevel::Warning, "not a regular file"), 1);
+}
+
 // A par the table does not give comes from a search on the worker; the table's own wins for an
 // unmutated level, a boss has none, and a new level stops a search still running.
 TEST(LevelScoresPar, FromTheTableOrWorkedOutOffTheFrameAndNoneForABoss) {
