@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -46,6 +47,8 @@ struct SolveOptions {
     int64_t maxStates = 4000000;  ///< boards kept at most; beyond it the search is incomplete
     int playoutSeeds = 100;
     int playoutSwipes = 300;  ///< a playout that has not won by then is lost
+    /// Read now and then by a search on a worker: once true, the search stops as if capped.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 /// The fewest swipes that win an ordinary level (every level without a boss), by a breadth-first
