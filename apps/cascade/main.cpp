@@ -21,6 +21,7 @@
 #include "engine/platform/sdl_render_device.h"
 #include "engine/platform/url_opener.h"
 #include "engine/publisher/velto_sdk.h"
+#include "engine/storage/folder_lock.h"
 #include "engine/render/render_pipeline.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_manager.h"
@@ -51,9 +52,12 @@ struct Options {
     std::string remoteConfig;
     std::string ads;
     int adPacing = -1;
+    bool version = false;
 };
 
 constexpr int kDefaultHeadlessFrames = 120;
+/// The exit status of a game refused because another one plays on its data folder.
+constexpr int kFolderInUse = 3;
 
 bool EndsWithPng(const std::string& path) {
     if (path.size() < 5) return false;
@@ -271,9 +275,14 @@ int main(int argc, char** argv) {
             o.appId = std::string(v);
             return {};
         });
+    flags.AddSwitch("--version", "print the version and stop", &o.version);
     if (!flags.Parse(argc, argv)) return Fail(flags.Error());
     if (flags.HelpRequested()) {
         std::fputs(flags.Help().c_str(), stdout);
+        return 0;
+    }
+    if (o.version) {
+        std::printf("cascade %s\n", Application::Version().c_str());
         return 0;
     }
     if (o.gpu && o.software) return Fail("--gpu and --software ask for different renderers: give one");
@@ -298,10 +307,16 @@ int main(int argc, char** argv) {
     std::string error;
     // A folder that cannot be made is played without: the store says once that progress stays in
     // memory, the publisher that nothing is cached or recorded.
-    if (!EnsureDataFolder(&error))
+    std::shared_ptr<FolderLock> folderLock;
+    if (!EnsureDataFolder(&error)) {
         Log::Warning("No data folder: ", error);
-    else
+    } else {
+        // Taken before the log is opened, which would move aside the log of the game holding it.
+        folderLock = FolderLock::Acquire(DataFolder(), std::chrono::seconds(2), &error);
+        if (!folderLock) return Fail(error, kFolderInUse);
+        if (!folderLock->Held() && !error.empty()) Log::Info("Data folder not locked: ", error);
         OpenLogFile();
+    }
     if (!o.appId.empty()) Application::SetIdentifier(o.appId);
     if (o.headless) Application::SetPlatform(RuntimePlatform::Headless);  // else the build's own
     std::signal(SIGINT, OnInterrupt);
@@ -309,6 +324,7 @@ int main(int argc, char** argv) {
 
     GameApp::Options options;
     options.dataFolder = DataFolder();
+    options.folderLock = folderLock;
     options.remoteConfig = o.remoteConfig;
 #ifdef CASCADE_STORE_BUILD
     options.development = false;

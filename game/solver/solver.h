@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,7 +22,14 @@ struct SolveResult {
     std::string solution;    ///< one optimal sequence in U, R, D, L
     int64_t states = 0;      ///< distinct boards reached
     double deadEnds = 0;     ///< share of the four first swipes after which the level cannot be won
+    double deadBoards = 0;   ///< share of the reachable boards from which the level cannot be won
+    /// Share of the seeded playouts of a random player (any swipe that moves something, each as
+    /// likely) that win within three times par; 0 without a par.
+    double randomWins = 0;
     bool complete = true;    ///< every reachable board was seen (false when the state cap stopped it)
+    /// Whether every win within par + 2 uses the level's special piece (CheckPiecesNeeded); set
+    /// only by callers that judged it, for levels that have such a piece.
+    std::optional<bool> needsPiece;
 
     // Playout-judged levels.
     double wins = 0;       ///< share of the seeds won
@@ -29,8 +37,8 @@ struct SolveResult {
 
     /// Solved within the limit (searched) or won by at least one seed (playouts).
     bool Solvable() const { return playouts ? wins > 0 : par.has_value(); }
-    /// {"level":…,"par":…,"solution":…,"states":…,"deadEnds":…} or, for playouts,
-    /// {"level":…,"wins":…,"medianSwipes":…}.
+    /// {"level":…,"par":…,"solution":…,"states":…,"deadEnds":…,"deadBoards":…,"randomWins":…}
+    /// with "needsPiece":… after them when judged, or, for playouts, {"level":…,"wins":…,"medianSwipes":…}.
     std::string ToJson() const;
 };
 
@@ -39,6 +47,8 @@ struct SolveOptions {
     int64_t maxStates = 4000000;  ///< boards kept at most; beyond it the search is incomplete
     int playoutSeeds = 100;
     int playoutSwipes = 300;  ///< a playout that has not won by then is lost
+    /// Read now and then by a search on a worker: once true, the search stops as if capped.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 /// The fewest swipes that win an ordinary level (every level without a boss), by a breadth-first
@@ -46,6 +56,27 @@ struct SolveOptions {
 /// dead ends are known; boss levels by seeded playouts of a greedy player. Throws
 /// std::invalid_argument for a level the model cannot hold.
 SolveResult Solve(const Level& level, const SolveOptions& options = {});
+
+/// The difficulty a level's measures give it, for the rewarded skip: Hard when a careless player
+/// mostly loses it (the random player wins under a tenth of the time) or 20 % of its boards or
+/// more are dead ends, Easy when no board is a dead end and the random player wins at least 40 %
+/// of the time, Medium otherwise; levels judged by playouts, or without a par, are Medium.
+Level::Difficulty MeasuredDifficulty(const SolveResult& result);
+
+/// One rule of the ordinary levels' curve and whether the set keeps it.
+struct CurveRule {
+    std::string what;    ///< the rule in words
+    bool holds = false;
+    std::string detail;  ///< the counts, or the first level that breaks it
+};
+
+/// The curve a player meets over the ordinary levels in play order (tutorials left out): no
+/// first swipe loses one of the first 14 levels; at least a third of the levels after the 20th
+/// have a first swipe that loses; at least half of those after the 40th have a dead-end share of
+/// 20 % of their boards or more; par rises slowly (from one level to the next it rises by at most
+/// one and never falls more than one below the highest par before it). Levels without a par
+/// break the last rule.
+std::vector<CurveRule> CheckCurve(const std::vector<SolveResult>& ordinary);
 
 /// True when swiping `direction` again and again (while it moves something, at most 64 times)
 /// wins the level.
