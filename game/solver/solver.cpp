@@ -154,6 +154,7 @@ SolveResult Playouts(const Level& level, const SolveOptions& options) {
     const BoardModel start = BoardModel::FromLevel(level);
     std::vector<int> won;
     for (int seed = 1; seed <= options.playoutSeeds; ++seed) {
+        if (options.cancel && options.cancel->load(std::memory_order_relaxed)) throw SolveCancelled();
         XorShift random{uint32_t(seed)};
         BoardModel board = start;
         BossRule rule(target);
@@ -210,6 +211,27 @@ std::string SolveResult::ToJson() const {
     return out + buffer;
 }
 
+namespace {
+std::string Percent(double share) {
+    return std::to_string(int(share * 100 + 0.5)) + "%";
+}
+}  // namespace
+
+std::string SolveLine(const SolveResult& r, int maxSwipes, bool confirmed) {
+    if (r.playouts)
+        return r.level + ": won by " + Percent(r.wins) + " of the seeded playouts, median " +
+               std::to_string(r.medianSwipes) + " swipes";
+    std::string out = r.level + ": ";
+    if (!r.par)
+        out += "no win within " + std::to_string(maxSwipes) + " swipes";
+    else
+        out += "par " + std::to_string(*r.par) + " " + r.solution +
+               (confirmed ? " (confirmed by the engine)" : "");
+    out += ", " + std::to_string(r.states) + " states" + (r.complete ? "" : " (capped)") + ", dead ends " +
+           Percent(r.deadEnds);
+    return out;
+}
+
 SolveResult Solve(const Level& level, const SolveOptions& options) {
     if (level.LevelType() == LevelType::Boss) return Playouts(level, options);
     CheckEncodable(level);
@@ -233,6 +255,8 @@ SolveResult Solve(const Level& level, const SolveOptions& options) {
             result.complete = false;
             break;
         }
+        if ((i & 1023) == 0 && options.cancel && options.cancel->load(std::memory_order_relaxed))
+            throw SolveCancelled();
         for (int d = 0; d < 4; ++d) {
             Decode(board, slots, table.Key(i));
             const ModelSwipe swipe = board.Swipe(kDirections[d]);
@@ -367,6 +391,20 @@ std::vector<PieceNeed> CheckPiecesNeeded(const Level& level, int par, const Solv
         needs.push_back({piece, inert.par});
     }
     return needs;
+}
+
+}  // namespace cascade
+
+namespace cascade {
+
+std::string PieceNeedsText(const std::vector<PieceNeed>& needs) {
+    std::string cell;
+    for (const PieceNeed& need : needs) {
+        if (!cell.empty()) cell += ", ";
+        if (needs.size() > 1) cell += std::string(EntityTypeName(need.piece)) + " ";
+        cell += need.Needed() ? "yes" : "no (par " + std::to_string(*need.parWithout) + " without it)";
+    }
+    return cell;
 }
 
 }  // namespace cascade

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <stdexcept>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +41,13 @@ struct SolveOptions {
     int64_t maxStates = 4000000;  ///< boards kept at most; beyond it the search is incomplete
     int playoutSeeds = 100;
     int playoutSwipes = 300;  ///< a playout that has not won by then is lost
+    /// Set from another thread to stop the search: Solve then throws SolveCancelled.
+    const std::atomic<bool>* cancel = nullptr;
+};
+
+/// A search stopped through SolveOptions::cancel.
+struct SolveCancelled : std::runtime_error {
+    SolveCancelled() : std::runtime_error("the search was cancelled") {}
 };
 
 /// The fewest swipes that win an ordinary level (every level without a boss), by a breadth-first
@@ -46,6 +55,11 @@ struct SolveOptions {
 /// dead ends are known; boss levels by seeded playouts of a greedy player. Throws
 /// std::invalid_argument for a level the model cannot hold.
 SolveResult Solve(const Level& level, const SolveOptions& options = {});
+
+/// The line `cascade-levels solve` prints for a level: "NAME: par 3 RDR (confirmed by the engine),
+/// 120 states, dead ends 25%", "NAME: no win within 40 swipes, …", or for playouts "NAME: won by
+/// 80% of the seeded playouts, median 12 swipes". `maxSwipes` is the limit the search had.
+std::string SolveLine(const SolveResult& r, int maxSwipes, bool confirmed);
 
 /// True when swiping `direction` again and again (while it moves something, at most 64 times)
 /// wins the level.
@@ -74,6 +88,9 @@ Level WithPieceInert(const Level& level, EntityTypes piece);
 
 /// Each of SpecialPieces(level), judged against the level's `par`.
 std::vector<PieceNeed> CheckPiecesNeeded(const Level& level, int par, const SolveOptions& options = {});
+
+/// "yes", "no (par 3 without it)", or for a super level one such word a piece kind it holds.
+std::string PieceNeedsText(const std::vector<PieceNeed>& needs);
 
 /// How the simple player of boss levels rates a board after one of its swipes: reaching the
 /// target beats everything, then the largest block, then the fewest blocks.
