@@ -287,9 +287,16 @@ LevelEditor::Outcome LevelEditor::Save(const std::filesystem::path& path) const 
         for (DataProblem& p : problems) p.file = path.string();
         return {false, "not saved: " + ProblemsText(problems)};
     }
-    std::string error;
-    if (!WriteFileAtomically(path, FormatDataFile(LevelToJson(_level)), &error))
-        return {false, "not saved: " + error};
+    // The rename of an atomic write would replace a file its owner made read-only.
+    // Its write bits are read, not the caller's access, which is always granted to root.
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    using std::filesystem::perms;
+    if (!error && std::filesystem::exists(status) &&
+        (status.permissions() & (perms::owner_write | perms::group_write | perms::others_write)) == perms::none)
+        return {false, "not saved: " + path.string() + " is read-only"};
+    std::string why;
+    if (!WriteFileAtomically(path, FormatDataFile(LevelToJson(_level)), &why)) return {false, "not saved: " + why};
     return {true, "saved " + path.string()};
 }
 

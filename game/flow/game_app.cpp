@@ -127,6 +127,8 @@ void GameApp::BuildGameScene(const BuildContext& context) {
     installer.entitiesConfig = &_assets.entitiesConfig;
     installer.allLevelsConfig = &_assets.allLevels;
     installer.makeHaptics = _options.makeHaptics;
+    installer.runLevels = !_options.editor;
+    if (_options.editor) _options.editor(root);
     root.AddComponent<GameKeys>();
     if (_options.development) {
         root.AddComponent<TimeScaler>();

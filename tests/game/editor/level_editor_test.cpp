@@ -185,6 +185,16 @@ TEST(LevelEditor, SavedFileLoadsAsTheLevelAndAFailedSaveKeepsTheOldFile) {
         << refused.message;
     EXPECT_EQ(ReadText(file), saved);
 
+    // A file made read-only is not replaced, though the folder would let a rename through.
+    editor.Place(EntityTypes::Key, {1, 0});
+    fs::permissions(file, fs::perms::owner_read);
+    LevelEditor::Outcome readOnly = editor.Save(file);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_FALSE(readOnly.changed);
+    EXPECT_EQ(readOnly.message, "not saved: " + file.string() + " is read-only");
+    EXPECT_EQ(ReadText(file), saved);
+    editor.Undo();
+
     // A folder that cannot be written to: the old file stays and the reason is told.
     if (::geteuid() != 0) {
         editor.Place(EntityTypes::Lock, {1, 0});
