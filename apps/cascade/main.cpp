@@ -283,8 +283,12 @@ int RunEditorScript(const Options& o, GameApp& app, EditorDocument& document, Ed
                 }
             }
             if (!outcome.message.empty()) view->Tell(outcome);
-            // What a change refused is the script's failure: the line says why.
-            if (!outcome.changed && c.kind != Kind::Undo && c.kind != Kind::Redo) {
+            // A refused change is the script's failure, unless it was written as one: the line says why.
+            if (c.expectRefused && outcome.changed) {
+                fail(c, "expected the change to be refused, and it was made: " + outcome.message);
+                break;
+            }
+            if (!c.expectRefused && !outcome.changed && c.kind != Kind::Undo && c.kind != Kind::Redo) {
                 fail(c, outcome.message);
                 break;
             }

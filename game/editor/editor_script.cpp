@@ -27,7 +27,37 @@ std::optional<Int2> SwipeLetter(const std::string& t) {
     return std::nullopt;
 }
 
+std::optional<Command> ParseLine(const std::vector<std::string>& t, std::string& error);
+
+bool IsChange(Command::Kind kind) {
+    switch (kind) {
+        case Command::Kind::Play:
+        case Command::Kind::Edit:
+        case Command::Kind::Solve:
+        case Command::Kind::Solution:
+        case Command::Kind::Game: return false;
+        default: return true;
+    }
+}
+
+std::optional<Command> ParseRefused(const std::vector<std::string>& t, std::string& error) {
+    if (t.size() < 2) {
+        error = "expected refused CHANGE, got nothing after it";
+        return std::nullopt;
+    }
+    std::optional<Command> c = ParseLine({t.begin() + 1, t.end()}, error);
+    if (!c) return std::nullopt;
+    if (!IsChange(c->kind) || t[1] == "refused") {
+        error = "expected a change after refused (place, remove, value, grow, shrink, mirror, rotate, set, "
+                "swipes, generate, undo, redo or save), got \"" + t[1] + "\"";
+        return std::nullopt;
+    }
+    c->expectRefused = true;
+    return c;
+}
+
 std::optional<Command> ParseLine(const std::vector<std::string>& t, std::string& error) {
+    if (t[0] == "refused") return ParseRefused(t, error);
     auto bad = [&](const std::string& expected, const std::string& got) -> std::optional<Command> {
         error = "expected " + expected + ", got \"" + got + "\"";
         return std::nullopt;
@@ -143,7 +173,7 @@ std::optional<Command> ParseLine(const std::vector<std::string>& t, std::string&
             }
         if (verb != "swipe" && verb != "wait" && verb != "screenshot" && verb != "quit")
             return bad("a command: place, remove, value, grow, shrink, mirror, rotate, set, swipes, generate, "
-                       "undo, redo, play, edit, solve, solution, save, swipe, wait, screenshot or quit",
+                       "undo, redo, play, edit, solve, solution, save, refused, swipe, wait, screenshot or quit",
                        verb);
         // The game's own commands read as the game's scripts read them.
         std::string line;

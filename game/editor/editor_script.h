@@ -23,6 +23,8 @@ namespace cascade {
 ///   swipes [U|R|D|L ...]        the scripted swipes of the tutorial
 ///   generate SEED               a generated board of the current size and type
 ///   undo, redo, play, edit, solve, solution, save
+///   refused CHANGE              the change (place … save) must be refused: the status line tells
+///                               why and the script goes on; a change that is made fails the run
 /// and the game's own: swipe, wait, screenshot and quit.
 struct EditorScript {
     struct Command {
@@ -40,6 +42,7 @@ struct EditorScript {
         std::string field;         ///< of set
         std::vector<Int2> swipes;  ///< of swipes
         GameScript::Command game;  ///< of the game's commands
+        bool expectRefused = false;  ///< written after "refused"
     };
 
     std::string file;

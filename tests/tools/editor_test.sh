@@ -67,6 +67,16 @@ check "a refused change fails the run" test "$rc" -eq 1
 check "and says why at its line" contains "$out" "$tmp/taken.txt:1: /entities/5/position: cell (0, 0) is already taken by /entities/0"
 check "the file is unchanged" cmp -s "$tmp/Made.json" "$tmp/kept.json"
 
+# A change written as refused goes on when it is refused, and fails the run when it is made.
+printf 'refused place Wall 0 0\nrefused refused undo\n' >"$tmp/twice.txt"
+edit "$tmp/Made.json" "$tmp/twice.txt"
+check "refused takes one change" contains "$out" "$tmp/twice.txt:2: expected a change after refused"
+printf 'refused place Wall 0 0\nrefused place Wall 1 0\nsave\n' >"$tmp/expect.txt"
+edit "$tmp/Made.json" "$tmp/expect.txt"
+check "a change expected to be refused and made fails the run" test "$rc" -eq 1
+check "at its line, after the refusal before it went by" contains "$out" "$tmp/expect.txt:2: expected the change to be refused, and it was made"
+check "and nothing is saved" cmp -s "$tmp/Made.json" "$tmp/kept.json"
+
 # A level the loader does not take is not saved.
 printf 'remove 0 0\nremove 3 0\nremove 0 2\nsave\n' >"$tmp/empty.txt"
 edit "$tmp/Made.json" "$tmp/empty.txt"
