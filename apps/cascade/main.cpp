@@ -198,6 +198,7 @@ int RunEditorScript(const Options& o, GameApp& app, EditorDocument& document, Ed
     std::optional<ScriptRunner> game;  // the game command under way
     size_t next = 0;
     bool waiting = false;  // the editor command before `next` waits for the board or the solver
+    bool solutionShown = false;
     int result = 0;
     auto fail = [&](const EditorScript::Command& c, const std::string& message) {
         result = Fail(script.file + ":" + std::to_string(c.line) + ": " + message, 1);
@@ -221,19 +222,32 @@ int RunEditorScript(const Options& o, GameApp& app, EditorDocument& document, Ed
             }
             if (waiting) {
                 const EditorScript::Command& c = script.commands[next - 1];
-                if (c.kind == Kind::Solve && !document.solver.Running() && view->Ready()) {
+                if (!view->Ready() && !(c.kind == Kind::Solution && solutionShown)) break;
+                // The solver's answer is waited for with the frames held: a run that draws nothing
+                // steps far faster than the search, and its clock would run out first.
+                if ((c.kind == Kind::Solve || (c.kind == Kind::Solution && !solutionShown)) &&
+                    !view->SolverCurrent())
+                    break;
+                if (c.kind == Kind::Solve) {
+                    document.solver.Wait();
                     std::printf("%s\n", document.solver.Status().c_str());
                     std::fflush(stdout);
+                } else if (c.kind == Kind::Solution && !solutionShown) {
+                    document.solver.Wait();
+                    const LevelEditor::Outcome shown = view->ShowSolution();
+                    view->Tell(shown);
+                    if (!shown.changed) {
+                        fail(c, shown.message);
+                        break;
+                    }
+                    solutionShown = true;
+                    break;
                 } else if (c.kind == Kind::Solution) {
                     if (!view->Won() && view->SolutionLeft() == 0 && view->Ready()) {
                         fail(c, "the solution was played and did not win");
                         break;
                     }
                     if (!view->Won()) break;  // the swipes still play
-                } else if (!view->Ready()) {
-                    break;
-                } else if (c.kind == Kind::Solve) {
-                    break;
                 }
                 waiting = false;
             }
@@ -264,11 +278,8 @@ int RunEditorScript(const Options& o, GameApp& app, EditorDocument& document, Ed
                 case Kind::Redo: outcome = editor.Redo(); break;
                 case Kind::Play: view->Play(); break;
                 case Kind::Edit: view->Edit(); break;
-                case Kind::Solve: document.solver.Wait(); break;
-                case Kind::Solution:
-                    document.solver.Wait();
-                    outcome = view->ShowSolution();
-                    break;
+                case Kind::Solve: break;  // waited for below
+                case Kind::Solution: solutionShown = false; break;
                 case Kind::Save: outcome = editor.Save(document.path); break;
                 case Kind::Game: {
                     GameScript one;

@@ -88,7 +88,7 @@ void EditorView::Edit() {
 
 LevelEditor::Outcome EditorView::ShowSolution() {
     const std::optional<SolveResult>& r = document->solver.Result();
-    if (document->solver.Running() || !r) return {false, "no solution yet: the solver has not answered"};
+    if (!r) return {false, "no solution yet: the solver has not answered"};
     if (!r->par) return {false, "no solution to show: the solver found no win"};
     _solution.clear();
     for (char c : r->solution) _solution.push_back(LetterSwipe(c));

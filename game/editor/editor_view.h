@@ -55,6 +55,8 @@ public:
     std::string StatusText() const;
     /// The board was won in play since the last Play().
     bool Won() const { return _won; }
+    /// The live solver was started for the level as it stands.
+    bool SolverCurrent() const { return document && _solvedRevision == document->editor.Revision(); }
     /// Swipes of the solution still to play.
     size_t SolutionLeft() const { return _solution.size(); }
 

@@ -17,54 +17,62 @@ void LiveSolver::Join() {
 void LiveSolver::Stop() {
     _cancel = true;
     Join();
-    _answered = true;
+    _searching = false;
     if (_status == kRunning) _status.clear();
+}
+
+void LiveSolver::Publish(int stage, std::optional<SolveResult> found, std::string status) {
+    std::lock_guard lock(_mutex);
+    _found = std::move(found);
+    _foundStatus = std::move(status);
+    _published = stage;
 }
 
 void LiveSolver::Start(const Level& level) {
     Stop();
     _cancel = false;
-    _done = false;
-    _answered = false;
+    _published = 0;
+    _taken = 0;
+    _searching = true;
     _status = kRunning;
     _result.reset();
     _worker = std::thread([this, level] {
-        std::optional<SolveResult> found;
-        std::string status;
         try {
             SolveResult r = Solve(level, _options);
-            status = SolveLine(r, _options.maxSwipes, false);
-            if (r.par)
-                if (const std::vector<PieceNeed> needs = CheckPiecesNeeded(level, *r.par, _options); !needs.empty())
-                    status += ", needs its piece: " + PieceNeedsText(needs);
-            found = std::move(r);
+            const std::string line = SolveLine(r, _options.maxSwipes, false);
+            if (!r.par || SpecialPieces(level).empty()) return Publish(2, std::move(r), line);
+            Publish(1, r, line + ", " + kPiecesRunning);
+            const std::vector<PieceNeed> needs = CheckPiecesNeeded(level, *r.par, _options);
+            Publish(2, std::move(r), line + ", needs its piece: " + PieceNeedsText(needs));
         } catch (const SolveCancelled&) {
-            return;  // a newer level is wanted; nothing to tell
+            // a newer level is wanted; nothing to tell
         } catch (const std::exception& e) {
-            status = level.name + ": " + e.what();
+            Publish(2, std::nullopt, level.name + ": " + e.what());
         }
-        std::lock_guard lock(_mutex);
-        _found = std::move(found);
-        _foundStatus = std::move(status);
-        _done = true;
     });
 }
 
 bool LiveSolver::Poll() {
-    if (_answered || !_done) return false;
-    Join();
-    std::lock_guard lock(_mutex);
-    _result = std::move(_found);
-    _status = std::move(_foundStatus);
-    _found.reset();
-    _answered = true;
+    const int published = _published;
+    if (!_searching || published == _taken) return false;
+    {
+        std::lock_guard lock(_mutex);
+        _result = _found;
+        _status = _foundStatus;
+    }
+    _taken = published;
+    if (published == 2) {
+        Join();
+        _searching = false;
+    }
     return true;
 }
 
 void LiveSolver::Wait() {
-    if (_answered) return;
+    if (!_searching) return;
     Join();
     Poll();
+    _searching = false;  // a cancelled search ends without its last stage
 }
 
 }  // namespace cascade
