@@ -2,10 +2,19 @@
 """Checks a data folder of the game after it was killed: nothing lost, nothing damaged.
 
 Usage: check_data_folder.py DATA ASSETS WON_LINES PLAYED_FILE [SERVED_CONFIG]
+                            [--run RUN_OUT PLAYED_BEFORE EXPECTED]
+       check_data_folder.py --played DATA
 
 WON_LINES holds the autoplay lines of every level a run reported won; PLAYED_FILE the highest
 "LevelsPlayed" seen so far, rewritten when it rises. The store is read without writing to it
 (read-only, its log left for the game to recover), so the next start finds it as the kill left it.
+
+With --run, the last run is checked on its own: RUN_OUT holds its autoplay lines, PLAYED_BEFORE
+the "LevelsPlayed" its start found, and EXPECTED the lines `cascade-levels order` printed for a
+copy of the store that start found. Every level it reported won is counted ("LevelsPlayed" rose
+by the won lines, or by one more when the kill came after a step was stored but before its line
+was written), and the levels it started (DATA/cascade.log) are the ones an uninterrupted run
+from the copy serves, in the same order. --played prints the "LevelsPlayed" a start would find.
 """
 import json
 import os
@@ -36,12 +45,12 @@ def random_state(text, key):
     return state
 
 
-def main():
-    data, assets, won_file, played_file = sys.argv[1:5]
-    served = sys.argv[5] if len(sys.argv) > 5 else None
+def read_store(data):
     store_path = os.path.join(data, "store.sqlite")
     if any(name.startswith("store.sqlite.corrupt-") for name in os.listdir(data)):
         fail("the store was set aside as damaged")
+    if any(name.startswith("store.sqlite-wal.corrupt-") for name in os.listdir(data)):
+        fail("the store's log was found damaged (some of its writes were dropped)")
     values = {}
     if os.path.exists(store_path):
         db = sqlite3.connect("file:%s?mode=ro" % store_path, uri=True)
@@ -55,6 +64,58 @@ def main():
             fail("the store does not read: %s" % e)
         finally:
             db.close()
+    return values
+
+
+def levels_played(values):
+    kind, value = values.get("LevelsPlayed", (1, 1))  # the provider's default on a fresh store
+    if kind != 1 or not is_int32(value):
+        fail('"LevelsPlayed" is not an integer: %r' % (value,))
+    return value
+
+
+def check_run(data, values, run_out, played_before, expected_file):
+    won = []
+    with open(run_out, encoding="utf-8") as f:
+        for line in f:
+            if '"won":true' in line:
+                won.append(json.loads(line)["level"])
+    played = levels_played(values)
+    if not played_before + len(won) <= played <= played_before + len(won) + 1:
+        fail('"LevelsPlayed" went from %d to %d in a run that reported %d levels won: %s' %
+             (played_before, played, len(won), "a won level was not counted" if played < played_before + len(won)
+              else "levels were counted that were not won"))
+    with open(expected_file, encoding="utf-8") as f:
+        expected = [json.loads(line)["name"] for line in f if line.strip()]
+    started = []
+    log = os.path.join(data, "cascade.log")
+    if os.path.exists(log):
+        with open(log, encoding="utf-8", errors="replace") as f:
+            started = [line.split("Started level ", 1)[1].strip() for line in f if "Started level " in line]
+    if won != started[:len(won)]:
+        fail("the run reported %r won but started %r" % (won, started))
+    n = min(len(started), len(expected))
+    if started[:n] != expected[:n]:
+        fail("the run started %r where an uninterrupted run from a copy of its store serves %r" %
+             (started[:n], expected[:n]))
+
+
+def main():
+    if sys.argv[1:2] == ["--played"]:
+        print(levels_played(read_store(sys.argv[2])))
+        return
+    run = None
+    args = sys.argv[1:]
+    if "--run" in args:
+        at = args.index("--run")
+        run = (args[at + 1], int(args[at + 2]), args[at + 3])
+        args = args[:at] + args[at + 4:]
+    data, assets, won_file, played_file = args[0:4]
+    served = args[4] if len(args) > 4 else None
+    store_path = os.path.join(data, "store.sqlite")
+    if any(name.startswith("store.sqlite.corrupt-") for name in os.listdir(data)):
+        fail("the store was set aside as damaged")
+    values = read_store(data)
 
     def integer(key, default):
         kind, value = values.get(key, (1, default))
@@ -67,6 +128,11 @@ def main():
         if value is not None and kind != 3:
             fail('"%s" is not a text: %r' % (key, value))
         return value
+
+    # A text the game could not read is kept aside under "<key>.unreadable": a kill never makes one.
+    aside = sorted(key for key in values if ".unreadable" in key)
+    if aside:
+        fail("stored values were set aside as unreadable: %r" % aside)
 
     # Levels reported won are still completed.
     hashes = {}
@@ -95,6 +161,10 @@ def main():
             fail("autoplay reported a level that is not in the assets: " + name)
         if hashes[name] not in completed:
             fail('%s was reported won, but its hash code %d is not in "CompletedLevels"' % (name, hashes[name]))
+
+    # The last run: its wins counted, and the levels it served those a run without the kill serves.
+    if run:
+        check_run(data, values, *run)
 
     # The counter never goes down.
     with open(played_file, encoding="utf-8") as f:
@@ -125,8 +195,9 @@ def main():
             fail('"ProgressBar_State" has a bad position: %r' % bar[:200])
 
     # Analytics: whole lines of JSON only.
-    analytics = os.path.join(data, "analytics.jsonl")
-    if os.path.exists(analytics):
+    for analytics in [os.path.join(data, name) for name in ("analytics.jsonl.1", "analytics.jsonl")]:
+        if not os.path.exists(analytics):
+            continue
         with open(analytics, "rb") as f:
             content = f.read()
         if content and not content.endswith(b"\n"):

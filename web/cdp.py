@@ -142,9 +142,13 @@ class Browser:
         self.ws = WebSocket(f"ws://127.0.0.1:{port}{path}")
         self.next_id = 0
         self.events = []
-        target = self.command("Target.createTarget", url="about:blank")["targetId"]
-        self.session = self.command("Target.attachToTarget", targetId=target, flatten=True)["sessionId"]
+        self.target, self.session = self.open_tab()
         self.width, self.height, self.scale = width, height, scale
+
+    def open_tab(self):
+        """A new tab on about:blank in the same profile, attached: its target and session."""
+        target = self.command("Target.createTarget", url="about:blank")["targetId"]
+        return target, self.command("Target.attachToTarget", targetId=target, flatten=True)["sessionId"]
 
     def log_text(self):
         try:

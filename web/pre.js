@@ -1,14 +1,41 @@
 // Runs before the module starts: the player's folder is kept in the browser's IndexedDB, read in
 // before main so the store opens on what the last visit wrote.
+//
+// One game per browser profile: two tabs would each write the progress of their own memory over
+// the other's. The page holds a Web Lock for its whole life; a second tab says so and waits, and
+// reads the folder in only once the first is closed, so it goes on from what that one won.
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
   ENV.XDG_DATA_HOME = '/data';
   FS.mkdir('/data');
   FS.mount(IDBFS, {}, '/data');
   addRunDependency('cascade-data');
-  FS.syncfs(true, function (error) {
-    if (error) console.warn('Cascade: the saved progress could not be read (' + error + '); starting afresh');
-    removeRunDependency('cascade-data');
+  function readIn() {
+    Module.cascadeWaiting = '';
+    if (Module.setStatus) Module.setStatus('');
+    FS.syncfs(true, function (error) {
+      if (error) console.warn('Cascade: the saved progress could not be read (' + error + '); starting afresh');
+      removeRunDependency('cascade-data');
+    });
+  }
+  if (!navigator.locks) {
+    console.warn('Cascade: this browser cannot keep a second tab from playing at the same time');
+    readIn();
+    return;
+  }
+  var held = function () { return new Promise(function () {}); };  // let go of when the page goes
+  navigator.locks.request('cascade-data', {ifAvailable: true}, function (lock) {
+    if (lock) {
+      readIn();
+      return held();
+    }
+    Module.cascadeWaiting = 'Cascade is open in another tab or window; it goes on here once that one is closed';
+    console.warn('Cascade: ' + Module.cascadeWaiting);
+    if (Module.setStatus) Module.setStatus('');
+    navigator.locks.request('cascade-data', function () {
+      readIn();
+      return held();
+    });
   });
 });
 

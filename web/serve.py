@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Serves the browser build on 127.0.0.1 only, gzip-compressed where the browser accepts it."""
+"""Serves a --dist folder of the browser build on 127.0.0.1 only, gzip-compressed where the browser
+accepts it: a static host, no more."""
 import argparse
 import gzip
 import http.server
@@ -13,6 +14,7 @@ TYPES = {
     ".wasm": "application/wasm",
     ".data": "application/octet-stream",
     ".png": "image/png",
+    ".webmanifest": "application/manifest+json",
 }
 
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <sstream>
 
+#include "engine/platform/file_read.h"
 #include "game/levels/game_assets.h"
 #include "game/levels/level_file.h"
 #include "game/levels/level_type.h"
@@ -80,9 +81,10 @@ std::string Percent(double share) {
 
 /// The level names of the configuration's lists, ordinary ones first, in play order.
 std::vector<std::pair<std::string, bool>> ConfiguredOrder(const fs::path& configFile) {
-    std::ifstream in(configFile);
-    if (!in) throw std::runtime_error(configFile.string() + ": cannot be read");
-    Json json = Json::parse(in);
+    std::string error;
+    std::optional<std::string> text = ReadRegularFile(configFile, FileCap::kDataFile, error);
+    if (!text) throw std::runtime_error(configFile.string() + ": cannot be read: " + error);
+    Json json = Json::parse(*text);
     std::vector<std::pair<std::string, bool>> names;
     for (const char* list : {"defaultLevels", "specialLevels"})
         for (const Json& group : json.at(list))
@@ -320,10 +322,13 @@ int LevelsReportCommand(const std::vector<std::string>& args) {
                   << file.string() << ")\n";
     solvable = solvable && firstNeedPieces;
     if (flags.Has("--check")) {
-        std::ifstream in(file);
-        std::stringstream current;
-        current << in.rdbuf();
-        if (current.str() != text) {
+        std::string error;
+        std::optional<std::string> current = ReadRegularFile(file, FileCap::kDataFile, error);
+        if (!current && std::filesystem::exists(file)) {
+            std::cerr << "cascade-levels: levels-report: " << file.string() << ": cannot be read: " << error << "\n";
+            return 1;
+        }
+        if (current.value_or("") != text) {
             std::cerr << "cascade-levels: levels-report: " << file.string()
                       << " is not current; run cascade-levels levels-report to write it\n";
             return 1;

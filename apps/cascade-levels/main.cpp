@@ -85,7 +85,8 @@ Usage:
       DIR defaults to the game's data folder.
 
   cascade-levels report [--data-dir DIR] [--json]
-      Summarises DIR/analytics.jsonl: levels started and completed, the completion rate per
+      Summarises DIR/analytics.jsonl, after DIR/analytics.jsonl.1 (the older events the game
+      moves aside once the file reaches 4 MiB): levels started and completed, the completion rate per
       level tag, restarts, rewarded skips and advertisements shown; lines that do not read
       are named and left out. --json prints one JSON object instead of the table.
 

@@ -21,6 +21,7 @@
 #include "engine/platform/sdl_render_device.h"
 #include "engine/platform/url_opener.h"
 #include "engine/publisher/velto_sdk.h"
+#include "engine/storage/folder_lock.h"
 #include "engine/render/render_pipeline.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_manager.h"
@@ -55,9 +56,12 @@ struct Options {
     int adPacing = -1;
     std::string edit;
     std::string sizeText;
+    bool version = false;
 };
 
 constexpr int kDefaultHeadlessFrames = 120;
+/// The exit status of a game refused because another one plays on its data folder.
+constexpr int kFolderInUse = 3;
 
 bool EndsWithPng(const std::string& path) {
     if (path.size() < 5) return false;
@@ -413,9 +417,14 @@ int main(int argc, char** argv) {
             o.appId = std::string(v);
             return {};
         });
+    flags.AddSwitch("--version", "print the version and stop", &o.version);
     if (!flags.Parse(argc, argv)) return Fail(flags.Error());
     if (flags.HelpRequested()) {
         std::fputs(flags.Help().c_str(), stdout);
+        return 0;
+    }
+    if (o.version) {
+        std::printf("cascade %s\n", Application::Version().c_str());
         return 0;
     }
     Int2 grid{4, 4};
@@ -473,10 +482,16 @@ int main(int argc, char** argv) {
     std::string error;
     // A folder that cannot be made is played without: the store says once that progress stays in
     // memory, the publisher that nothing is cached or recorded.
-    if (!EnsureDataFolder(&error))
+    std::shared_ptr<FolderLock> folderLock;
+    if (!EnsureDataFolder(&error)) {
         Log::Warning("No data folder: ", error);
-    else
+    } else {
+        // Taken before the log is opened, which would move aside the log of the game holding it.
+        folderLock = FolderLock::Acquire(DataFolder(), std::chrono::seconds(2), &error);
+        if (!folderLock) return Fail(error, kFolderInUse);
+        if (!folderLock->Held() && !error.empty()) Log::Info("Data folder not locked: ", error);
         OpenLogFile();
+    }
     if (!o.appId.empty()) Application::SetIdentifier(o.appId);
     if (o.headless) Application::SetPlatform(RuntimePlatform::Headless);  // else the build's own
     std::signal(SIGINT, OnInterrupt);
@@ -484,6 +499,7 @@ int main(int argc, char** argv) {
 
     GameApp::Options options;
     options.dataFolder = DataFolder();
+    options.folderLock = folderLock;
     options.remoteConfig = o.remoteConfig;
 #ifdef CASCADE_STORE_BUILD
     options.development = false;

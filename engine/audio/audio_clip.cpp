@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 #include "engine/core/log.h"
+#include "engine/platform/file_read.h"
 
 namespace cascade {
 namespace {
@@ -20,9 +19,10 @@ uint16_t U16(const uint8_t* p) {
 }
 
 std::vector<uint8_t> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw WavError(path + ": cannot open the file");
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    std::string error;
+    std::optional<std::string> bytes = ReadRegularFile(path, FileCap::kSound, error, FileContent::Bytes);
+    if (!bytes) throw WavError(path + ": cannot open the file: " + error);
+    return std::vector<uint8_t>(bytes->begin(), bytes->end());
 }
 
 }  // namespace

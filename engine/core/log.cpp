@@ -1,5 +1,9 @@
 #include "engine/core/log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -31,10 +35,38 @@ struct LogState {
     std::mutex mutex;  // the audio thread may log too
     LogLevel stderrLevel = LevelFromEnvironment();
     FILE* file = nullptr;
+    std::string filePath;
+    long fileBytes = 0;  // the file's size, to start the next one when it is full
     LogLevel fileLevel = LogLevel::Debug;
     std::vector<SinkEntry> sinks;
     Log::SinkId nextId = 0;
 };
+
+// A log that stays small: past this the file becomes "<path>.1" (the one before is dropped).
+constexpr long kLogFileBytes = 4L << 20;
+
+// The log file, appended to; only a regular file, so a FIFO in its place never holds the start.
+FILE* OpenLogFile(const std::string& path, long& size) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    if (st.st_size >= kLogFileBytes) {
+        ::close(fd);
+        std::rename(path.c_str(), (path + ".1").c_str());
+        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0644);
+        if (fd < 0) return nullptr;
+        st.st_size = 0;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* file = ::fdopen(fd, "a");
+    if (!file) ::close(fd);
+    size = long(st.st_size);
+    return file;
+}
 
 LogState& State() {
     static LogState state;
@@ -65,8 +97,14 @@ void Log::Write(LogLevel level, std::string_view message) {
             std::time_t now = std::time(nullptr);
             char stamp[32];
             std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", std::localtime(&now));
-            std::fprintf(s.file, "%s [%s] %.*s\n", stamp, LevelName(level), int(message.size()), message.data());
+            int n = std::fprintf(s.file, "%s [%s] %.*s\n", stamp, LevelName(level), int(message.size()),
+                                 message.data());
             std::fflush(s.file);
+            s.fileBytes += n > 0 ? n : 0;
+            if (s.fileBytes >= kLogFileBytes) {
+                std::fclose(s.file);
+                s.file = OpenLogFile(s.filePath, s.fileBytes);
+            }
         }
         sinks = s.sinks;
     }
@@ -84,7 +122,8 @@ bool Log::OpenFile(const std::string& path, LogLevel level) {
     auto& s = State();
     std::lock_guard lock(s.mutex);
     if (s.file) std::fclose(s.file);
-    s.file = std::fopen(path.c_str(), "a");
+    s.filePath = path;
+    s.file = OpenLogFile(path, s.fileBytes);
     s.fileLevel = level;
     return s.file != nullptr;
 }

@@ -7,7 +7,7 @@
 #define CASCADE_APP_IDENTIFIER "com.cascade.game"
 #endif
 #ifndef CASCADE_VERSION
-#define CASCADE_VERSION "0.0"
+#error "CASCADE_VERSION comes from the project's version in CMakeLists.txt"
 #endif
 
 namespace cascade {

@@ -1,5 +1,8 @@
 #include "engine/platform/data_folder.h"
 
+#include <unistd.h>
+
+#include <climits>
 #include <cstdlib>
 #include <system_error>
 
@@ -61,6 +64,47 @@ bool EnsureDataFolder(std::string* error) {
         return false;
     }
     return true;
+}
+
+std::filesystem::path ExecutablePath() {
+    char path[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) return {};
+    return std::filesystem::path(std::string(path, size_t(length)));
+}
+
+namespace {
+// Whether `inner` is `outer` or lies below it, comparing whole names of normalized paths.
+bool IsWithin(const std::filesystem::path& inner, const std::filesystem::path& outer) {
+    std::filesystem::path a = inner.lexically_normal(), b = outer.lexically_normal();
+    if (b.empty() || !a.is_absolute() || !b.is_absolute()) return false;
+    auto ia = a.begin();
+    for (auto ib = b.begin(); ib != b.end(); ++ib, ++ia) {
+        if (ib->empty() && std::next(ib) == b.end()) break;  // a trailing separator
+        if (ia == a.end() || *ia != *ib) return false;
+    }
+    return true;
+}
+}  // namespace
+
+std::vector<std::filesystem::path> ReadOnlyFolderCandidates(const std::filesystem::path& executable,
+                                                            const std::string& name,
+                                                            const std::filesystem::path& buildTree,
+                                                            const std::filesystem::path& sourceFolder) {
+    std::vector<std::filesystem::path> candidates;
+    std::filesystem::path dir = executable.lexically_normal().parent_path();
+    if (!executable.empty() && executable.is_absolute()) {
+        // PREFIX/bin/cascade reads PREFIX/share/cascade, where cmake --install and the package put it.
+        candidates.push_back(dir.parent_path() / "share" / "cascade");
+        std::filesystem::path up = dir;
+        for (int level = 0; level < 3; ++level) {
+            candidates.push_back(up / name);
+            if (up == up.root_path()) break;
+            up = up.parent_path();
+        }
+    }
+    if (!sourceFolder.empty() && IsWithin(executable, buildTree)) candidates.push_back(sourceFolder);
+    return candidates;
 }
 
 }  // namespace cascade

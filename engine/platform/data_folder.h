@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace cascade {
 
@@ -16,5 +17,17 @@ void SetDataFolder(std::filesystem::path folder);
 /// Creates the folder (and its parents) when missing; false, with the reason, when it cannot be
 /// made or is not a folder.
 bool EnsureDataFolder(std::string* error = nullptr);
+
+/// The running program's own file, from /proc/self/exe; empty where the system does not tell.
+std::filesystem::path ExecutablePath();
+/// Where a program at `executable` looks for its read-only folder `name` ("assets"), best first:
+/// an installed tree's PREFIX/share/cascade (the program in PREFIX/bin), then `name` beside the
+/// program and up to two folders above it (a build tree, an unpacked archive). `sourceFolder`, the
+/// source tree's copy, comes last and only for a program inside `buildTree`: an installed or
+/// copied program never reads the tree it was built from.
+std::vector<std::filesystem::path> ReadOnlyFolderCandidates(const std::filesystem::path& executable,
+                                                            const std::string& name,
+                                                            const std::filesystem::path& buildTree,
+                                                            const std::filesystem::path& sourceFolder);
 
 }  // namespace cascade

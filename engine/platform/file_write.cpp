@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/platform/file_read.h"
+
 namespace cascade {
 
 namespace {
@@ -109,12 +111,24 @@ AppendFile::~AppendFile() {
 
 bool AppendFile::Open(std::string* error) {
     if (_fd >= 0) return true;
-    _fd = ::open(_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // Only a regular file: a FIFO put in its place would hold the game at the first event for good.
+    std::string why;
+    _fd = OpenRegularFile(_path, O_WRONLY | O_APPEND | O_CREAT, why);
     if (_fd < 0) {
-        Set(error, Reason("cannot open " + _path.string(), errno));
+        Set(error, "cannot open " + _path.string() + ": " + why);
         return false;
     }
     return true;
+}
+
+std::optional<std::uintmax_t> AppendFile::Size(std::string* error) {
+    if (!Open(error)) return std::nullopt;
+    struct stat now {};
+    if (::fstat(_fd, &now) != 0) {
+        Set(error, Reason("cannot read the size of " + _path.string(), errno));
+        return std::nullopt;
+    }
+    return std::uintmax_t(now.st_size);
 }
 
 void AppendFile::Close() {

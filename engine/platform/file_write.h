@@ -2,7 +2,9 @@
 
 // Writing files so that a kill, a full disk or a failing write never leaves half of one.
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,10 +32,13 @@ public:
     /// Appends `line` and a newline. The file is opened (and created) on first use, and again
     /// after a failure. False with the reason when the line is not in the file.
     bool AppendLine(std::string_view line, std::string* error = nullptr);
+    /// The file's size now (opening it first); nothing when it cannot be opened.
+    std::optional<std::uintmax_t> Size(std::string* error = nullptr);
+    /// Lets the file go; the next line opens it again (after it was renamed, a new one).
+    void Close();
 
 private:
     bool Open(std::string* error);
-    void Close();
 
     std::filesystem::path _path;
     int _fd = -1;

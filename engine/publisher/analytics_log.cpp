@@ -6,7 +6,8 @@
 
 namespace cascade {
 
-AnalyticsLog::AnalyticsLog(std::filesystem::path file, Clock clock) : _clock(std::move(clock)) {
+AnalyticsLog::AnalyticsLog(std::filesystem::path file, Clock clock, std::uintmax_t rotateBytes)
+    : _clock(std::move(clock)), _rotateBytes(rotateBytes) {
     if (!file.empty()) _file.emplace(std::move(file));
     if (!_clock) _clock = [] { return std::chrono::system_clock::now(); };
 }
@@ -38,6 +39,23 @@ std::string AnalyticsLog::Line(std::string_view event, const Json& fields) const
     return line.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+bool AnalyticsLog::MakeRoom(std::uintmax_t bytes, std::string& error) {
+    std::optional<std::uintmax_t> size = _file->Size(&error);
+    if (!size) return false;
+    if (*size == 0 || *size + bytes <= _rotateBytes) return true;
+    // A rename is whole or not at all: a kill leaves the events in one file or the other.
+    std::filesystem::path older = _file->Path();
+    older += kOlderSuffix;
+    _file->Close();
+    std::error_code code;
+    std::filesystem::rename(_file->Path(), older, code);
+    if (code && !_rotateFailed)
+        Log::Warning("Analytics: cannot move the full ", _file->Path().string(), " aside (", code.message(),
+                     "); it grows on");
+    _rotateFailed = bool(code);
+    return true;
+}
+
 bool AnalyticsLog::Append(std::string_view event, const Json& fields) {
     std::string line = Line(event, fields);
     if (!_file) {
@@ -45,7 +63,7 @@ bool AnalyticsLog::Append(std::string_view event, const Json& fields) {
         return false;
     }
     std::string error;
-    if (_file->AppendLine(line, &error)) {
+    if (MakeRoom(line.size() + 1, error) && _file->AppendLine(line, &error)) {
         _failing = false;
         return true;
     }

@@ -1,8 +1,10 @@
 #include "engine/publisher/analytics_report.h"
 
 #include <cstdio>
-#include <fstream>
+#include <sstream>
 
+#include "engine/platform/file_read.h"
+#include "engine/publisher/analytics_log.h"
 #include "engine/publisher/velto_sdk.h"
 
 namespace cascade {
@@ -51,9 +53,13 @@ std::optional<double> AnalyticsReport::CompletionRate(const TagCounts& counts) {
 }
 
 AnalyticsReport AnalyticsReport::Read(std::istream& in, const std::string& file) {
+    return Read({{&in, file}});
+}
+
+AnalyticsReport AnalyticsReport::Read(const std::vector<std::pair<std::istream*, std::string>>& parts) {
     AnalyticsReport report;
-    report.file = file;
-    std::string line;
+    if (!parts.empty()) report.file = parts.back().second;
+    std::string line, file;
     int number = 0;
     // The run being read: its first and last "t", and the advertisement on screen since.
     std::optional<double> runFirst, runLast, adSince;
@@ -66,54 +72,60 @@ AnalyticsReport AnalyticsReport::Read(std::istream& in, const std::string& file)
     auto problem = [&](const std::string& what) {
         report.problems.push_back(file + ":" + std::to_string(number) + ": " + what);
     };
-    while (std::getline(in, line)) {
-        ++number;
-        bool lastWithoutEnd = in.eof();  // getline stopped at the end, not at a newline
-        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-        ++report.lines;
-        Json event;
-        try {
-            int depth = 0;
-            event = Json::parse(line, [&](int d, Json::parse_event_t, Json&) {
-                depth = std::max(depth, d);
-                if (depth > kMaxDepth) throw std::length_error("nested too deep");
-                return true;
-            });
-        } catch (const std::exception&) {
-            problem(lastWithoutEnd ? "cut short (the last line has no end; the game may have stopped while "
-                                     "writing it)"
-                                   : "not a JSON line");
-            continue;
-        }
-        if (!event.is_object()) {
-            problem("not a JSON object");
-            continue;
-        }
-        const Json* name = Member(event, "event");
-        if (!name || !name->is_string()) {
-            problem("no \"event\" name");
-            continue;
-        }
-        const std::string kind = name->get<std::string>();
-        if (std::string wrong = report.Take(event, kind); !wrong.empty()) {
-            problem(wrong);
-            continue;
-        }
-        ++report.events;
-        const Json* t = Member(event, "t");
-        std::optional<double> now = t ? std::optional<double>(t->get<double>()) : std::nullopt;
-        if (now && runLast && *now < *runLast) endRun();
-        if (now) {
-            if (!runFirst) runFirst = now;
-            runLast = now;
-        }
-        if (kind == VeltoSdk::kAdShown && now) adSince = now;
-        if (kind == VeltoSdk::kAdClosed) {
-            if (const Json* seconds = Member(event, "seconds"))
-                report.adSeconds += seconds->get<double>();
-            else if (now && adSince)
-                report.adSeconds += *now - *adSince;
-            adSince.reset();
+    // The parts are one record in turn: a run may go on from the older file into the newer.
+    for (const auto& [in, name] : parts) {
+        file = name;
+        number = 0;
+        while (std::getline(*in, line)) {
+            ++number;
+            bool lastWithoutEnd = in->eof();  // getline stopped at the end, not at a newline
+            if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+            ++report.lines;
+            Json event;
+            try {
+                int depth = 0;
+                event = Json::parse(line, [&](int d, Json::parse_event_t, Json&) {
+                    depth = std::max(depth, d);
+                    if (depth > kMaxDepth) throw std::length_error("nested too deep");
+                    return true;
+                });
+            } catch (const std::exception&) {
+                problem(lastWithoutEnd
+                            ? "cut short (the last line has no end; the game may have stopped while "
+                              "writing it)"
+                            : "not a JSON line");
+                continue;
+            }
+            if (!event.is_object()) {
+                problem("not a JSON object");
+                continue;
+            }
+            const Json* name = Member(event, "event");
+            if (!name || !name->is_string()) {
+                problem("no \"event\" name");
+                continue;
+            }
+            const std::string kind = name->get<std::string>();
+            if (std::string wrong = report.Take(event, kind); !wrong.empty()) {
+                problem(wrong);
+                continue;
+            }
+            ++report.events;
+            const Json* t = Member(event, "t");
+            std::optional<double> now = t ? std::optional<double>(t->get<double>()) : std::nullopt;
+            if (now && runLast && *now < *runLast) endRun();
+            if (now) {
+                if (!runFirst) runFirst = now;
+                runLast = now;
+            }
+            if (kind == VeltoSdk::kAdShown && now) adSince = now;
+            if (kind == VeltoSdk::kAdClosed) {
+                if (const Json* seconds = Member(event, "seconds"))
+                    report.adSeconds += seconds->get<double>();
+                else if (now && adSince)
+                    report.adSeconds += *now - *adSince;
+                adSince.reset();
+            }
         }
     }
     if (runLast) endRun();
@@ -163,16 +175,31 @@ std::string AnalyticsReport::Take(const Json& event, const std::string& kind) {
 std::optional<AnalyticsReport> AnalyticsReport::ReadFile(const std::filesystem::path& path,
                                                          std::string& error) {
     std::error_code code;
-    if (!std::filesystem::is_regular_file(path, code)) {
-        error = path.string() + (std::filesystem::exists(path, code) ? " is not a file" : " does not exist");
+    if (!std::filesystem::exists(path, code) && !std::filesystem::is_symlink(path, code)) {
+        error = path.string() + " does not exist";
         return std::nullopt;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path.string() + " cannot be read";
+    std::optional<std::string> text = ReadRegularFile(path, FileCap::kAnalytics, error);
+    if (!text) {
+        error = path.string() + " " + error;
         return std::nullopt;
     }
-    return Read(in, path.string());
+    // The older events the game moved aside when the file was full come first.
+    std::filesystem::path older = path;
+    older += AnalyticsLog::kOlderSuffix;
+    std::optional<std::string> olderText;
+    if (std::filesystem::exists(older, code) || std::filesystem::is_symlink(older, code)) {
+        olderText = ReadRegularFile(older, FileCap::kAnalytics, error);
+        if (!olderText) {
+            error = older.string() + " " + error;
+            return std::nullopt;
+        }
+    }
+    std::istringstream olderIn(olderText.value_or("")), in(std::move(*text));
+    std::vector<std::pair<std::istream*, std::string>> parts;
+    if (olderText) parts.push_back({&olderIn, older.string()});
+    parts.push_back({&in, path.string()});
+    return Read(parts);
 }
 
 Json AnalyticsReport::ToJson() const {

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/storage/json_store.h"
@@ -47,7 +48,11 @@ struct AnalyticsReport {
 
     /// Reads every line of `in`; `file` names it in the problems.
     static AnalyticsReport Read(std::istream& in, const std::string& file);
-    /// Nothing, with the reason, when the file cannot be opened.
+    /// Reads the parts in turn as one record (older first); each is named in its problems.
+    static AnalyticsReport Read(const std::vector<std::pair<std::istream*, std::string>>& parts);
+    /// Reads the file and, before it, the older events the SDK moved aside ("<path>.1") when it
+    /// was full. Nothing, with the reason, when either cannot be read (not a regular file, larger
+    /// than FileCap::kAnalytics, a NUL byte in it).
     static std::optional<AnalyticsReport> ReadFile(const std::filesystem::path& path, std::string& error);
 
     /// Completed over started for a tag; nothing when none was started.

@@ -1,10 +1,9 @@
 #include "engine/publisher/remote_config_loader.h"
 
 #include <cctype>
-#include <fstream>
-#include <sstream>
 
 #include "engine/core/log.h"
+#include "engine/platform/file_read.h"
 #include "engine/platform/file_write.h"
 #include "engine/platform/web_request.h"
 
@@ -28,27 +27,9 @@ bool IsHttp(std::string_view address) {
 
 // Reads a whole file; false with the reason.
 bool ReadFile(const std::filesystem::path& path, std::string& text, std::string& error) {
-    std::error_code code;
-    if (!std::filesystem::is_regular_file(path, code)) {
-        error = std::filesystem::exists(path, code) ? "not a file" : "no such file";
-        return false;
-    }
-    if (std::filesystem::file_size(path, code) > kMaxFileBytes) {
-        error = "larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot be read";
-        return false;
-    }
-    std::ostringstream out;
-    out << in.rdbuf();  // an empty file leaves `out` failed and empty: its own problem later
-    if (in.bad()) {
-        error = "cannot be read";
-        return false;
-    }
-    text = out.str();
+    std::optional<std::string> read = ReadRegularFile(path, kMaxFileBytes, error);
+    if (!read) return false;
+    text = std::move(*read);
     return true;
 }
 

@@ -2,11 +2,10 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/platform/file_read.h"
 #include "engine/scene/scene.h"
 
 namespace cascade {
@@ -100,18 +99,18 @@ void VeltoSdk::ReadSettings() {
     if (_options.dataFolder.empty()) return;
     std::filesystem::path path = _options.dataFolder / kSettingsFile;
     std::error_code code;
-    if (!std::filesystem::exists(path, code)) return;
+    if (!std::filesystem::exists(path, code) && !std::filesystem::is_symlink(path, code)) return;
 
     // A broken settings file costs its own values, never the start.
     auto ignore = [&](const std::string& what) {
         Log::Warning(path.string(), ": ", what, "; the SDK's defaults hold");
     };
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
+    std::string error;
+    std::optional<std::string> text = ReadRegularFile(path, FileCap::kSettings, error);
+    if (!text) return ignore(error);
     Json json;
     try {
-        json = Json::parse(text.str());
+        json = Json::parse(*text);
     } catch (const std::exception&) {
         return ignore("not valid JSON");
     }

@@ -19,6 +19,20 @@ bool KeyValueStore::StorableFloat(const std::string& key, float value) {
     return false;
 }
 
+bool KeyValueStore::StorableSize(const std::string& key, size_t valueBytes) {
+    if (key.size() > kMaxKeyBytes) {
+        Log::Warning("store: not writing \"", KeyForLog(key), "\": the key is over the limit of ",
+                     kMaxKeyBytes, " bytes");
+        return false;
+    }
+    if (valueBytes > kMaxValueBytes) {
+        Log::Warning("store: not writing \"", KeyForLog(key), "\": its value of ", valueBytes,
+                     " bytes is over the limit of ", kMaxValueBytes, " bytes");
+        return false;
+    }
+    return true;
+}
+
 KeyValueStore::Transaction::Transaction(KeyValueStore& store) : _store(store) {
     if (_store._transactionDepth++ == 0) _store.BeginTransaction();
 }

@@ -45,6 +45,12 @@ public:
     /// The key as a log line shows it: a long one is cut, with its full length.
     static std::string KeyForLog(const std::string& key);
 
+    /// The longest key and text value any store takes. The game's largest value, the list of
+    /// completed levels, stays far below; a larger one is refused when written, and one found in a
+    /// store is read as absent.
+    static constexpr size_t kMaxKeyBytes = 1024;
+    static constexpr size_t kMaxValueBytes = 1u << 20;
+
     /// Writes that belong together (one step of the player's progress): on a store on disk they
     /// are kept all at once or, after a kill or a failed commit, not at all. Transactions nest;
     /// the outermost one commits. One that goes out of scope without Commit() commits then.
@@ -69,6 +75,8 @@ protected:
 
     /// False, with the warning, for a float no store keeps (NaN).
     static bool StorableFloat(const std::string& key, float value);
+    /// False, with the warning, for a key or text value over the limits above.
+    static bool StorableSize(const std::string& key, size_t valueBytes = 0);
     /// A key read as one kind holds another (a store edited by hand): it reads as absent, with
     /// one warning per key for the life of the store. Kinds are "an integer", "a float", "a text".
     void WrongKind(const std::string& key, const char* stored, const char* wanted) const;

@@ -24,6 +24,7 @@ public:
         return Get<int32_t>(key, defaultValue);
     }
     bool SetInt(const std::string& key, int32_t value) override {
+        if (!StorableSize(key)) return false;
         _values[key] = value;
         return true;
     }
@@ -31,7 +32,7 @@ public:
         return Get<float>(key, defaultValue);
     }
     bool SetFloat(const std::string& key, float value) override {
-        if (!StorableFloat(key, value)) return false;
+        if (!StorableFloat(key, value) || !StorableSize(key)) return false;
         _values[key] = value;
         return true;
     }
@@ -39,6 +40,7 @@ public:
         return Get<std::string>(key, defaultValue);
     }
     bool SetString(const std::string& key, const std::string& value) override {
+        if (!StorableSize(key, value.size())) return false;
         _values[key] = value;
         return true;
     }

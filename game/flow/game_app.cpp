@@ -13,6 +13,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/template.h"
+#include "engine/storage/folder_lock.h"
 #include "engine/storage/memory_store.h"
 #include "engine/storage/sqlite_store.h"
 #include "engine/ui/button.h"
@@ -39,13 +40,25 @@ namespace cascade {
 GameApp::GameApp(Options options) : _options(std::move(options)) {
     std::filesystem::path assets = _options.assets.empty() ? FindAssetsDirectory() : _options.assets;
     if (assets.empty())
-        throw std::runtime_error("no assets folder was found beside the program or its sources");
+        throw std::runtime_error(
+            "no assets folder was found: neither PREFIX/share/cascade for the program in PREFIX/bin nor an "
+            "assets folder beside it");
+    Log::Info("Assets from ", assets.string());
     _assets = GameAssets::Load(assets);
 
-    if (_options.dataFolder.empty())
+    if (_options.dataFolder.empty()) {
         _store = std::make_unique<MemoryStore>();
-    else
+    } else {
+        _folderLock = std::move(_options.folderLock);
+        if (!_folderLock) {
+            std::string error;
+            _folderLock = FolderLock::Acquire(_options.dataFolder, _options.folderWait, &error);
+            if (!_folderLock) throw FolderInUseError(error);
+            // Where no lock file can be made, no store can be written either: nothing to share.
+            if (!_folderLock->Held() && !error.empty()) Log::Info("Data folder not locked: ", error);
+        }
         _store = OpenDeviceStore((_options.dataFolder / StoreFile).string());
+    }
 
     effect_library::RegisterTemplates();
     RegisterBoardTemplates(_assets.entitiesConfig);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -13,6 +14,7 @@
 namespace cascade {
 
 class Container;
+class FolderLock;
 class GameObject;
 class GameInstaller;
 class IHaptics;
@@ -34,6 +36,10 @@ public:
         std::filesystem::path assets;  ///< empty: FindAssetsDirectory()
         /// The store lives in dataFolder/store.sqlite; empty keeps it in memory.
         std::filesystem::path dataFolder;
+        /// The data folder's lock, when the caller took it already (before its log file); none:
+        /// the game takes it, waiting up to folderWait for a game that is closing.
+        std::shared_ptr<FolderLock> folderLock;
+        std::chrono::milliseconds folderWait{2000};
         std::string remoteConfig;  ///< a file or http(s) address, or empty
         std::optional<AdAvailability> ads;
         uint32_t adSeed = 0;  ///< of the random availability; 0 takes one from the clock
@@ -55,7 +61,8 @@ public:
     static constexpr const char* GameScene = "Game";
     static constexpr const char* StoreFile = "store.sqlite";
 
-    /// Loads the assets (throws DataError naming every problem), opens the store, registers the
+    /// Loads the assets (throws DataError naming every problem), takes the data folder (throws
+    /// FolderInUseError while another game plays on it), opens the store, registers the
     /// templates and the scenes. Nothing runs before Start().
     explicit GameApp(Options options);
     ~GameApp();
@@ -90,6 +97,7 @@ private:
 
     Options _options;
     GameAssets _assets;
+    std::shared_ptr<FolderLock> _folderLock;  // let go of after the store is closed
     std::unique_ptr<KeyValueStore> _store;
     std::unique_ptr<Preferences> _preferences;
     std::unique_ptr<SceneManager> _scenes;

@@ -1,9 +1,6 @@
 #include "game/levels/game_assets.h"
 
-#include <unistd.h>
-
-#include <climits>
-
+#include "engine/platform/data_folder.h"
 #include "game/levels/level_file.h"
 #include "game/levels/levels_config_rules.h"
 
@@ -76,20 +73,24 @@ size_t GameAssets::FileCount(const std::filesystem::path& root) {
 }
 
 std::filesystem::path FindAssetsDirectory() {
+#ifdef __EMSCRIPTEN__
+    // The page packs them at this path of its file system.
+    return std::filesystem::path(CASCADE_SOURCE_DIR) / "assets";
+#else
     std::error_code error;
-    char exe[PATH_MAX];
-    ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (length > 0) {
-        std::filesystem::path dir = std::filesystem::path(std::string(exe, size_t(length))).parent_path();
-        for (int up = 0; up < 3 && !dir.empty(); ++up, dir = dir.parent_path())
-            if (std::filesystem::is_directory(dir / "assets" / GameAssets::LevelsFolder, error))
-                return dir / "assets";
-    }
-#ifdef CASCADE_SOURCE_DIR
+    std::filesystem::path executable = ExecutablePath();
+    std::filesystem::path canonical = std::filesystem::weakly_canonical(executable, error);
+    if (!error) executable = canonical;
+#ifdef CASCADE_BUILD_DIR
+    std::filesystem::path build = std::filesystem::weakly_canonical(CASCADE_BUILD_DIR, error);
     std::filesystem::path source = std::filesystem::path(CASCADE_SOURCE_DIR) / "assets";
-    if (std::filesystem::is_directory(source, error)) return source;
+#else
+    std::filesystem::path build, source;
 #endif
+    for (const std::filesystem::path& folder : ReadOnlyFolderCandidates(executable, "assets", build, source))
+        if (std::filesystem::is_directory(folder / GameAssets::LevelsFolder, error)) return folder;
     return {};
+#endif
 }
 
 }  // namespace cascade

@@ -53,8 +53,9 @@ std::optional<LevelsConfig> LoadLevelsConfigFile(const std::filesystem::path& fi
 std::optional<SettingsAssets> LoadSettingsFile(const std::filesystem::path& file,
                                                std::vector<DataProblem>& problems);
 
-/// The repository's assets folder: beside the executable's build tree (build/bin/../../assets),
-/// else the source tree the build was configured from. Empty when neither exists.
+/// The game's assets folder: PREFIX/share/cascade for an installed game, else an assets folder
+/// beside the executable or up to two folders above it (build/bin/../../assets), else, for a
+/// program of the build tree only, the source tree's. Empty when none exists.
 std::filesystem::path FindAssetsDirectory();
 
 }  // namespace cascade

@@ -202,7 +202,9 @@ LevelProvider::LevelProvider(const LevelsConfig& config, const Settings& setting
     _specialCountState = LoadRandomState(_store, SpecialLevelsCountGenerator, DefaultShuffleState());
     if (LevelsTillNextSpecial() == -1) SetLevelsTillNextSpecial(GetNextSpecialCount());
 
-    _completedLevels.list = LoadIntList(_store, CompletedLevelsKey);
+    // A text that does not read is kept aside first; when it cannot be, it stays the only copy of
+    // what the player won and is not written over in this run.
+    _completedLevels.list = LoadIntList(_store, CompletedLevelsKey, &_completedLevelsWritable);
 
     _defaultLevelSource = std::make_unique<LevelSource>(Flatten(config.DefaultLevels(), false), DefaultKeys, *this);
     _specialLevelSource = std::make_unique<LevelSource>(
@@ -275,7 +277,7 @@ void LevelProvider::StoreAll() {
     Kept(_store.SetInt(LevelsTillNextSpecialKey, _levelsTillNextSpecial));
     Kept(_store.SetInt(SpecialLevelsPlayedKey, _specialLevelsPlayed));
     Kept(SetJson(_store, SpecialLevelsCountGenerator, _specialCountState));
-    if (!_completedLevels.list.empty()) Kept(SetJson(_store, CompletedLevelsKey, _completedLevels));
+    if (!_completedLevels.list.empty()) Kept(WriteCompletedLevels());
     _defaultLevelSource->StoreAll();
     _specialLevelSource->StoreAll();
 }
@@ -284,7 +286,7 @@ void LevelProvider::Advance() {
     if (LevelPtr current = Current()) {
         if (!IsCompleted(current->HashCode())) {
             _completedLevels.list.push_back(current->HashCode());
-            Kept(SetJson(_store, CompletedLevelsKey, _completedLevels));
+            Kept(WriteCompletedLevels());
         }
     }
     SetLevelsTillNextSpecial(Moved(LevelsTillNextSpecial(), -1));
@@ -327,6 +329,10 @@ int32_t LevelProvider::SpecialLevelsPlayed() const {
 bool LevelProvider::SetSpecialLevelsPlayed(int32_t value) {
     _specialLevelsPlayed = value;
     return Write(SpecialLevelsPlayedKey, value);
+}
+
+bool LevelProvider::WriteCompletedLevels() {
+    return _completedLevelsWritable && SetJson(_store, CompletedLevelsKey, _completedLevels);
 }
 
 bool LevelProvider::Write(const char* key, int32_t value) {

@@ -85,6 +85,8 @@ private:
     /// Writes every value of the progress, as it stands in memory.
     void StoreAll();
     bool Write(const char* key, int32_t value);
+    /// False, without writing, while a damaged list could not be kept aside.
+    bool WriteCompletedLevels();
     /// Notes a refused write in _stored (and logs the first of a run of refusals).
     void Kept(bool stored);
 
@@ -103,6 +105,7 @@ private:
     bool _stored = true;          // every write since creation, or since MoveNext began, was kept
     bool _unstored = false;       // the store lacks some of the progress in memory
     bool _refusalLogged = false;  // the current run of refused writes was reported
+    bool _completedLevelsWritable = true;  // the stored list read, or was kept aside
 };
 
 }  // namespace cascade

@@ -1,5 +1,9 @@
 #include "game/levels/stored_state.h"
 
+#include <cctype>
+#include <charconv>
+#include <limits>
+
 #include "engine/core/log.h"
 #include "game/tools/json_reader.h"
 
@@ -44,7 +48,30 @@ RandomState LoadRandomState(const KeyValueStore& store, const std::string& key, 
     return *state;
 }
 
-std::vector<int32_t> LoadIntList(const KeyValueStore& store, const std::string& key) {
+std::vector<int32_t> LegibleIntegers(std::string_view text) {
+    std::vector<int32_t> values;
+    size_t list = text.find("\"list\"");
+    size_t open = text.find('[', list == std::string_view::npos ? 0 : list);
+    if (open == std::string_view::npos) return values;
+    size_t close = text.find(']', open);
+    std::string_view body = text.substr(open + 1, close == std::string_view::npos ? text.npos : close - open - 1);
+    while (!body.empty()) {
+        size_t comma = body.find(',');
+        std::string_view entry = body.substr(0, comma);
+        body = comma == std::string_view::npos ? std::string_view() : body.substr(comma + 1);
+        while (!entry.empty() && std::isspace(static_cast<unsigned char>(entry.front()))) entry.remove_prefix(1);
+        while (!entry.empty() && std::isspace(static_cast<unsigned char>(entry.back()))) entry.remove_suffix(1);
+        int64_t value = 0;
+        auto [end, error] = std::from_chars(entry.data(), entry.data() + entry.size(), value);
+        if (error == std::errc() && end == entry.data() + entry.size() && !entry.empty() &&
+            value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max())
+            values.push_back(int32_t(value));
+    }
+    return values;
+}
+
+std::vector<int32_t> LoadIntList(KeyValueStore& store, const std::string& key, bool* replaceable) {
+    if (replaceable) *replaceable = true;
     std::vector<int32_t> list;
     std::string text = store.GetString(key);
     if (text.empty()) return list;
@@ -53,9 +80,18 @@ std::vector<int32_t> LoadIntList(const KeyValueStore& store, const std::string& 
     std::optional<Json> json = reader.Parse(text);
     if (json && reader.ExpectObject(*json, "", "a list {\"list\":[…]}"))
         reader.Member(*json, "", "list", list);
-    if (!problems.empty())
-        Log::Warning(problems.front().ToString(),
-                     list.empty() ? "; starting with an empty list" : "; keeping the entries that read");
+    if (problems.empty()) return list;
+
+    // The text is the only copy of what it held: it is kept before anything can write over it.
+    std::string aside = key + ".unreadable";
+    for (int n = 2; store.HasKey(aside) && store.GetString(aside) != text; ++n)
+        aside = key + ".unreadable-" + std::to_string(n);
+    bool kept = store.HasKey(aside) || store.SetString(aside, text);
+    if (replaceable) *replaceable = kept;
+    list = LegibleIntegers(text);
+    Log::Warning(problems.front().ToString(), "; kept ", list.size(), " entries that still read",
+                 kept ? "; the text is kept as \"" + aside + "\""
+                      : "; the text could not be kept aside, so it is not written over");
     return list;
 }
 

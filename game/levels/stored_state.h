@@ -24,8 +24,14 @@ std::optional<RandomState> ParseRandomState(std::string_view text, std::string* 
 RandomState LoadRandomState(const KeyValueStore& store, const std::string& key, RandomState fallback);
 
 /// The hash codes of a stored {"list":[…]} under `key`: empty when the key is absent or empty.
-/// A text that is not such a list gives an empty list, and entries that are not 32-bit integers
-/// are left out; each with a warning.
-std::vector<int32_t> LoadIntList(const KeyValueStore& store, const std::string& key);
+/// A text that is not such a list is first kept as it stands under `key` + ".unreadable" (or
+/// ".unreadable-2", … when that is taken), then the 32-bit integers still legible in its list are
+/// read, leaving out what is not one; with one warning. `replaceable`, when given, says whether
+/// the stored text may be written over: false only when it did not read and could not be kept.
+std::vector<int32_t> LoadIntList(KeyValueStore& store, const std::string& key, bool* replaceable = nullptr);
+
+/// The 32-bit integers legible in the first [...] of a damaged text, in order; damaged entries
+/// are left out.
+std::vector<int32_t> LegibleIntegers(std::string_view text);
 
 }  // namespace cascade

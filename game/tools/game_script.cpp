@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/platform/file_read.h"
 #include "engine/platform/headless_backend.h"
 
 namespace cascade {
@@ -216,14 +217,13 @@ std::optional<GameScript> GameScript::Parse(const std::string& text, const std::
 
 std::optional<GameScript> GameScript::Load(const std::filesystem::path& path,
                                            std::vector<std::string>& errors) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        errors.push_back(path.string() + ": cannot be read");
+    std::string error;
+    std::optional<std::string> text = ReadRegularFile(path, FileCap::kScript, error);
+    if (!text) {
+        errors.push_back(path.string() + ": cannot be read: " + error);
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), path.string(), errors);
+    return Parse(*text, path.string(), errors);
 }
 
 ScriptRunner::ScriptRunner(GameScript script, HeadlessBackend& backend, Int2 screenSize, Hooks hooks)

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/core/json_text.h"
+#include "engine/platform/file_read.h"
 
 namespace cascade {
 
@@ -145,14 +146,13 @@ std::optional<Json> JsonReader::Parse(std::string_view text) {
 }
 
 std::optional<Json> JsonReader::ParseFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Problem("", "cannot be read");
+    std::string error;
+    std::optional<std::string> text = ReadRegularFile(path, FileCap::kDataFile, error);
+    if (!text) {
+        Problem("", "cannot be read: " + error);
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Parse(text.str());
+    return Parse(*text);
 }
 
 bool JsonReader::Read(const Json& value, const std::string& pointer, int32_t& out) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/application.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/template.h"
 #include "engine/ui/button.h"
@@ -61,6 +62,15 @@ Text& Label(Transform& parent, const std::string& text, float size, Vec2 anchor,
     Widgets::Place(RectOf(label), anchor, position, box);
     label.SetOutline(Look::Default().outline, 0.05f);
     label.SetRaycastTarget(false);
+    return label;
+}
+
+/// The build the player runs, small at the foot of a settings panel: what a report of a fault
+/// needs first.
+Text& VersionLabel(Transform& parent, float y = 40) {
+    Text& label = Label(parent, "Version " + Application::Version(), 40, {0.5f, 0}, {0, y}, {600, 60},
+                        Look::Default().softText);
+    label.GetGameObject().SetName("VersionLabel");
     return label;
 }
 
@@ -233,6 +243,7 @@ void BuildSettingsSlider(GameObject& object) {
     panel.motionButton =
         Ref<CustomToggle>(LabelledToggle(anchor, Sprites::Icon::Motion, "Motion", -3 * step));
     panel.time = 0.22f;
+    VersionLabel(content);
 }
 
 void BuildSettingsWindow(GameObject& object) {
@@ -266,6 +277,7 @@ void BuildSettingsWindow(GameObject& object) {
     window.closeButton = Ref<Button>(close);
     window.soundButton = Ref<Button>(sound);
     window.vibrationButton = Ref<Button>(vibration);
+    VersionLabel(ct, -50);  // under the card
 }
 
 void BuildTutorialHand(GameObject& object) {
@@ -327,6 +339,7 @@ void BuildDebugSettings(GameObject& object) {
     panel.vibrationButton = Ref<CustomToggle>(vibration);
     panel.time = 0.2f;
     panel.delay = 0.1f;
+    VersionLabel(content);
 }
 
 void BuildDebugWindow(GameObject& object) {

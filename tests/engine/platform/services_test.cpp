@@ -6,6 +6,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/platform/audio_device.h"
@@ -125,6 +126,34 @@ TEST_F(DataFolderTest, XdgThenHomeThenTheFlag) {
     EXPECT_FALSE(EnsureDataFolder(&error));
     EXPECT_NE(error.find((root / "file").string()), std::string::npos) << error;
     EXPECT_NE(error.find("not a folder"), std::string::npos) << error;
+}
+
+TEST(ReadOnlyFolderTest, InstalledTreesThenBesideTheProgramAndTheSourceTreeOnlyFromTheBuildTree) {
+    using Paths = std::vector<std::filesystem::path>;
+    const std::filesystem::path build = "/src/build", source = "/src/assets";
+    struct Case {
+        const char* executable;
+        Paths expected;
+    };
+    for (const Case& c : {
+             Case{"/usr/bin/cascade", {"/usr/share/cascade", "/usr/bin/assets", "/usr/assets", "/assets"}},
+             // An installed copy of a program built in /src/build never falls back on /src.
+             Case{"/tmp/root/usr/bin/cascade",
+                  {"/tmp/root/usr/share/cascade", "/tmp/root/usr/bin/assets", "/tmp/root/usr/assets",
+                   "/tmp/root/assets"}},
+             Case{"/src/build/bin/cascade",
+                  {"/src/build/share/cascade", "/src/build/bin/assets", "/src/build/assets", "/src/assets",
+                   "/src/assets"}},
+             // A sibling whose name only begins like the build tree's is not inside it.
+             Case{"/src/build-other/bin/cascade",
+                  {"/src/build-other/share/cascade", "/src/build-other/bin/assets", "/src/build-other/assets",
+                   "/src/assets"}},
+             Case{"/cascade", {"/share/cascade", "/assets"}},
+             Case{"", {}},
+         })
+        EXPECT_EQ(ReadOnlyFolderCandidates(c.executable, "assets", build, source), c.expected) << c.executable;
+    EXPECT_EQ(ReadOnlyFolderCandidates("/src/build/bin/cascade", "assets", "/src/build/", source).back(), source)
+        << "a build tree named with a trailing separator";
 }
 
 TEST(AudioDeviceTest, NoSoundDeviceMeansSilenceNotFailure) {

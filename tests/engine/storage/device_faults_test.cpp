@@ -1,6 +1,7 @@
 // What a device does to the files of the game: a store of random bytes or cut short, a folder
 // that cannot be written, a disk that fills while the game writes.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
@@ -105,12 +106,20 @@ TEST(DamagedStoreFile, IsSetAsideWholeAndReplacedOrReadsCompletelyNeverInPart) {
         for (size_t i = from; i < bytes.size(); ++i) bytes[i] = char(random());
         return bytes;
     };
+    auto withByte = [&](size_t at, char value) {
+        std::string bytes = sound;
+        bytes[at] = value;
+        return bytes;
+    };
     enum class Outcome { SetAside, SetAsideOrWhole, Whole };
+    constexpr int kAny = 1000;
     struct Case {
         std::string what;
         std::string file;
         std::string wal;  // beside the file, when not empty
         Outcome outcome;
+        int mostLost = kAny;  // values of it the new store may miss
+        int said = 0;         // warnings and errors of a file that opens as it is
     };
     const Case cases[] = {
         {"one random byte", randomBytes(1), "", Outcome::SetAside},
@@ -122,10 +131,13 @@ TEST(DamagedStoreFile, IsSetAsideWholeAndReplacedOrReadsCompletelyNeverInPart) {
         {"cut to 50 bytes", sound.substr(0, 50), "", Outcome::SetAside},
         {"cut inside the first page", sound.substr(0, 2000), "", Outcome::SetAside},
         {"cut to the first page", sound.substr(0, 4096), "", Outcome::SetAside},
-        {"cut to half", sound.substr(0, sound.size() / 2), "", Outcome::SetAside},
-        {"cut by a page", sound.substr(0, sound.size() - 4096), "", Outcome::SetAside},
-        {"cut by one byte", sound.substr(0, sound.size() - 1), "", Outcome::SetAsideOrWhole},
-        {"sound, with a log of random bytes", sound, randomBytes(5000), Outcome::Whole},
+        // The pages before the cut still read.
+        {"cut to half", sound.substr(0, sound.size() / 2), "", Outcome::SetAside, 100},
+        {"cut by a page", sound.substr(0, sound.size() - 4096), "", Outcome::SetAside, 30},
+        {"cut by one byte", sound.substr(0, sound.size() - 1), "", Outcome::SetAsideOrWhole, 1},  // a value in the cut page
+        {"its write format byte set to 3", withByte(18, 3), "", Outcome::SetAside, 0},
+        {"its read format byte set to 3", withByte(19, 3), "", Outcome::SetAside, 0},
+        {"sound, with a log of random bytes", sound, randomBytes(5000), Outcome::Whole, kAny, 1},
         {"sound, with a log cut to its header", sound, randomBytes(32), Outcome::Whole},
     };
     for (const Case& c : cases) {
@@ -144,21 +156,99 @@ TEST(DamagedStoreFile, IsSetAsideWholeAndReplacedOrReadsCompletelyNeverInPart) {
         if (c.outcome == Outcome::Whole) {
             EXPECT_FALSE(setAside);
         }
+        std::map<std::string, std::string> now = Snapshot(*store);
         if (setAside) {
             EXPECT_EQ(ReadBytes(store->SetAsidePath()), c.file) << "the damaged file is kept as it was";
             EXPECT_EQ(log.Count(LogLevel::Error, "moved it aside"), 1);
-            EXPECT_FALSE(store->HasKey("LevelsPlayed")) << "a fresh start";
+            EXPECT_EQ(log.Count(LogLevel::Error, store->CarriedValues() > 0 ? "values that still read"
+                                                                             : "all progress is lost"),
+                      1);
+            // What is carried over is what the file held, never a value made up from damage.
+            std::map<std::string, std::string> fresh = Snapshot(MemoryStore());
+            int lost = 0;
+            for (const auto& [key, value] : now) {
+                EXPECT_TRUE(value == expected[key] || value == fresh[key]) << key << ": " << value;
+                lost += value != expected[key];
+            }
+            EXPECT_LE(lost, c.mostLost) << "what SQLite reads of it is carried into the new store";
             EXPECT_TRUE(store->SetInt("LevelsPlayed", 1));
             store.reset();
             EXPECT_EQ(SqliteStore(path.string()).GetInt("LevelsPlayed"), 1)
                 << "the new store keeps its writes";
         } else {
-            std::map<std::string, std::string> now = Snapshot(*store);
             for (const auto& [key, value] : expected)
                 EXPECT_EQ(now[key], value) << key << ": a store that opens reads every value";
-            EXPECT_EQ(log.Count(LogLevel::Warning) + log.Count(LogLevel::Error), 0);
+            EXPECT_EQ(log.Count(LogLevel::Warning) + log.Count(LogLevel::Error), c.said);
         }
     }
+}
+
+// A store of a killed game: its writes still in the log beside the file, not yet copied into it.
+struct Unflushed {
+    std::string file, wal;
+};
+Unflushed UnflushedStore() {
+    Folder folder;
+    fs::path path = folder.Path() / "store.db";
+    SqliteStore store(path.string());
+    FillLikeAPlayer(store);
+    return {ReadBytes(path), ReadBytes(path.string() + "-wal")};
+}
+
+TEST(DamagedStoreFile, ALossSQLiteWouldPassOverInSilenceIsSaidOnce) {
+    const Unflushed unflushed = UnflushedStore();
+    ASSERT_GT(unflushed.wal.size(), 3 * 4096u) << "the writes are in the log";
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& path)> damage;
+        const char* said;  // in the one warning or error
+        bool setAside;
+    };
+    const Case cases[] = {
+        {"an empty file", [](const fs::path& path) { WriteBytes(path, ""); }, "was an empty file", false},
+        {"its table dropped",
+         [](const fs::path& path) {
+             { FillLikeAPlayer(*std::make_unique<SqliteStore>(path.string())); }
+             sqlite3* db = nullptr;
+             sqlite3_open(path.c_str(), &db);
+             sqlite3_exec(db, "DROP TABLE kv", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+         },
+         "holds no table of values", true},
+        {"a damaged frame in the middle of the log",
+         [&](const fs::path& path) {
+             std::string wal = unflushed.wal;
+             wal[32 + 24 + 100] ^= 0x01;  // inside the first frame's page
+             WriteBytes(path, unflushed.file);
+             WriteBytes(path.string() + "-wal", wal);
+         },
+         "frame 1 of the log beside it is damaged", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Folder folder;
+        fs::path path = folder.Path() / "store.db";
+        c.damage(path);
+        LogCapture log;
+        SqliteStore store(path.string());
+        EXPECT_EQ(log.Count(LogLevel::Warning) + log.Count(LogLevel::Error), 1);
+        EXPECT_EQ(log.Count(LogLevel::Warning, c.said) + log.Count(LogLevel::Error, c.said), 1);
+        EXPECT_EQ(!store.SetAsidePath().empty(), c.setAside);
+        EXPECT_TRUE(store.SetInt("LevelsPlayed", 2)) << "the store goes on";
+    }
+    // The damaged log is kept as it was for whoever looks into it.
+    Folder folder;
+    fs::path path = folder.Path() / "store.db";
+    cases[2].damage(path);
+    std::string damagedLog = ReadBytes(path.string() + "-wal");
+    { SqliteStore store(path.string()); }
+    int kept = 0;
+    for (const auto& entry : fs::directory_iterator(folder.Path()))
+        if (entry.path().filename().string().starts_with("store.db-wal.corrupt-")) {
+            ++kept;
+            EXPECT_EQ(ReadBytes(entry.path()), damagedLog);
+        }
+    EXPECT_EQ(kept, 1);
 }
 
 TEST(DeviceStore, AFolderOrFileThatCannotBeWrittenKeepsProgressInMemoryAndSaysSoOnce) {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <limits>
 #include <thread>
@@ -246,12 +247,54 @@ TEST(SqliteStore, AWriteWhileAnotherConnectionWritesFailsAndSaysSo) {
         EXPECT_FALSE(store.SetString("CompletedLevels", "{}"));
         EXPECT_FALSE(store.DeleteKey("CurrentIndex"));
         EXPECT_FALSE(store.DeleteAll());
-        EXPECT_EQ(log.Count(LogLevel::Warning, "store " + path), 4);
+        EXPECT_EQ(log.Count(LogLevel::Warning, "store " + path), 1) << "one line for the run of refusals";
+        EXPECT_EQ(store.LockWaits(), 1) << "the lock is waited for once, not at every write";
     }
     EXPECT_EQ(store.GetInt("CurrentIndex"), 3) << "readers are not blocked in WAL mode";
     other.Exec("COMMIT");
     EXPECT_TRUE(store.SetInt("CurrentIndex", 4)) << "the lock was only for a moment";
     EXPECT_EQ(store.GetInt("CurrentIndex"), 4);
+    other.Exec("BEGIN EXCLUSIVE");
+    EXPECT_FALSE(store.SetInt("CurrentIndex", 5));
+    EXPECT_EQ(store.LockWaits(), 2) << "a new lock after a kept write is waited for again";
+    other.Exec("COMMIT");
+}
+
+TEST(SqliteStore, AStepIsKeptWholeOrNotAtAll) {
+    struct Case {
+        const char* what;
+        // Makes a write of the step fail; `released` ends it while the step still writes.
+        std::function<void(SqliteStore& store, OtherConnection& other)> before, during;
+    };
+    const Case cases[] = {
+        {"the store is locked when the step begins, and freed within it",
+         [](SqliteStore&, OtherConnection& other) { other.Exec("BEGIN EXCLUSIVE"); },
+         [](SqliteStore&, OtherConnection& other) { other.Exec("COMMIT"); }},
+        {"a value of the step is refused",
+         [](SqliteStore& store, OtherConnection&) { store.SetLengthLimit(1000); },
+         [](SqliteStore& store, OtherConnection&) { store.SetString("Refused", std::string(2000, 'x')); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        std::string path = dir.File("store.db");
+        SqliteStore store(path, kShortWait);
+        ASSERT_TRUE(store.SetInt("LevelsPlayed", 7));
+        ASSERT_TRUE(store.SetString("CompletedLevels", R"({"list":[1,2,3,4,5,6]})"));
+        OtherConnection other(path);
+        c.before(store, other);
+        {
+            KeyValueStore::Transaction step(store);
+            store.SetString("CompletedLevels", R"({"list":[1,2,3,4,5,6,7]})");
+            c.during(store, other);
+            store.SetInt("LevelsPlayed", 8);
+            EXPECT_FALSE(step.Commit());
+        }
+        SqliteStore reopened(path);
+        EXPECT_EQ(reopened.GetInt("LevelsPlayed"), 7) << "none of the step";
+        EXPECT_EQ(reopened.GetString("CompletedLevels"), R"({"list":[1,2,3,4,5,6]})");
+        EXPECT_TRUE(store.SetInt("LevelsPlayed", 8)) << "the next write is tried again";
+    }
 }
 
 TEST(SqliteStore, AReadOnlyFileIsReadAndRefusesWrites) {

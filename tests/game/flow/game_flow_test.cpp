@@ -3,6 +3,7 @@
 #include "tests/game/flow/game_run.h"
 
 #include "engine/haptics/haptics.h"
+#include "engine/storage/folder_lock.h"
 #include "engine/storage/sqlite_store.h"
 #include "game/flow/tutorial.h"
 #include "game/input/input.h"
@@ -200,6 +201,29 @@ TEST(GameFlow, ProgressSurvivesClosingAndReopeningTheGameInTheMiddleOfALevel) {
         << "it resumes where it stopped";
     EXPECT_NE(second.Board(), board) << "a level comes back from its start, not half played";
     second.Play(Solve("Tutorial_002", "UR") + "until-level Level_001\n");
+}
+
+TEST(GameFlow, ASecondGameOnTheDataFolderInUseIsRefusedAndTheFirstLosesNothing) {
+    TempFolder data;
+    {
+        GameRun first(data.Path(), RemoteConfig(false), AdAvailability::Never);
+        first.Play(Solve("Tutorial_001", "RU") + "until-level Tutorial_002\n");
+        // A second window on the same folder would write the progress of its own memory whole
+        // over the first game's.
+        GameApp::Options options;
+        options.dataFolder = data.Path();
+        options.folderWait = std::chrono::milliseconds(0);
+        try {
+            GameApp second(std::move(options));
+            ADD_FAILURE() << "a second game started on the folder in use";
+        } catch (const FolderInUseError& e) {
+            EXPECT_NE(std::string(e.what()).find(data.Path().string()), std::string::npos) << e.what();
+        }
+        first.Play(Solve("Tutorial_002", "UR") + "until-level Level_001\n");
+    }
+    GameRun later(data.Path(), RemoteConfig(false), AdAvailability::Never);
+    later.Play("until-level Level_001\n");
+    EXPECT_EQ(later.StartedLevels(), std::vector<std::string>{"Level_001"}) << "both wins were kept";
 }
 
 TEST(GameFlow, AGoldenReplayOfFixedSwipesEndsOnAKnownSequenceAndBoard) {

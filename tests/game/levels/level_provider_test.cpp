@@ -1,6 +1,8 @@
 #include "game/levels/level_provider.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <limits>
@@ -69,10 +71,11 @@ protected:
 
 // A store whose writes can be refused, as a full disk or a file held elsewhere refuses them: all
 // of them while `refuse` is set, and those numbered from `refuseFrom` up to (not including)
-// `refuseTo`, counting every write from 1.
+// `refuseTo`, counting every write from 1, and the texts of keys that begin with `refuseKeys`.
 class RefusingStore final : public KeyValueStore {
 public:
     bool refuse = false;
+    std::string refuseKeys;
     int refuseFrom = std::numeric_limits<int>::max();
     int refuseTo = std::numeric_limits<int>::max();
     int writes = 0;
@@ -89,7 +92,7 @@ public:
         return kept.GetString(key, value);
     }
     bool SetString(const std::string& key, const std::string& value) override {
-        return Accept() && kept.SetString(key, value);
+        return Accept() && (refuseKeys.empty() || !key.starts_with(refuseKeys)) && kept.SetString(key, value);
     }
 
 private:
@@ -400,6 +403,75 @@ TEST_F(LevelProviderTest, ProgressContinuesAcrossRestartsOnTheDeviceStore) {
     for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file.string() + suffix);
 }
 
+// Another program (a backup, a second connection) holds the store's write lock for a while.
+class WriteLock {
+public:
+    explicit WriteLock(const std::string& path) {
+        sqlite3_open(path.c_str(), &_db);
+        sqlite3_exec(_db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    }
+    ~WriteLock() { Release(); }
+    void Release() {
+        if (_db) sqlite3_exec(_db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(_db);
+        _db = nullptr;
+    }
+
+private:
+    sqlite3* _db = nullptr;
+};
+
+TEST_F(LevelProviderTest, AStoreLockedElsewhereIsWaitedForOnceAndThenCaughtUpWhole) {
+    LevelsConfig config = MakeConfig(OrdinaryLevels(30), SpecialLevels({LevelType::Magnet}), {3, 3});
+    auto settings = MakeSettings(Features::Full);
+    std::vector<Served> uninterrupted;
+    {
+        LevelProvider provider(config, *settings, store);
+        uninterrupted = Play(provider, 16);
+    }
+    struct Case {
+        const char* what;
+        int before, locked;  // levels played before the lock is taken, and while it is held
+    };
+    const Case cases[] = {{"locked from the start", 0, 6}, {"locked after some play", 4, 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                     ("cascade-locked-" + std::to_string(::getpid()) + ".sqlite");
+        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file.string() + suffix);
+        std::vector<Served> served;
+        {
+            SqliteStore disk(file.string(), std::chrono::milliseconds(50));
+            {
+                // The start stored its state once already: a later start is what is locked out.
+                LevelProvider provider(config, *settings, disk);
+                served = Play(provider, c.before);
+            }
+            WriteLock lock(file.string());
+            LogCapture log(LogLevel::Warning);
+            LevelProvider provider(config, *settings, disk);
+            EXPECT_EQ(provider.Current()->HashCode(), uninterrupted[size_t(c.before)].hashCode)
+                << "the player stays where the stored state says";
+            std::vector<Served> during = Play(provider, c.locked);
+            EXPECT_FALSE(provider.ProgressStored());
+            EXPECT_EQ(disk.LockWaits(), 1) << "one wait, not one for every write";
+            EXPECT_EQ(log.Count(LogLevel::Warning, "lost at the next start"), 1);
+            EXPECT_LE(log.Count(LogLevel::Warning), 2) << "the store's reason and the provider's one line";
+            lock.Release();
+            std::vector<Served> after = Play(provider, 1);
+            EXPECT_TRUE(provider.ProgressStored()) << "once free, the whole progress is stored again";
+            served.insert(served.end(), during.begin(), during.end());
+            served.insert(served.end(), after.begin(), after.end());
+        }
+        SqliteStore reopened(file.string());
+        LevelProvider provider(config, *settings, reopened);
+        std::vector<Served> resumed = Play(provider, 16 - int(served.size()));
+        served.insert(served.end(), resumed.begin(), resumed.end());
+        EXPECT_EQ(served, uninterrupted) << "no level skipped, none replayed";
+        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file.string() + suffix);
+    }
+}
+
 // The pass after the uncompleted one, as the source draws it from the stored states.
 std::vector<Level> DrawPass(std::vector<LevelPtr> levels, const KeyValueStore& store,
                             const LevelProvider::Keys& keys) {
@@ -589,7 +661,7 @@ TEST_F(LevelProviderTest, UnreadableCompletedLevelsKeepWhatStillReads) {
         int32_t current;  // the first uncompleted level
     };
     const Case cases[] = {
-        {"{\"list\":", 1}, {"[1,2]", 1}, {"{\"list\":7}", 1}, {R"({"list":[1,"two",2.5,3]})", 2}};
+        {"{\"list\":", 1}, {"[1,2]", 3}, {"{\"list\":7}", 1}, {R"({"list":[1,"two",2.5,3]})", 2}};
     LevelsConfig config = MakeConfig(OrdinaryLevels(4), {}, {2, 2});
     auto settings = MakeSettings(Features::None);
     for (const Case& c : cases) {
@@ -606,7 +678,57 @@ TEST_F(LevelProviderTest, UnreadableCompletedLevelsKeepWhatStillReads) {
         SerializableList<int32_t> completed;
         ASSERT_TRUE(GetJson(damaged, "CompletedLevels", completed)) << "a valid record is written back";
         EXPECT_EQ(completed.list.back(), c.current);
+        EXPECT_EQ(damaged.GetString("CompletedLevels.unreadable"), c.text) << "after it was kept aside";
     }
+}
+
+// Thirty levels won, then one byte of the stored list damaged: only what that byte falls in is lost.
+TEST_F(LevelProviderTest, ADamagedByteInTheCompletedLevelsLosesOnlyTheEntryItFallsIn) {
+    LevelsConfig config = MakeConfig(OrdinaryLevels(40), {}, {2, 2});
+    auto settings = MakeSettings(Features::None);
+    std::string sound = R"({"list":[)";
+    for (int i = 1; i <= 30; ++i) sound += std::to_string(i) + (i < 30 ? "," : "]}");
+    auto damagedAt = [&](size_t at, char byte) {
+        std::string text = sound;
+        text[at] = byte;
+        return text;
+    };
+    struct Case {
+        std::string what, text;
+        int32_t current;  // the first level not read as won
+        size_t kept;      // completions that still read
+    };
+    const Case cases[] = {
+        {"a digit", damagedAt(sound.find(",12,") + 2, '\x07'), 12, 29},
+        {"a comma", damagedAt(sound.find(",12,"), ';'), 11, 28},
+        {"the member's name", damagedAt(3, '\xff'), 31, 30},
+        {"the closing brace", sound.substr(0, sound.size() - 1), 31, 30},
+        {"the opening brace", damagedAt(0, '['), 31, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryStore damaged;
+        damaged.SetString("CompletedLevels", c.text);
+        damaged.SetString("CompletedLevels.unreadable", "an earlier damage");
+        LogCapture log(LogLevel::Warning);
+        LevelProvider provider(config, *settings, damaged);
+        EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+        EXPECT_EQ(provider.CompletedLevels().size(), c.kept);
+        EXPECT_EQ(provider.Current()->HashCode(), c.current) << "the tutorial does not replay";
+        provider.MoveNext();
+        EXPECT_EQ(provider.CompletedLevels().size(), c.kept + 1);
+        EXPECT_EQ(damaged.GetString("CompletedLevels.unreadable-2"), c.text) << "never written over";
+        EXPECT_EQ(damaged.GetString("CompletedLevels.unreadable"), "an earlier damage");
+    }
+
+    // A store that cannot keep the copy aside does not lose its only copy either.
+    RefusingStore refusing;
+    refusing.kept.SetString("CompletedLevels", cases[0].text);
+    refusing.refuseKeys = "CompletedLevels.";  // only the copy aside is refused
+    LevelProvider provider(config, *settings, refusing);
+    provider.MoveNext();
+    EXPECT_FALSE(provider.ProgressStored());
+    EXPECT_EQ(refusing.kept.GetString("CompletedLevels"), cases[0].text);
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ TEST(GameScript, RefusesEveryBadLineNamingTheFileTheLineAndWhatWasExpected) {
     EXPECT_EQ(errors.size(), 2u) << "every bad line is named, not only the first";
     errors.clear();
     EXPECT_FALSE(GameScript::Load("/nonexistent/script.txt", errors));
-    EXPECT_EQ(errors, std::vector<std::string>{"/nonexistent/script.txt: cannot be read"});
+    EXPECT_EQ(errors, std::vector<std::string>{"/nonexistent/script.txt: cannot be read: no such file"});
 }
 
 TEST(ScriptRunner, LeavesAFreeFrameBetweenTouchesAndFailsAnUntilLevelThatNeverComes) {

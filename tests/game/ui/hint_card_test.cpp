@@ -108,7 +108,7 @@ TEST_P(DamagedSeenHints, ReadAsNoneSeenWithOneWarning) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, DamagedSeenHints,
-                         ::testing::Values(DamagedCase{"NotJson", "{\"list\":[0", 1},
+                         ::testing::Values(DamagedCase{"NotJson", "{\"list\":[", 1},
                                            DamagedCase{"NotAList", "{\"list\":\"0\"}", 1},
                                            DamagedCase{"Absent", "", 0}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -4,7 +4,9 @@
 
 #include "engine/audio/audio_mixer.h"
 #include "engine/core/time.h"
+#include "engine/platform/application.h"
 #include "engine/ui/image.h"
+#include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
 #include "game/levels/preferences.h"
 #include "game/ui/custom_toggle.h"
@@ -162,6 +164,22 @@ TEST(CustomToggleTest, TheCrossShowsWhenTheStateDiffersFromInverted) {
         custom.SetIsOnWithoutNotify(!c.on);
         EXPECT_EQ(crossObject.ActiveSelf(), !c.crossShown);
     }
+}
+
+TEST(SettingsVersionTest, EverySettingsPanelShowsTheBuildsVersion) {
+    for (const char* path : {ui_paths::SettingsSlider, ui_paths::SettingsWindow, ui_paths::DebugSettings}) {
+        PanelWorld world;
+        world.uiConfig.gameSettingsUI = path;
+        world.Start();
+        world.loop.RunFrames(1);
+        world.factory->GetSettings();
+        world.loop.RunFrames(1);
+        std::vector<std::string> shown;
+        for (Text* text : world.scene.FindComponents<Text>())
+            if (text->GetGameObject().Name() == "VersionLabel") shown.push_back(text->GetText());
+        EXPECT_EQ(shown, std::vector<std::string>{"Version " + Application::Version()}) << path;
+    }
+    EXPECT_FALSE(Application::Version().empty());
 }
 
 class SettingsWindowTest : public ::testing::Test {
