@@ -214,7 +214,9 @@ int RunEditorScript(const Options& o, GameApp& app, EditorDocument& document, Ed
             break;
         }
         bool quit = false;
-        while (result == 0 && view) {
+        // The first command waits for the editor's board: the game scene is built during the
+        // loading screen, and shows only once that has ended.
+        while (result == 0 && view && (next > 0 || view->Ready())) {
             if (game) {
                 ScriptRunner::State state = game->BeforeFrame(now);
                 if (state == ScriptRunner::State::Running) break;
@@ -293,6 +295,7 @@ int RunEditorScript(const Options& o, GameApp& app, EditorDocument& document, Ed
                     hooks.screenshot = [&device](const std::string& path, std::string& why) {
                         return WriteScreenshot(device->ReadPixels(), path, &why);
                     };
+                    hooks.findButton = [&app](const std::string& name) { return app.FindButton(name); };
                     game.emplace(std::move(one), backend, o.size, std::move(hooks));
                     continue;
                 }
@@ -514,7 +517,7 @@ int main(int argc, char** argv) {
         options.editor = [&document, &view, &o](GameObject& root) {
             view = &root.AddComponent<EditorView>();
             view->document = &*document;
-            view->windowInput = !o.headless;
+            view->windowInput = true;  // headless, the scripts' taps and keys come the same way
         };
     std::unique_ptr<GameApp> app;
     try {

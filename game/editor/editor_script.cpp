@@ -1,5 +1,6 @@
 #include "game/editor/editor_script.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <sstream>
@@ -171,9 +172,12 @@ std::optional<Command> ParseLine(const std::vector<std::string>& t, std::string&
                 if (!count(0, 0, p.verb)) return std::nullopt;
                 return c;
             }
-        if (verb != "swipe" && verb != "wait" && verb != "screenshot" && verb != "quit")
+        static constexpr const char* kGameVerbs[] = {"swipe", "wait", "key", "tap", "drag", "click", "screenshot",
+                                                     "quit"};
+        if (std::find(std::begin(kGameVerbs), std::end(kGameVerbs), verb) == std::end(kGameVerbs))
             return bad("a command: place, remove, value, grow, shrink, mirror, rotate, set, swipes, generate, "
-                       "undo, redo, play, edit, solve, solution, save, refused, swipe, wait, screenshot or quit",
+                       "undo, redo, play, edit, solve, solution, save, refused, swipe, wait, key, tap, drag, "
+                       "click, screenshot or quit",
                        verb);
         // The game's own commands read as the game's scripts read them.
         std::string line;

@@ -25,7 +25,8 @@ namespace cascade {
 ///   undo, redo, play, edit, solve, solution, save
 ///   refused CHANGE              the change (place … save) must be refused: the status line tells
 ///                               why and the script goes on; a change that is made fails the run
-/// and the game's own: swipe, wait, screenshot and quit.
+/// and the game's own: swipe, wait, key, tap, drag, click, screenshot and quit (a tap on a cell
+/// places or removes the palette's kind, the arrow keys grow the board, as in the window).
 struct EditorScript {
     struct Command {
         enum class Kind {

@@ -33,6 +33,9 @@ constexpr LevelType kTypes[] = {LevelType::Default, LevelType::Magnet,   LevelTy
 constexpr Level::Difficulty kDifficulties[] = {Level::Difficulty::Easy, Level::Difficulty::Medium,
                                                Level::Difficulty::Hard, Level::Difficulty::Satisfy};
 
+/// How far a finger may wander, in pixels, and still tap.
+constexpr float kTapSlop = 24;
+
 Int2 LetterSwipe(char c) {
     switch (c) {
         case 'U': return {0, 1};
@@ -143,14 +146,14 @@ void EditorView::BuildUi() {
     _panel = label({0.5f, 0}, {0, 60}, {1300, 420}, TextAnchor::LowerCenter);
 }
 
-std::optional<Int2> EditorView::CellUnderMouse() const {
+std::optional<Int2> EditorView::CellAt(Vec2 screen) const {
     Container* services = Services();
     Camera* camera = services ? services->Find<Camera>() : nullptr;
     auto* builder = services ? services->Find<LevelBuilder>() : nullptr;
     if (!camera || !builder || !builder->ObjectsParent) return std::nullopt;
     if (!builder->Current().Grid) return std::nullopt;
     const CellGrid& grid = *builder->Current().Grid;
-    const Vec2 mouse = Input::MousePosition();
+    const Vec2 mouse = screen;
     const Vec3 origin = builder->ObjectsParent->Position();
     std::optional<Int2> best;
     float bestDistance = 1e30f;
@@ -178,7 +181,10 @@ void EditorView::ReadWindowInput() {
         else Play();
         return;
     }
-    if (_playing) return;  // the player's view takes the swipes
+    if (_playing) {  // the player's view takes the swipes
+        _tapFrom.reset();
+        return;
+    }
     for (int i = 0; i < 8; ++i)
         if (Input::GetKeyDown(KeyCode(int(KeyCode::Digit1) + i))) {
             document->kind = kPalette[i];
@@ -212,11 +218,21 @@ void EditorView::ReadWindowInput() {
     const int delta = Input::GetKeyDown(KeyCode::Plus) ? 1 : Input::GetKeyDown(KeyCode::Minus) ? -1 : 0;
     if (delta != 0) {
         if (document->kind == EntityTypes::Boss) return Tell(editor.AddToValue({-1, -1}, delta));
-        if (std::optional<Int2> cell = CellUnderMouse()) return Tell(editor.AddToValue(*cell, delta));
+        if (std::optional<Int2> cell = CellAt(Input::MousePosition())) return Tell(editor.AddToValue(*cell, delta));
         return Tell({false, "+ and - change the value of the block or gate under the mouse"});
     }
-    if (Input::GetMouseButtonDown(0))
-        if (std::optional<Int2> cell = CellUnderMouse()) Tell(editor.Toggle(document->kind, *cell));
+    // A tap (the mouse's click is a touch too): a finger lifted near where it came down, so that
+    // a drag over the board places nothing.
+    for (int i = 0; i < Input::TouchCount(); ++i) {
+        const Touch touch = Input::GetTouch(i);
+        if (touch.fingerId != 0) continue;
+        if (touch.phase == TouchPhase::Began) _tapFrom = touch.position;
+        if (touch.phase == TouchPhase::Ended && _tapFrom) {
+            const Vec2 from = *std::exchange(_tapFrom, std::nullopt);
+            if (std::hypot(touch.position.x - from.x, touch.position.y - from.y) <= kTapSlop)
+                if (std::optional<Int2> cell = CellAt(touch.position)) Tell(editor.Toggle(document->kind, *cell));
+        }
+    }
 }
 
 void EditorView::Update() {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/int2.h"
+#include "engine/core/vector.h"
 #include "engine/scene/component.h"
 #include "game/editor/level_editor.h"
 #include "game/editor/live_solver.h"
@@ -68,7 +69,8 @@ private:
     Container* Services() const;
     void BuildUi();
     void ReadWindowInput();
-    std::optional<Int2> CellUnderMouse() const;
+    /// The cell of the board under a point of the screen (pixels from the bottom left).
+    std::optional<Int2> CellAt(Vec2 screen) const;
     bool BoardAtRest() const;
 
     bool _playing = false;
@@ -83,6 +85,7 @@ private:
     Text* _status = nullptr;
     Text* _panel = nullptr;
     std::string _shownStatus, _shownPanel;
+    std::optional<Vec2> _tapFrom;
 };
 
 }  // namespace cascade

@@ -49,6 +49,15 @@ check "solve finds a par for it" contains "$expected" "Made: par "
 check "the solution played wins it (the shot of the won board)" test -s "$tmp/won.png"
 check "the saved file is the shipped form" contains "$(head -2 "$tmp/Made.json")" '"size": {"x":4,"y":3},'
 
+# The window's own input, as the scripts give it: a tap on the middle cell places the palette's
+# block, a swipe over the board places nothing, the left arrow grows the board on the left.
+printf 'tap 0.5 0.565\nswipe R\nkey Left\nsave\n' >"$tmp/tap.txt"
+edit "$tmp/Tapped.json" "$tmp/tap.txt" --size 3x3
+check "a tap and a key edit the board" test "$rc" -eq 0
+check "the tap placed one block, the arrow moved it with the new column" \
+  test "$(tr -d ' \n' <"$tmp/Tapped.json" | grep -o '"entities":\[[^]]*\]')" = '"entities":[{"type":2,"position":{"x":2,"y":1},"extraValue":1}]'
+check "the board grew on the left" contains "$(head -2 "$tmp/Tapped.json")" '"size": {"x":4,"y":3},'
+
 # Bad commands are refused line by line before anything runs; the file is left as it is.
 cp "$tmp/Made.json" "$tmp/kept.json"
 printf 'place Stone 0 0\nremove 1\ngrow up\nsave\nswipe X\n' >"$tmp/bad.txt"
