@@ -64,6 +64,7 @@ bool EditorView::BoardAtRest() const {
 bool EditorView::Ready() const {
     if (!document || !Services()) return false;
     if (!_playing) return _builtRevision == document->editor.Revision();
+    if (_switch != Switch::None) return false;
     auto* levels = Services()->Find<LevelManager>();
     EntitiesManager::SwipeHandler* handler = Services()->Find<EntitiesManager>()->CurrentSwipeHandler();
     return _playStarted && levels && levels->CurrentLevel() == _played && BoardAtRest() && handler &&
@@ -79,7 +80,18 @@ void EditorView::Play() {
 }
 
 void EditorView::Edit() {
-    if (!_playing) return;
+    // Taken once the board is at rest: a board still coming in, or a swipe still moving it, is
+    // the level manager's until then.
+    if (_playing) _switch = Switch::ToEdit;
+}
+
+void EditorView::SwitchNow() {
+    const Switch wanted = std::exchange(_switch, Switch::None);
+    if (wanted == Switch::Replay) {
+        _playStarted = false;  // a fresh copy from its start
+        _won = false;
+        return;
+    }
     _playing = false;
     _solution.clear();
     _builtRevision = UINT64_MAX;  // built anew as it was before the play
@@ -95,8 +107,10 @@ LevelEditor::Outcome EditorView::ShowSolution() {
     if (!r->par) return {false, "no solution to show: the solver found no win"};
     _solution.clear();
     for (char c : r->solution) _solution.push_back(LetterSwipe(c));
-    Edit();
-    Play();
+    if (_playing)
+        _switch = Switch::Replay;
+    else
+        Play();
     return {true, "showing the solution " + r->solution};
 }
 
@@ -181,6 +195,7 @@ void EditorView::ReadWindowInput() {
         else Play();
         return;
     }
+    if (_playing && Input::GetKeyDown(KeyCode::Enter)) return Tell(ShowSolution());
     if (_playing) {  // the player's view takes the swipes
         _tapFrom.reset();
         return;
@@ -253,6 +268,13 @@ void EditorView::Update() {
     auto& builder = services->Get<LevelBuilder>();
     auto& levels = services->Get<LevelManager>();
     auto& input = services->Get<IInput>();
+    if (_switch != Switch::None) {
+        const Switch wanted = std::exchange(_switch, Switch::None);
+        const bool rest = Ready();
+        _switch = wanted;
+        // A play that never got going (a level manager that refused it) is left at once.
+        if (rest || !_playStarted || levels.CurrentLevel() != _played) SwitchNow();
+    }
     if (!_playing) {
         if (!_lock) _lock = std::make_unique<HeldInputLock>(input);
         if (_builtRevision != editor.Revision() && BoardAtRest()) {

@@ -43,7 +43,8 @@ public:
     /// The board shows the current level, built for editing or live for play.
     bool Ready() const;
     bool Playing() const { return _playing; }
-    /// To the player's view of the level as it stands; back to editing it as it was.
+    /// To the player's view of the level as it stands; back to editing it as it was, once the
+    /// board is at rest.
     void Play();
     void Edit();
     /// Plays the solver's fewest swipes on the board, one after another as the game animates them.
@@ -73,7 +74,12 @@ private:
     std::optional<Int2> CellAt(Vec2 screen) const;
     bool BoardAtRest() const;
 
+    /// A change of view waiting for the board to come to rest.
+    enum class Switch { None, ToEdit, Replay };
+    void SwitchNow();
+
     bool _playing = false;
+    Switch _switch = Switch::None;
     bool _playStarted = false;
     bool _won = false;
     uint64_t _builtRevision = UINT64_MAX;
