@@ -486,7 +486,11 @@ int main(int argc, char** argv) {
     // A folder that cannot be made is played without: the store says once that progress stays in
     // memory, the publisher that nothing is cached or recorded.
     std::shared_ptr<FolderLock> folderLock;
-    if (!EnsureDataFolder(&error)) {
+    // The editor keeps its store in memory and leaves the player's folder alone: its plays must not
+    // count as the player's, and it runs beside the game.
+    if (!o.edit.empty()) {
+        if (!std::getenv("CASCADE_LOG")) Log::SetStderrLevel(LogLevel::Warning);
+    } else if (!EnsureDataFolder(&error)) {
         Log::Warning("No data folder: ", error);
     } else {
         // Taken before the log is opened, which would move aside the log of the game holding it.
@@ -501,7 +505,7 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, OnInterrupt);
 
     GameApp::Options options;
-    options.dataFolder = DataFolder();
+    if (o.edit.empty()) options.dataFolder = DataFolder();
     options.folderLock = folderLock;
     options.remoteConfig = o.remoteConfig;
 #ifdef CASCADE_STORE_BUILD

@@ -48,6 +48,7 @@ check "the status line says what solve says" test "$(head -1 <<<"$out")" = "$exp
 check "solve finds a par for it" contains "$expected" "Made: par "
 check "the solution played wins it (the shot of the won board)" test -s "$tmp/won.png"
 check "the saved file is the shipped form" contains "$(head -2 "$tmp/Made.json")" '"size": {"x":4,"y":3},'
+check "the editor's plays leave the player's data folder alone" test ! -e "$tmp/data/store.sqlite"
 
 # The window's own input, as the scripts give it: a tap on the middle cell places the palette's
 # block, a swipe over the board places nothing, the left arrow grows the board on the left.
