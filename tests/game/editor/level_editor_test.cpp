@@ -249,6 +249,18 @@ TEST(LiveSolver, TellsWhatTheSolverFindsAndANewLevelReplacesTheOld) {
     EXPECT_EQ(solver.Status(), SolveLine(expected, 40, false));
     EXPECT_FALSE(solver.Running());
 
+    // A special level's line ends with its piece, as solve's does, once the check has followed the par.
+    LevelEditor magnet = Small();
+    ASSERT_TRUE(magnet.Place(EntityTypes::Magnet, {1, 0}).changed);
+    ASSERT_TRUE(magnet.SetLevelType(LevelType::Magnet).changed);
+    solver.Start(magnet.Current());
+    solver.Wait();
+    const SolveResult found = Solve(magnet.Current());
+    ASSERT_TRUE(found.par);
+    EXPECT_EQ(solver.Status(), SolveLine(found, 40, false) + ", needs its piece: " +
+                                   PieceNeedsText(CheckPiecesNeeded(magnet.Current(), *found.par)));
+    EXPECT_FALSE(solver.Running());
+
     // A level without a win says so.
     editor.Remove({2, 0});
     editor.Place(EntityTypes::Block, {2, 0}, 2);
