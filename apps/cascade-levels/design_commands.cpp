@@ -97,15 +97,36 @@ std::string Bar(int n) {
     return std::string(size_t(std::max(0, n)), '#');
 }
 
-/// The report of the configured levels, in play order, as Markdown. `firstNeedPieces` turns false
-/// when the first level of a special kind can be won as fast without its piece.
-std::string Report(const fs::path& assets, bool& allSolvable, bool& firstNeedPieces) {
+const char* DifficultyName(Level::Difficulty d) {
+    switch (d) {
+        case Level::Difficulty::Easy: return "Easy";
+        case Level::Difficulty::Medium: return "Medium";
+        case Level::Difficulty::Hard: return "Hard";
+        case Level::Difficulty::Satisfy: return "Satisfy";
+    }
+    return "?";
+}
+
+bool AllNeeded(const std::vector<PieceNeed>& needs) {
+    return std::all_of(needs.begin(), needs.end(), [](const PieceNeed& n) { return n.Needed(); });
+}
+
+/// What the report found wrong with the set; each turns false when so.
+struct ReportChecks {
+    bool allSolvable = true;
+    bool firstNeedPieces = true;  ///< the first level of each special kind can only be won fast with its piece
+    bool curveHolds = true;       ///< CheckCurve holds for the ordinary levels
+    std::vector<std::string> difficultyOff;  ///< levels whose `difficulty` is not the measured one
+};
+
+/// The report of the configured levels, in play order, as Markdown.
+std::string Report(const fs::path& assets, ReportChecks& checks) {
     std::vector<DataProblem> problems;
     std::map<std::string, LevelPtr> byName;
     for (LevelPtr& level : LoadLevelDirectory(assets / "levels", problems)) byName[level->name] = level;
     if (!problems.empty()) throw std::runtime_error(problems.front().ToString());
-    allSolvable = true;
-    firstNeedPieces = true;
+    checks = {};
+    std::vector<SolveResult> ordinaryResults;
     std::ostringstream table, chart, firsts;
     int ordinary = 0, special = 0;
     std::map<std::string, int> perType;
@@ -113,8 +134,15 @@ std::string Report(const fs::path& assets, bool& allSolvable, bool& firstNeedPie
         auto it = byName.find(name);
         if (it == byName.end()) throw std::runtime_error("the configuration names no level file " + name);
         const Level& level = *it->second;
-        const SolveResult r = Solve(level);
-        allSolvable = allSolvable && r.Solvable();
+        SolveResult r = Solve(level);
+        checks.allSolvable = checks.allSolvable && r.Solvable();
+        if (!isSpecial && !level.tutorialNeeded) ordinaryResults.push_back(r);
+        const Level::Difficulty measured = MeasuredDifficulty(r);
+        std::string difficulty = DifficultyName(level.difficulty);
+        if (level.difficulty != measured) {
+            difficulty += std::string(" (measured ") + DifficultyName(measured) + ")";
+            checks.difficultyOff.push_back(name);
+        }
         ++(isSpecial ? special : ordinary);
         const std::string type(LevelTypeName(level.LevelType()));
         ++perType[type];
@@ -123,27 +151,36 @@ std::string Report(const fs::path& assets, bool& allSolvable, bool& firstNeedPie
         const std::string needsCell = PieceNeedsText(needs);
         // A super level mixes pieces met before; it is listed, not held to it.
         if (isSpecial && perType[type] == 1 && !needs.empty()) {
-            const bool all = std::all_of(needs.begin(), needs.end(), [](const PieceNeed& n) { return n.Needed(); });
+            const bool all = AllNeeded(needs);
             const bool held = level.LevelType() != LevelType::Super;
-            if (held) firstNeedPieces = firstNeedPieces && all;
+            if (held) checks.firstNeedPieces = checks.firstNeedPieces && all;
             firsts << "- " << name << ": "
                    << (all ? "needs its piece" : (held ? "FAILS: " : "not held to it: ") + needsCell) << "\n";
         }
-        char row[320];
+        char row[480];
         if (r.playouts)
-            std::snprintf(row, sizeof row, "| %s | %s | %s | wins %s, median %d | | | |\n", name.c_str(),
-                          type.c_str(), size.c_str(), Percent(r.wins).c_str(), r.medianSwipes);
+            std::snprintf(row, sizeof row, "| %s | %s | %s | wins %s, median %d | | | | %s | | |\n", name.c_str(),
+                          type.c_str(), size.c_str(), Percent(r.wins).c_str(), r.medianSwipes, difficulty.c_str());
         else
-            std::snprintf(row, sizeof row, "| %s | %s | %s | %s | %s | %s | %s |\n", name.c_str(), type.c_str(),
-                          size.c_str(), r.par ? std::to_string(*r.par).c_str() : "none",
-                          Percent(r.deadEnds).c_str(), r.solution.c_str(), needsCell.c_str());
+            std::snprintf(row, sizeof row, "| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", name.c_str(),
+                          type.c_str(), size.c_str(), r.par ? std::to_string(*r.par).c_str() : "none",
+                          Percent(r.deadEnds).c_str(), Percent(r.deadBoards).c_str(),
+                          r.par ? Percent(r.randomWins).c_str() : "", difficulty.c_str(), r.solution.c_str(),
+                          needsCell.c_str());
         table << row;
-        char line[160];
+        char line[200];
         const int height = r.playouts ? r.medianSwipes : r.par.value_or(0);
-        std::snprintf(
-            line, sizeof line, "%-15s %2d %s%s\n", name.c_str(), height, Bar(height).c_str(),
-            r.playouts ? " (median of playouts)" : std::string(size_t(r.deadEnds * 4 + 0.5), '*').c_str());
+        const std::string marks = r.playouts ? " (median of playouts)"
+                                             : std::string(size_t(r.deadEnds * 4 + 0.5), '*') +
+                                                   std::string(size_t(r.deadBoards * 10 + 0.5), '-');
+        std::snprintf(line, sizeof line, "%-15s %2d %s%s\n", name.c_str(), height, Bar(height).c_str(),
+                      marks.c_str());
         chart << line;
+    }
+    std::ostringstream curve;
+    for (const CurveRule& rule : CheckCurve(ordinaryResults)) {
+        checks.curveHolds = checks.curveHolds && rule.holds;
+        curve << "- " << (rule.holds ? "" : "FAILS: ") << rule.what << ": " << rule.detail << "\n";
     }
     std::ostringstream out;
     out << "# Levels report\n\n"
@@ -152,7 +189,12 @@ std::string Report(const fs::path& assets, bool& allSolvable, bool& firstNeedPie
            "within its list: ordinary levels, then special ones. `par` is the fewest swipes that win, found "
            "by "
            "a search over every reachable board; `dead ends` is the share of the four first swipes after "
-           "which the level can no longer be won. Boss levels, whose blocks appear at random, are judged by "
+           "which the level can no longer be won, `dead boards` the share of all reachable boards from which it "
+           "can no longer be won; `random wins` is the share of 100 seeded playouts of a player who swipes at "
+           "random (any swipe that moves something, each as likely) that win within three times par. "
+           "`difficulty` is the level file's, with the measured one beside it when they differ: Hard when the "
+           "random player wins at most a third of the time or 20 % of the boards or more are dead ends, Easy "
+           "when no board is a dead end and par is at most 4, Medium otherwise (boss levels: Medium). Boss levels, whose blocks appear at random, are judged by "
            "100 seeded playouts of a simple greedy player. `needs its piece` (special levels): whether every "
            "line that wins within par + 2 swipes uses the level's own piece, found by solving the level again "
            "with the piece made inert (a magnet or math gate taken off, a moving wall fixed in place, a lock "
@@ -160,13 +202,18 @@ std::string Report(const fs::path& assets, bool& allSolvable, bool& firstNeedPie
         << ordinary << " ordinary levels (the two tutorials included) and " << special << " special levels:";
     for (auto& [type, n] : perType) out << " " << type << " " << n << ";";
     out.seekp(-1, std::ios_base::cur);
-    out << ".\n\n| level | type | size | par | dead ends | solution | needs its piece |\n"
-        << "|---|---|---|---|---|---|---|\n"
+    out << ".\n\n| level | type | size | par | dead ends | dead boards | random wins | difficulty | solution | "
+           "needs its piece |\n"
+        << "|---|---|---|---|---|---|---|---|---|---|\n"
         << table.str() << "\n## First of each kind\n\nThe first level of each special kind in the "
         << "configured order introduces its piece, so every fast win of it must use the piece (super levels "
         << "mix the pieces met before and are only listed).\n\n"
-        << firsts.str() << "\n## The curve\n\nPar per level in play order (boss levels: median swipes of the "
-        << "playouts); one `*` per dead-end first swipe.\n\n```\n"
+        << firsts.str() << "\n## Traps\n\nWhat the ordinary levels (tutorials left out) promise a player "
+        << "in play order: a gentle start, then first swipes that lose and boards full of dead ends, with par "
+        << "rising slowly.\n\n"
+        << curve.str() << "\n## The curve\n\nPar per level in play order (boss levels: median swipes of the "
+        << "playouts); one `*` per dead-end first swipe, one `-` per tenth of the boards that are dead "
+        << "ends.\n\n```\n"
         << chart.str() << "```\n";
     return out.str();
 }
@@ -213,10 +260,10 @@ int SolveCommand(const std::vector<std::string>& args) {
                           << r.solution << '\n';
         }
         if (!r.Solvable() || (r.par && !confirmed)) all = false;
+        const std::vector<PieceNeed> needs = r.par ? CheckPiecesNeeded(*level, *r.par) : std::vector<PieceNeed>{};
+        if (!needs.empty()) r.needsPiece = AllNeeded(needs);
         std::string line = flags.Has("--json") ? r.ToJson() : SolveLine(r, options.maxSwipes, confirmed);
-        if (!flags.Has("--json") && r.par)
-            if (const std::vector<PieceNeed> needs = CheckPiecesNeeded(*level, *r.par); !needs.empty())
-                line += ", needs its piece: " + PieceNeedsText(needs);
+        if (!flags.Has("--json") && !needs.empty()) line += ", needs its piece: " + PieceNeedsText(needs);
         std::cout << line << std::endl;
     }
     return all ? 0 : 1;
@@ -225,7 +272,8 @@ int SolveCommand(const std::vector<std::string>& args) {
 int GenerateCommand(const std::vector<std::string>& args) {
     Flags flags;
     if (auto error = Flags::Parse(
-            args, {"--type", "--size", "--seed", "--par", "--count", "--out", "--hash-from"}, {}, flags))
+            args, {"--type", "--size", "--seed", "--par", "--count", "--out", "--hash-from", "--dead-boards"}, {},
+            flags))
         return Refuse("generate", *error);
     if (!flags.positional.empty()) return Refuse("generate", "unexpected argument " + flags.positional[0]);
     GenerateOptions options;
@@ -263,6 +311,15 @@ int GenerateCommand(const std::vector<std::string>& args) {
         if (dash == std::string::npos || !ParseInt(s.substr(0, dash), 1, 60, options.parMin) ||
             !ParseInt(s.substr(dash + 1), options.parMin, 60, options.parMax))
             return Refuse("generate", "--par needs MIN-MAX with 1 <= MIN <= MAX <= 60, got \"" + s + "\"");
+    }
+    if (flags.Has("--dead-boards")) {
+        int percent = 0;
+        if (!ParseInt(flags.values["--dead-boards"], 1, 100, percent))
+            return Refuse("generate", "--dead-boards needs a whole percentage from 1 to 100, got \"" +
+                                          flags.values["--dead-boards"] + "\"");
+        if (options.type == LevelType::Boss)
+            return Refuse("generate", "--dead-boards is not for boss levels, whose blocks fall at random");
+        options.deadBoardsMin = percent / 100.0;
     }
     if (flags.Has("--count") && !ParseInt(flags.values["--count"], 1, 1000, options.count))
         return Refuse("generate",
@@ -314,13 +371,21 @@ int LevelsReportCommand(const std::vector<std::string>& args) {
     const fs::path assets = flags.positional.empty() ? FindAssetsDirectory() : fs::path(flags.positional[0]);
     const fs::path file = flags.Has("--out") ? fs::path(flags.values["--out"])
                                              : assets.parent_path() / "docs" / "levels-report.md";
-    bool solvable = true, firstNeedPieces = true;
-    const std::string text = Report(assets, solvable, firstNeedPieces);
-    if (!firstNeedPieces)
+    ReportChecks checks;
+    const std::string text = Report(assets, checks);
+    if (!checks.firstNeedPieces)
         std::cerr << "cascade-levels: levels-report: the first level of a kind can be won as fast without "
                      "its piece (see \"First of each kind\" in "
                   << file.string() << ")\n";
-    solvable = solvable && firstNeedPieces;
+    if (!checks.curveHolds)
+        std::cerr << "cascade-levels: levels-report: the ordinary levels break a rule of their curve (see "
+                     "\"Traps\" in "
+                  << file.string() << ")\n";
+    for (const std::string& name : checks.difficultyOff)
+        std::cerr << "cascade-levels: levels-report: " << name
+                  << ": the difficulty is not the measured one (see its row in " << file.string() << ")\n";
+    const bool solvable =
+        checks.allSolvable && checks.firstNeedPieces && checks.curveHolds && checks.difficultyOff.empty();
     if (flags.Has("--check")) {
         std::string error;
         std::optional<std::string> current = ReadRegularFile(file, FileCap::kDataFile, error);

@@ -608,9 +608,14 @@ void SqliteStore::WriteFailed(const char* what, const std::string& key, int rc, 
     std::string cause = storeWide ? why : why + "\n" + key;
     if (cause == _lastFailure) return;
     _lastFailure = cause;
-    Log::Warning("store ", _path, ": cannot ", what, key.empty() ? "" : " \"" + KeyForLog(key) + "\"", " (",
-                 why, ")", consequence ? std::string(": ") + consequence : std::string(),
-                 _lockedOut ? "; further writes are tried without waiting until one is kept" : "");
+    // A nearly full disk keeps some writes and refuses others: the player is told once a run,
+    // the log file has every refusal.
+    const bool told = !_toldFailures.insert(cause).second;
+    std::string line = "store " + _path + ": cannot " + what +
+                       (key.empty() ? std::string() : " \"" + KeyForLog(key) + "\"") + " (" + why + ")" +
+                       (consequence ? std::string(": ") + consequence : std::string()) +
+                       (_lockedOut ? "; further writes are tried without waiting until one is kept" : "");
+    Log::Write(told ? LogLevel::Info : LogLevel::Warning, line);
 }
 
 bool SqliteStore::IsReadOnly() const {

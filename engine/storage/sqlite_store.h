@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "engine/storage/key_value_store.h"
@@ -100,6 +101,7 @@ private:
     bool _inStep = false;        // inside the outermost Transaction
     bool _stepRefused = false;   // a write of this step failed: the rest is refused, none kept
     std::string _lastFailure;    // why the last write failed, until one is kept
+    std::set<std::string> _toldFailures;  // the causes already warned of in this run
     std::chrono::milliseconds _busyTimeout;
     sqlite3* _db = nullptr;
     sqlite3_stmt* _select = nullptr;

@@ -55,7 +55,11 @@ public:
         }
         // Values that a chain of merges can bring down to one block: split a block of k into two
         // of k - 1, again and again.
-        const int wanted = Pick(3, std::max(3, std::min(9, cells / 2)));
+        // Dead ends come from blocks that can be stranded: more of them, and more walls to strand
+        // them against, when the options aim for dead ends.
+        const bool traps = _o.deadBoardsMin > 0;
+        const int wanted = traps ? Pick(5, std::max(5, std::min(10, cells / 2)))
+                                 : Pick(3, std::max(3, std::min(9, cells / 2)));
         std::vector<int> values{Pick(2, 4)};
         while (int(values.size()) < wanted) {
             std::vector<size_t> splittable;
@@ -106,7 +110,7 @@ public:
             default:
                 break;
         }
-        Walls(level, cells / 6);
+        Walls(level, traps ? cells / 4 : cells / 6);
         return Finish(level);
     }
 
@@ -146,14 +150,6 @@ private:
     std::mt19937& _random;
     std::vector<Int2> _free;
 };
-
-Level::Difficulty DifficultyOf(const SolveResult& r) {
-    if (r.playouts) return Level::Difficulty::Medium;
-    const int par = r.par.value_or(0);
-    return par <= 4   ? Level::Difficulty::Easy
-           : par <= 9 ? Level::Difficulty::Medium
-                      : Level::Difficulty::Hard;
-}
 
 }  // namespace
 
@@ -205,6 +201,8 @@ std::vector<GeneratedLevel> GenerateLevels(const GenerateOptions& options,
             if (!result.complete || !result.par || *result.par < options.parMin ||
                 *result.par > options.parMax)
                 continue;
+            if (options.deadBoardsMin > 0 && (result.deadBoards < options.deadBoardsMin || result.deadEnds == 0))
+                continue;
         }
         seen.insert(canonical);
         const int index = int(out.size());
@@ -213,7 +211,7 @@ std::vector<GeneratedLevel> GenerateLevels(const GenerateOptions& options,
         level.name = name;
         result.level = name;
         level.SetHashCode(options.firstHashCode + index);
-        level.difficulty = DifficultyOf(result);
+        level.difficulty = MeasuredDifficulty(result);
         out.push_back({std::move(level), std::move(result)});
     }
     return out;

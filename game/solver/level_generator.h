@@ -15,6 +15,9 @@ struct GenerateOptions {
     Int2 size{4, 4};
     uint32_t seed = 1;
     int parMin = 3, parMax = 12;  ///< for boss levels, the playouts' median swipes
+    /// The least share of reachable boards that are dead ends (SolveResult::deadBoards); a level
+    /// that reaches it also has a first swipe that loses. Not for boss levels.
+    double deadBoardsMin = 0;
     int count = 1;
     int attempts = 4000;  ///< candidates tried at most
     int32_t firstHashCode = 5000;
@@ -29,9 +32,9 @@ struct GeneratedLevel {
 };
 
 /// Levels of the type and size, the same for the same options: kept only when the solver finds
-/// them solvable with a par in range (boss levels: won by at least half the playouts, median in
-/// range), not won by repeating one direction, and no rotation or mirror image of a level in
-/// `existing` or of one made before.
+/// them solvable with a par in range and dead ends as asked (boss levels: won by at least half
+/// the playouts, median in range), not won by repeating one direction, and no rotation or mirror
+/// image of a level in `existing` or of one made before. Each gets its measured difficulty.
 std::vector<GeneratedLevel> GenerateLevels(const GenerateOptions& options,
                                            const std::vector<Level>& existing);
 

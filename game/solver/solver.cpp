@@ -16,6 +16,9 @@ namespace {
 constexpr Int2 kDirections[4] = {Int2::Up(), Int2::Right(), Int2::Down(), Int2::Left()};
 constexpr char kLetters[4] = {'U', 'R', 'D', 'L'};
 constexpr int32_t kWon = -2;
+constexpr double kHardRandomWins = 0.1;
+constexpr double kEasyRandomWins = 0.4;
+constexpr double kHardDeadBoards = 0.2;
 
 /// The boards of a search, each a row of words: one word per entity that can change. A slot of
 /// the open-addressing table holds a board's index and 32 bits of its hash, so a probe compares
@@ -187,7 +190,88 @@ SolveResult Playouts(const Level& level, const SolveOptions& options) {
     return result;
 }
 
+/// The share of seeded playouts of a player who swipes at random (only swipes that move
+/// something, each as likely) that win within `most` swipes.
+double RandomWins(const Level& level, int most, int seeds) {
+    const BoardModel start = BoardModel::FromLevel(level);
+    int won = 0;
+    for (int seed = 1; seed <= seeds; ++seed) {
+        XorShift random{uint32_t(seed)};
+        BoardModel board = start;
+        for (int swipe = 0; swipe < most; ++swipe) {
+            BoardModel next[4];
+            int moving = 0;
+            for (int d = 0; d < 4; ++d) {
+                next[moving] = board;
+                if (next[moving].Swipe(kDirections[d]).moved) ++moving;
+            }
+            if (moving == 0) break;  // stuck for good
+            board = next[random.Range(0, moving)];
+            if (board.BlockCount() <= 1) {
+                ++won;
+                break;
+            }
+        }
+    }
+    return double(won) / double(std::max(1, seeds));
+}
+
 }  // namespace
+
+Level::Difficulty MeasuredDifficulty(const SolveResult& r) {
+    if (r.playouts || !r.par) return Level::Difficulty::Medium;
+    if (r.randomWins < kHardRandomWins || r.deadBoards >= kHardDeadBoards) return Level::Difficulty::Hard;
+    if (r.deadBoards == 0 && r.randomWins >= kEasyRandomWins) return Level::Difficulty::Easy;
+    return Level::Difficulty::Medium;
+}
+
+std::vector<CurveRule> CheckCurve(const std::vector<SolveResult>& ordinary) {
+    const int n = int(ordinary.size());
+    auto count = [&](int from, auto&& pred) {
+        int have = 0;
+        for (int i = from; i < n; ++i) have += pred(ordinary[size_t(i)]) ? 1 : 0;
+        return have;
+    };
+    auto counted = [](const char* what, int have, int of, int need) {
+        return CurveRule{what, have >= need,
+                         std::to_string(have) + " of " + std::to_string(of) + ", at least " + std::to_string(need)};
+    };
+    auto losesFirst = [](const SolveResult& r) { return r.deadEnds > 0; };
+    std::vector<CurveRule> rules;
+
+    CurveRule gentle{"no first swipe loses one of the first 14 levels", true, "none does"};
+    for (int i = 0; i < std::min(n, 14); ++i)
+        if (losesFirst(ordinary[size_t(i)])) {
+            gentle = {gentle.what, false, ordinary[size_t(i)].level + " (level " + std::to_string(i + 1) + ") has one"};
+            break;
+        }
+    rules.push_back(gentle);
+
+    const int after20 = std::max(0, n - 20), after40 = std::max(0, n - 40);
+    rules.push_back(counted("a third of the levels after the 20th have a first swipe that loses", count(20, losesFirst),
+                            after20, (after20 + 2) / 3));
+    rules.push_back(counted("half of the levels after the 40th have 20 % of their boards dead ends or more",
+                            count(40, [](const SolveResult& r) { return r.deadBoards >= kHardDeadBoards; }),
+                            after40, (after40 + 1) / 2));
+
+    CurveRule rise{"par rises by at most one a level and never falls more than one below the highest before", true,
+                   "it does"};
+    int highest = 0, previous = 0;
+    for (int i = 0; i < n && rise.holds; ++i) {
+        const SolveResult& r = ordinary[size_t(i)];
+        const int par = r.par.value_or(-1);
+        if (par < 0)
+            rise = {rise.what, false, r.level + " has no par"};
+        else if (i > 0 && (par > previous + 1 || par < highest - 1))
+            rise = {rise.what, false,
+                    r.level + " (level " + std::to_string(i + 1) + ") has par " + std::to_string(par) +
+                        " after " + std::to_string(previous) + ", the highest before " + std::to_string(highest)};
+        highest = std::max(highest, par);
+        previous = par;
+    }
+    rules.push_back(rise);
+    return rules;
+}
 
 int SimplePlayerScore(const BoardModel& afterSwipe, int32_t target) {
     if (afterSwipe.FirstBlockWithValue(target) >= 0) return 1 << 30;
@@ -207,8 +291,11 @@ std::string SolveResult::ToJson() const {
     }
     out += ",\"par\":" + (par ? std::to_string(*par) : std::string("null"));
     out += ",\"solution\":" + (par ? "\"" + solution + "\"" : std::string("null"));
-    std::snprintf(buffer, sizeof buffer, ",\"states\":%lld,\"deadEnds\":%.2f}", (long long)states, deadEnds);
-    return out + buffer;
+    std::snprintf(buffer, sizeof buffer, ",\"states\":%lld,\"deadEnds\":%.2f,\"deadBoards\":%.2f,\"randomWins\":%.2f",
+                  (long long)states, deadEnds, deadBoards, randomWins);
+    out += buffer;
+    if (needsPiece) out += std::string(",\"needsPiece\":") + (*needsPiece ? "true" : "false");
+    return out + "}";
 }
 
 namespace {
@@ -228,7 +315,8 @@ std::string SolveLine(const SolveResult& r, int maxSwipes, bool confirmed) {
         out += "par " + std::to_string(*r.par) + " " + r.solution +
                (confirmed ? " (confirmed by the engine)" : "");
     out += ", " + std::to_string(r.states) + " states" + (r.complete ? "" : " (capped)") + ", dead ends " +
-           Percent(r.deadEnds);
+           Percent(r.deadEnds) + " of the first swipes and " + Percent(r.deadBoards) + " of the boards";
+    if (r.par) out += ", a random player wins " + Percent(r.randomWins) + " within " + std::to_string(3 * *r.par);
     return out;
 }
 
@@ -325,6 +413,9 @@ SolveResult Solve(const Level& level, const SolveOptions& options) {
         }
         result.deadEnds = dead / 4.0;
     }
+    const int64_t deadBoards = std::count(winnable.begin(), winnable.end(), uint8_t(0));
+    if (table.Size() > 0) result.deadBoards = double(deadBoards) / double(table.Size());
+    if (result.par) result.randomWins = RandomWins(level, 3 * *result.par, options.playoutSeeds);
     return result;
 }
 

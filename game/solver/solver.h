@@ -23,7 +23,14 @@ struct SolveResult {
     std::string solution;    ///< one optimal sequence in U, R, D, L
     int64_t states = 0;      ///< distinct boards reached
     double deadEnds = 0;     ///< share of the four first swipes after which the level cannot be won
+    double deadBoards = 0;   ///< share of the reachable boards from which the level cannot be won
+    /// Share of the seeded playouts of a random player (any swipe that moves something, each as
+    /// likely) that win within three times par; 0 without a par.
+    double randomWins = 0;
     bool complete = true;    ///< every reachable board was seen (false when the state cap stopped it)
+    /// Whether every win within par + 2 uses the level's special piece (CheckPiecesNeeded); set
+    /// only by callers that judged it, for levels that have such a piece.
+    std::optional<bool> needsPiece;
 
     // Playout-judged levels.
     double wins = 0;       ///< share of the seeds won
@@ -31,8 +38,8 @@ struct SolveResult {
 
     /// Solved within the limit (searched) or won by at least one seed (playouts).
     bool Solvable() const { return playouts ? wins > 0 : par.has_value(); }
-    /// {"level":…,"par":…,"solution":…,"states":…,"deadEnds":…} or, for playouts,
-    /// {"level":…,"wins":…,"medianSwipes":…}.
+    /// {"level":…,"par":…,"solution":…,"states":…,"deadEnds":…,"deadBoards":…,"randomWins":…}
+    /// with "needsPiece":… after them when judged, or, for playouts, {"level":…,"wins":…,"medianSwipes":…}.
     std::string ToJson() const;
 };
 
@@ -57,9 +64,31 @@ struct SolveCancelled : std::runtime_error {
 SolveResult Solve(const Level& level, const SolveOptions& options = {});
 
 /// The line `cascade-levels solve` prints for a level: "NAME: par 3 RDR (confirmed by the engine),
-/// 120 states, dead ends 25%", "NAME: no win within 40 swipes, …", or for playouts "NAME: won by
-/// 80% of the seeded playouts, median 12 swipes". `maxSwipes` is the limit the search had.
+/// 120 states, dead ends 25% of the first swipes and 10% of the boards, a random player wins 40%
+/// within 9", "NAME: no win within 40 swipes, …", or for playouts "NAME: won by 80% of the seeded
+/// playouts, median 12 swipes". `maxSwipes` is the limit the search had.
 std::string SolveLine(const SolveResult& r, int maxSwipes, bool confirmed);
+
+/// The difficulty a level's measures give it, for the rewarded skip: Hard when a careless player
+/// mostly loses it (the random player wins under a tenth of the time) or 20 % of its boards or
+/// more are dead ends, Easy when no board is a dead end and the random player wins at least 40 %
+/// of the time, Medium otherwise; levels judged by playouts, or without a par, are Medium.
+Level::Difficulty MeasuredDifficulty(const SolveResult& result);
+
+/// One rule of the ordinary levels' curve and whether the set keeps it.
+struct CurveRule {
+    std::string what;    ///< the rule in words
+    bool holds = false;
+    std::string detail;  ///< the counts, or the first level that breaks it
+};
+
+/// The curve a player meets over the ordinary levels in play order (tutorials left out): no
+/// first swipe loses one of the first 14 levels; at least a third of the levels after the 20th
+/// have a first swipe that loses; at least half of those after the 40th have a dead-end share of
+/// 20 % of their boards or more; par rises slowly (from one level to the next it rises by at most
+/// one and never falls more than one below the highest par before it). Levels without a par
+/// break the last rule.
+std::vector<CurveRule> CheckCurve(const std::vector<SolveResult>& ordinary);
 
 /// True when swiping `direction` again and again (while it moves something, at most 64 times)
 /// wins the level.

@@ -44,7 +44,9 @@ JSON
 out=$("$tool" solve "$tmp/stuck.json" --json); rc=$?
 check "an unwinnable level exits 1" test "$rc" -eq 1
 check "its par and solution are null, every first swipe a dead end" contains "$out" \
-  '{"level":"stuck","par":null,"solution":null,"states":5,"deadEnds":1.00}'
+  '{"level":"stuck","par":null,"solution":null,"states":5,"deadEnds":1.00,"deadBoards":1.00,"randomWins":0.00}'
+out=$("$tool" solve "$assets/levels/Magnet_001.json" --json)
+check "a special level's line tells whether its piece is needed" contains "$out" '"needsPiece":true}'
 out=$("$tool" solve "$assets/levels/Level_012.json" --max-swipes 3 --json); rc=$?
 check "a win beyond --max-swipes is not taken" test "$rc" -eq 1
 
@@ -68,6 +70,15 @@ err=$("$tool" generate --type default --size 4by4 --seed 1 2>&1); rc=$?
 check "a bad size is refused" contains "$err" '--size needs WxH with sides from 2 to 8, got "4by4"'
 err=$("$tool" generate --type default --size 4x4 --seed 1 --par 9-3 2>&1); rc=$?
 check "a reversed par range is refused" contains "$err" '--par needs MIN-MAX'
+mkdir "$tmp/traps"
+out=$("$tool" generate --type default --size 4x4 --seed 5 --par 3-8 --dead-boards 20 --count 1 --out "$tmp/traps"); rc=$?
+check "generate aims for dead ends" test "$rc" -eq 0
+dead=$(sed 's/.*"deadBoards":\([0-9.]*\).*/\1/' <<<"$out")
+check "the level made has a fifth of its boards dead ends" awk -v d="$dead" 'BEGIN { exit !(d >= 0.2) }'
+err=$("$tool" generate --type default --size 4x4 --seed 1 --dead-boards 0 2>&1); rc=$?
+check "a dead-end share out of range is refused" contains "$err" '--dead-boards needs a whole percentage from 1 to 100, got "0"'
+err=$("$tool" generate --type boss --size 4x4 --seed 1 --dead-boards 20 2>&1); rc=$?
+check "dead ends are not asked of boss levels" test "$rc" -eq 2
 err=$("$tool" solve "$tmp/nowhere" 2>&1); rc=$?
 check "solve refuses a missing path" test "$rc" -eq 2
 

@@ -255,8 +255,15 @@ TEST(SqliteStore, AWriteWhileAnotherConnectionWritesFailsAndSaysSo) {
     EXPECT_TRUE(store.SetInt("CurrentIndex", 4)) << "the lock was only for a moment";
     EXPECT_EQ(store.GetInt("CurrentIndex"), 4);
     other.Exec("BEGIN EXCLUSIVE");
-    EXPECT_FALSE(store.SetInt("CurrentIndex", 5));
-    EXPECT_EQ(store.LockWaits(), 2) << "a new lock after a kept write is waited for again";
+    {
+        // A store that keeps some writes and refuses others (a nearly full disk, a lock now and
+        // then) tells the player once; the log file keeps every refusal.
+        LogCapture log;
+        EXPECT_FALSE(store.SetInt("CurrentIndex", 5));
+        EXPECT_EQ(store.LockWaits(), 2) << "a new lock after a kept write is waited for again";
+        EXPECT_EQ(log.Count(LogLevel::Warning, "store " + path), 0) << "the same cause is warned of once a run";
+        EXPECT_EQ(log.Count(LogLevel::Info, "store " + path), 1) << "and still written to the log";
+    }
     other.Exec("COMMIT");
 }
 

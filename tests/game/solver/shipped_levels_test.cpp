@@ -54,5 +54,31 @@ TEST(ShippedLevels, TheFirstOfEachKindNeedsItsPiece) {
     EXPECT_EQ(met.size(), 5u) << "magnet, moving wall, lock, math gate and boss levels are configured";
 }
 
+// A careless swipe must be able to cost a level, more often as the player goes on, while par
+// rises slowly; and each level's difficulty, which sets when the rewarded skip is offered, is the
+// one its measures give.
+TEST(ShippedLevels, TheCurveHasTrapsAndEachDifficultyIsMeasured) {
+    const std::filesystem::path assets = std::filesystem::path(CASCADE_SOURCE_DIR) / "assets";
+    std::vector<DataProblem> problems;
+    std::map<std::string, LevelPtr> byName;
+    for (LevelPtr& level : LoadLevelDirectory(assets / "levels", problems)) byName[level->name] = level;
+    ASSERT_TRUE(problems.empty()) << problems.front().ToString();
+    std::ifstream in(assets / "config" / "levels_config.json");
+    const nlohmann::json config = nlohmann::json::parse(in);
+    std::vector<SolveResult> ordinary;
+    for (const char* list : {"defaultLevels", "specialLevels"})
+        for (const nlohmann::json& group : config.at(list))
+            for (const nlohmann::json& name : group.at("levels")) {
+                const LevelPtr& level = byName[name.get<std::string>()];
+                ASSERT_TRUE(level) << name;
+                const SolveResult r = Solve(*level);
+                EXPECT_EQ(int(level->difficulty), int(MeasuredDifficulty(r)))
+                    << level->name << ": " << r.ToJson();
+                if (list[0] == 'd' && !level->tutorialNeeded) ordinary.push_back(r);
+            }
+    ASSERT_GE(ordinary.size(), 60u);
+    for (const CurveRule& rule : CheckCurve(ordinary)) EXPECT_TRUE(rule.holds) << rule.what << ": " << rule.detail;
+}
+
 }  // namespace
 }  // namespace cascade
