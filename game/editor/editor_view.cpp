@@ -33,6 +33,30 @@ constexpr LevelType kTypes[] = {LevelType::Default, LevelType::Magnet,   LevelTy
 constexpr Level::Difficulty kDifficulties[] = {Level::Difficulty::Easy, Level::Difficulty::Medium,
                                                Level::Difficulty::Hard, Level::Difficulty::Satisfy};
 
+/// The status as the screen shows it: a long line broken after its commas, so that the text keeps
+/// a size that reads.
+std::string Wrapped(const std::string& text, size_t width) {
+    std::string out, line;
+    auto flush = [&] {
+        out += (out.empty() ? "" : "\n") + line;
+        line.clear();
+    };
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find_first_of(",\n", start);
+        const bool newline = end != std::string::npos && text[end] == '\n';
+        std::string piece = text.substr(start, end == std::string::npos ? std::string::npos : end - start + !newline);
+        if (!line.empty() && line.size() + piece.size() > width) flush();
+        if (line.empty() && !piece.empty() && piece[0] == ' ') piece.erase(0, 1);
+        line += piece;
+        if (newline) flush();
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    if (!line.empty()) flush();
+    return out;
+}
+
 /// How far a finger may wander, in pixels, and still tap.
 constexpr float kTapSlop = 24;
 
@@ -156,7 +180,7 @@ void EditorView::BuildUi() {
         text.SetRaycastTarget(false);
         return &text;
     };
-    _status = label({0.5f, 1}, {0, -330}, {1300, 160}, TextAnchor::UpperCenter);
+    _status = label({0.5f, 1}, {0, -330}, {1300, 330}, TextAnchor::UpperCenter);
     _panel = label({0.5f, 0}, {0, 60}, {1300, 420}, TextAnchor::LowerCenter);
 }
 
@@ -304,7 +328,7 @@ void EditorView::Update() {
         "H V: mirror, O: turn, T: type, D: difficulty\nU: useInRandom, Tab: tutorial, G: generate\n"
         "Enter: solution, P: play, Ctrl+Z Y S";
     if (_playing && _won) panel = "won!  P: back to editing";
-    const std::string status = StatusText();
+    const std::string status = Wrapped(StatusText(), 56);
     if (status != _shownStatus) _status->SetText(_shownStatus = status);
     if (panel != _shownPanel) _panel->SetText(_shownPanel = panel);
 }
