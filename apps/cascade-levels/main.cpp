@@ -38,6 +38,7 @@
 #include "game/tools/level_simulator.h"
 
 #include "design_commands.h"
+#include "par_command.h"
 
 namespace fs = std::filesystem;
 using namespace cascade;
@@ -121,6 +122,10 @@ Usage:
   cascade-levels levels-report [DIR] [--out FILE] [--check]
       Solves every configured level of DIR (default: assets/) in play order and writes the
       report (default: docs/levels-report.md beside DIR); --check only compares it with the file.
+
+  cascade-levels par-table [DIR] [--check]
+      Solves every level of DIR (default: assets/) but the boss levels and writes their pars to
+      DIR/config/par.json, which the game shows beside the swipe count; --check only compares.
 
   cascade-levels --help     this text
 )";
@@ -557,6 +562,7 @@ int main(int argc, char** argv) {
         if (command == "solve") return SolveCommand(args);
         if (command == "generate") return GenerateCommand(args);
         if (command == "levels-report") return LevelsReportCommand(args);
+        if (command == "par-table") return ParTableCommand(args);
     } catch (const std::exception& e) {
         std::cerr << "cascade-levels: " << e.what() << '\n';
         return 1;

@@ -139,6 +139,7 @@ void GameApp::BuildGameScene(const BuildContext& context) {
     installer.levelsConfig = &_assets.levelsConfig;
     installer.entitiesConfig = &_assets.entitiesConfig;
     installer.allLevelsConfig = &_assets.allLevels;
+    installer.parTable = &_assets.parTable;
     installer.makeHaptics = _options.makeHaptics;
     installer.runLevels = !_options.editor;
     if (_options.editor) _options.editor(root);

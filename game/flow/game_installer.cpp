@@ -20,6 +20,7 @@
 #include "game/flow/gameplay.h"
 #include "game/flow/first_hints.h"
 #include "game/flow/level_manager.h"
+#include "game/flow/level_scores.h"
 #include "game/flow/velto_helper.h"
 #include "game/input/mobile_input.h"
 #include "game/levels/all_levels_config.h"
@@ -176,6 +177,10 @@ void GameInstaller::BindServices() {
     _container->BindSingle<SwipeHandlerProvider>();
     _container->BindSingle<FirstHints>([](const Services& s) {
         return std::make_unique<FirstHints>(s.Get<KeyValueStore>(), s.Get<IUIFactory>(), s.Get<IInput>());
+    });
+    _container->BindSingle<LevelScores>([this](const Services& s) {
+        static const ParTable none;
+        return std::make_unique<LevelScores>(s.Get<KeyValueStore>(), parTable ? *parTable : none);
     });
     _container->BindSingle<LevelManager>([&container](const Services& s) {
         return std::make_unique<LevelManager>(s.Get<EntitiesManager>(), s.Get<IUIFactory>(), s.Get<IInput>(),

@@ -21,6 +21,7 @@ class IInput;
 class KeyValueStore;
 class LevelBuilder;
 class LevelsConfig;
+class ParTable;
 class Settings;
 class SettingsOptions;
 class UIConfig;
@@ -45,6 +46,8 @@ public:
     LevelsConfig* levelsConfig = nullptr;  ///< the remote levels text overrides it in memory
     EntitiesConfig* entitiesConfig = nullptr;
     const AllLevelsConfig* allLevelsConfig = nullptr;
+    /// The shipped pars; none: every par is worked out in play.
+    const ParTable* parTable = nullptr;
     /// Makes the haptics controller; none: haptics that only remember their switch.
     std::function<std::unique_ptr<IHaptics>()> makeHaptics;
     /// The endless levels run; off, something else (the editor) starts the levels it wants.

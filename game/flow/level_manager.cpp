@@ -17,9 +17,11 @@
 #include "game/effects/effect_library.h"
 #include "game/effects/effect_manager.h"
 #include "game/flow/first_hints.h"
+#include "game/flow/level_scores.h"
 #include "game/flow/tutorial.h"
 #include "game/input/input.h"
 #include "game/levels/levels_config.h"
+#include "game/levels/preferences.h"
 #include "game/levels/settings.h"
 #include "game/tools/execute_anyway.h"
 #include "game/ui/ui_factory.h"
@@ -63,6 +65,8 @@ LevelManager::LevelManager(EntitiesManager& entitiesManager, IUIFactory& uiFacto
     SetColors();
 
     _hints = container.Find<FirstHints>();
+    _scores = container.Find<LevelScores>();
+    _preferences = container.Find<Preferences>();
 
     _lockRestart = _input.Swiped.Subscribe([this](Int2) { SetRestartInteractable(false); });
     _unlockRestart = _entitiesManager.ReadyToMove.Subscribe([this] {
@@ -70,11 +74,14 @@ LevelManager::LevelManager(EntitiesManager& entitiesManager, IUIFactory& uiFacto
     });
     _levelCompleted =
         _entitiesManager.LevelCompleted.Subscribe([this](Color color) { OnLevelCompleted(color); });
+    _movementCompleted = _entitiesManager.MovementCompleted.Subscribe([this] { OnMovementCompleted(); });
 }
 
 LevelManager::~LevelManager() {
     // The counter's guard hides its button: it ends here, while the factory still exists.
     _swipesCounter.reset();
+    if (_parWatchCts) _parWatchCts->Cancel();
+    _parWatch.reset();
     if (_restartLock) _input.RemoveRestriction(_restartLock.get());
 }
 
@@ -117,6 +124,9 @@ Task<> LevelManager::StartLevel(LevelPtr level) {
     co_await SwipeLanded();
     LevelHidden();
     InitLevel(level);
+    if (_scores) _scores->BeginLevel(*_currentLevel);
+    ResetSwipes();
+    WatchPar();
     Log::Info("Started level ", level->name);
     if (_animateTransition) co_await _levelBuilder.AnimateShow();
     SpawnTutorialIfNeeded(*_currentLevel);
@@ -135,6 +145,7 @@ void LevelManager::InitLevel(LevelPtr level) {
 Task<> LevelManager::RestartLevel() {
     SetRestartInteractable(false);
     BeginSwipesCount(*_currentLevel);
+    ResetSwipes();
     auto lock = std::make_shared<InputLock>();
     _restartLock = lock;
     _input.AddRestriction(lock);
@@ -174,6 +185,9 @@ void LevelManager::OnRestartClicked() {
 
 void LevelManager::OnLevelCompleted(Color color) {
     if (_swipesCounterCts) _swipesCounterCts->Cancel();
+    // A win by play is followed by the movement that made it; a skip by none.
+    _starsDue = !_skipping && !_levelOver;
+    _skipping = false;
     _animateTransition = true;
     _levelOver = true;
     Completed();
@@ -181,6 +195,59 @@ void LevelManager::OnLevelCompleted(Color color) {
     if (EffectConfigComponent* winEffect = _winEffect.Get())
         EffectApplier::ChangeEffectColor(winEffect->PlayEffectInParent(), color);
     if (ParticleSystem* particles = _winParticles.Get()) particles->Play();
+}
+
+void LevelManager::ResetSwipes() {
+    _swipesMade = 0;
+    _lastStars = 0;
+    _starsDue = false;
+    ShowSwipes();
+}
+
+void LevelManager::ShowSwipes() {
+    ILevelUI* levelUI = _levelUI.Get();
+    if (!levelUI) return;
+    std::optional<int32_t> par;
+    if (_scores) par = _scores->Par();
+    levelUI->ShowSwipes(_swipesMade, par);
+}
+
+void LevelManager::WatchPar() {
+    if (_parWatchCts) _parWatchCts->Cancel();
+    _parWatch.reset();  // cancelled above, so it has ended
+    _parWatchCts.reset();
+    if (!_scores || !_scores->Searching()) return;
+    _parWatchCts.emplace();
+    _parWatch.emplace(ShowParWhenFound(_parWatchCts->Token()));
+}
+
+Task<> LevelManager::ShowParWhenFound(CancellationToken ct) {
+    // The worker wakes no frame of its own: a look ten times a second on the real clock.
+    while (_scores->Searching() && !_scores->Par()) {
+        DelayWait pause(0.1f, true, ct);
+        co_await pause;
+    }
+    ShowSwipes();
+}
+
+void LevelManager::OnMovementCompleted() {
+    if (!_currentLevel) return;
+    // Movements after the win (a boss celebration's) are not the player's.
+    if (_levelOver && !_starsDue) return;
+    ++_swipesMade;
+    ShowSwipes();
+    if (_starsDue) AwardStars();
+}
+
+void LevelManager::AwardStars() {
+    _starsDue = false;
+    if (!_scores || !_scores->HasPar()) return;
+    const std::optional<int> par = _scores->Par();
+    if (!par) return;  // still being worked out: this win goes without stars
+    _lastStars = LevelScores::StarsFor(_swipesMade, *par);
+    _scores->RecordStars(_currentLevel->name, _lastStars);
+    const bool animate = !_preferences || !_preferences->ReducedMotion();
+    if (ILevelUI* levelUI = _levelUI.Get()) levelUI->ShowStars(_lastStars, animate);
 }
 
 void LevelManager::SpawnTutorialIfNeeded(const Level& level) {
@@ -228,6 +295,7 @@ Task<> LevelManager::CountSwipes(Level::Difficulty difficulty, CancellationToken
         ConditionWait reported([&result] { return result.has_value(); }, ct);
         co_await reported;
         if (*result) {
+            _skipping = true;
             _entitiesManager.EndLevel(Color::White());
             co_return;
         }

@@ -24,8 +24,10 @@ class IInput;
 class IUIFactory;
 class InputLock;
 class LevelBuilder;
+class LevelScores;
 class LevelsConfig;
 class ParticleSystem;
+class Preferences;
 class Settings;
 class SwipeHandlerProvider;
 class Transform;
@@ -67,6 +69,11 @@ public:
     Transform* Platform() const { return _transform; }
     /// A restart is being run (its input lock is registered).
     bool IsRestarting() const { return _restartLock != nullptr; }
+    /// The board movements made on the level since it started or was restarted.
+    int32_t SwipesMade() const { return _swipesMade; }
+    /// The stars the last win earned against its par; 0 before a win, for a skip, a boss level
+    /// or a level whose par was not known by the end.
+    int32_t LastStars() const { return _lastStars; }
 
 private:
     void OnLevelCompleted(Color color);
@@ -80,6 +87,15 @@ private:
     void SetColors();
     void SetRestartInteractable(bool value);
     void BeginSwipesCount(const Level& level);
+    /// A fresh count for the level on the board, shown on the HUD.
+    void ResetSwipes();
+    void ShowSwipes();
+    void OnMovementCompleted();
+    /// The win is judged against the par: the stars show and the best is kept.
+    void AwardStars();
+    /// Shows the par once the worker has found it (the count shows without it meanwhile).
+    void WatchPar();
+    Task<> ShowParWhenFound(CancellationToken ct);
     Task<> CountSwipes(Level::Difficulty difficulty, CancellationToken ct);
 
     Transform* _transform = nullptr;
@@ -94,6 +110,17 @@ private:
     PanelRef<ILevelUI> _levelUI;
     std::unique_ptr<Tutorial> _tutorial;
     FirstHints* _hints = nullptr;  ///< the container's, when it has them
+    LevelScores* _scores = nullptr;  ///< likewise
+    const Preferences* _preferences = nullptr;
+    int32_t _swipesMade = 0;
+    int32_t _lastStars = 0;
+    // Set by a win by play: its stars are given once its last movement has been counted. A skip
+    // ends the level with no stars.
+    bool _starsDue = false;
+    bool _skipping = false;
+    Connection _movementCompleted;
+    std::optional<CancellationTokenSource> _parWatchCts;
+    std::optional<Task<>> _parWatch;
     BuiltLevel _builtLevel;
     bool _animateTransition = false;
     // From a completion until the next start has made the board live: the board is no longer

@@ -54,6 +54,7 @@ std::optional<GameAssets> GameAssets::Load(const std::filesystem::path& root,
     assets.uiConfig = std::move(*ui);
     assets.settings = std::move(settings->settings);
     assets.settingsOptions = std::move(settings->options);
+    assets.parTable = ParTable::Load(root / ParTableFile);
     return assets;
 }
 

@@ -9,6 +9,7 @@
 #include "game/levels/config_files.h"
 #include "game/levels/entities_config.h"
 #include "game/levels/levels_config.h"
+#include "game/levels/par_table.h"
 #include "game/levels/settings.h"
 #include "game/levels/ui_config.h"
 #include "game/tools/json_reader.h"
@@ -27,6 +28,8 @@ struct GameAssets {
     static constexpr const char* EntitiesConfigFile = "config/entities_config.json";
     static constexpr const char* UIConfigFile = "config/ui_config.json";
     static constexpr const char* SettingsFile = "config/settings.json";
+    /// Optional: a par it does not give is worked out in play (see ParTable::Load).
+    static constexpr const char* ParTableFile = "config/par.json";
 
     AllLevelsConfig allLevels;  ///< every level file, in file name order
     LevelsConfig levelsConfig;
@@ -34,6 +37,7 @@ struct GameAssets {
     UIConfig uiConfig;
     std::unique_ptr<Settings> settings;  ///< the asset; the running game gets its Clone()
     SettingsOptions settingsOptions;
+    ParTable parTable;
 
     /// Loads and checks everything, recording every problem of every file; nullopt when there was one.
     static std::optional<GameAssets> Load(const std::filesystem::path& root,

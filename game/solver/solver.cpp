@@ -339,7 +339,8 @@ SolveResult Solve(const Level& level, const SolveOptions& options) {
     int64_t winner = -1;            // the first board expanded with a winning swipe, and its swipe
     int winningSwipe = -1;
     for (int64_t i = 0; i < table.Size(); ++i) {
-        if (table.Size() >= options.maxStates) {
+        if (table.Size() >= options.maxStates ||
+            (options.cancel && (i & 1023) == 0 && options.cancel->load(std::memory_order_relaxed))) {
             result.complete = false;
             break;
         }

@@ -1,9 +1,12 @@
 #include "game/ui/level_ui.h"
 
+#include <algorithm>
+
 #include "engine/scene/game_object.h"
 #include "engine/scene/services.h"
 #include "engine/tween/transform_tweens.h"
 #include "engine/ui/button.h"
+#include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/levels/level.h"
 #include "game/levels/level_provider.h"
@@ -37,6 +40,7 @@ void LevelUI::Start() {
 }
 
 void LevelUI::UpdateText(const Level& level) {
+    HideStars();
     Text* text = levelText.Get();
     if (!text) return;
     if (level.LevelType() != LevelType::Boss) {
@@ -46,6 +50,42 @@ void LevelUI::UpdateText(const Level& level) {
     }
     text->SetText(BossCaption);
     text->SetColor(SpecialLevelColor(*_settings, _levelProvider->SpecialLevelsPlayed(), levelTextColor));
+}
+
+void LevelUI::ShowSwipes(int32_t made, std::optional<int32_t> par) {
+    Text* text = swipesText.Get();
+    if (!text) return;
+    std::string line = "Swipes " + std::to_string(made);
+    if (par) line += " / Par " + std::to_string(*par);
+    text->SetText(line);
+}
+
+void LevelUI::ShowStars(int32_t earned, bool animate) {
+    GameObject* row = starsRow.Get();
+    if (!row) return;
+    HideStars();
+    _starsShown = std::clamp<int32_t>(earned, 1, 3);
+    row->SetActive(true);
+    for (size_t i = 0; i < stars.size(); ++i) {
+        Image* star = stars[i].Get();
+        if (!star) continue;
+        star->SetColor(int32_t(i) < _starsShown ? starEarned : starMissed);
+        Transform& transform = star->GetTransform();
+        if (!animate) {
+            transform.SetLocalScale({1, 1, 1});
+            continue;
+        }
+        transform.SetLocalScale({0, 0, 0});
+        _starPops[i] = TweenScale(transform, 1.0f, kStarPop)
+                           .SetDelay(kStarStagger * float(i))
+                           .SetEase(Ease::OutBack);
+    }
+}
+
+void LevelUI::HideStars() {
+    for (Tween& pop : _starPops) pop.Kill();
+    _starsShown = 0;
+    if (GameObject* row = starsRow.Get()) row->SetActive(false);
 }
 
 void LevelUI::SetRestartInteractable(bool value) {

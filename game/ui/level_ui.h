@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "engine/core/color.h"
@@ -12,6 +13,7 @@
 namespace cascade {
 
 class Button;
+class Image;
 class IUIFactory;
 class LevelProvider;
 class Settings;
@@ -30,6 +32,16 @@ public:
     Ref<Button> settingsButton;
     Ref<Button> restartButton;
     Color levelTextColor = Color::White();
+    /// The swipe count beside the par, under the caption.
+    Ref<Text> swipesText;
+    /// The row of stars shown after a win, hidden otherwise; its three stars left to right.
+    Ref<GameObject> starsRow;
+    std::array<Ref<Image>, 3> stars;
+    Color starEarned = Color::FromRgb(0xFFC93C);
+    Color starMissed{1, 1, 1, 0.22f};
+    /// Seconds between one star popping in and the next; each pop takes kStarPop.
+    static constexpr float kStarStagger = 0.12f;
+    static constexpr float kStarPop = 0.3f;
 
     /// The factory opens the settings panel; the provider numbers the levels.
     void Construct(IUIFactory& uiFactory, Settings& settings, const LevelProvider& levelProvider);
@@ -37,6 +49,10 @@ public:
     void UpdateText(const Level& level) override;
     void SetRestartInteractable(bool value) override;
     void Hide() override;
+    void ShowSwipes(int32_t made, std::optional<int32_t> par) override;
+    void ShowStars(int32_t earned, bool animate) override;
+    /// The stars on screen now, 0 when the row is hidden.
+    int32_t StarsShown() const { return _starsShown; }
 
     /// Whether the settings panel it opened is still open.
     bool SettingsOpen() const { return _settingsUI != nullptr; }
@@ -51,6 +67,7 @@ private:
     void OnRestartClicked();
     /// Turns the settings button by `degrees` four times, keeping it off until it stops.
     void SpinSettings(float degrees);
+    void HideStars();
 
     IUIFactory* _uiFactory = nullptr;
     Settings* _settings = nullptr;
@@ -58,6 +75,8 @@ private:
     IGameSettingsUI* _settingsUI = nullptr;
     Connection _settingsClosed;
     Tween _spin;
+    std::array<Tween, 3> _starPops;
+    int32_t _starsShown = 0;
     Connection _pauseClicked;
     Connection _restartClicked;
 };

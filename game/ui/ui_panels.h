@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "engine/core/event.h"
 #include "engine/core/int2.h"
@@ -23,6 +24,17 @@ public:
     virtual void SetRestartInteractable(bool value) = 0;
     /// Raises Closed, then destroys the HUD.
     virtual void Hide() = 0;
+    /// The swipes made on the level beside its par (none: a boss level, or not known yet).
+    virtual void ShowSwipes(int32_t made, std::optional<int32_t> par) {
+        (void)made;
+        (void)par;
+    }
+    /// The stars a win earned, 1 to 3, popping in one by one unless `animate` is false; they go
+    /// with the next UpdateText, when the won board is out of sight.
+    virtual void ShowStars(int32_t stars, bool animate) {
+        (void)stars;
+        (void)animate;
+    }
 };
 
 /// The maze-like strip leading to the next special level.

@@ -84,6 +84,41 @@ void BuildLevelHud(GameObject& object) {
     caption.SetMinFontSize(56);
     caption.SetOutline(look.captionOutline, 0.06f);
 
+    // The swipes beside the par, in a small pill just under the caption and above the bar.
+    const float countTop = look.hudTop + 176 * 0.5f + 12, countHeight = 84;
+    Image& countPill = Widgets::CreatePanel(content, {440, countHeight}, look.pill, countHeight * 0.5f, false);
+    countPill.GetGameObject().SetName("SwipeCount");
+    countPill.SetRaycastTarget(false);
+    Widgets::Place(countPill.GetRectTransform(), {0.5f, 1}, {0, -countTop}, {440, countHeight}, {0.5f, 1});
+    Text& count = Widgets::CreateLabel(countPill.GetTransform(), "Swipes 0", 56, look.captionColor);
+    Widgets::Stretch(RectOf(count), 8);
+    count.SetBestFit(true);
+    count.SetMinFontSize(32);
+    count.SetOutline(look.captionOutline, 0.06f);
+
+    // The stars of a win, in the band under the board (the reward button has gone by then), so
+    // the board's own celebration stays in sight.
+    const float star = 230, gap = 30;
+    Image& starsPanel = Widgets::CreatePanel(content, {3 * star + 4 * gap, star + 2 * gap}, look.barPanel,
+                                             (star + 2 * gap) * 0.5f, false);
+    starsPanel.GetGameObject().SetName("Stars");
+    starsPanel.SetRaycastTarget(false);
+    Widgets::Place(starsPanel.GetRectTransform(), {0.5f, 0}, {0, ScreenLayout::kBottomBand * 0.5f},
+                   {3 * star + 4 * gap, star + 2 * gap});
+    for (int i = 0; i < 3; ++i) {
+        RectTransform& rect = Widgets::CreateObject("Star" + std::to_string(i + 1), starsPanel.GetTransform());
+        Widgets::Place(rect, {0.5f, 0.5f}, {float(i - 1) * (star + gap), 0}, {star, star});
+        auto& image = rect.GetGameObject().AddComponent<Image>();
+        image.SetSprite(Sprites::GetIcon(Sprites::Icon::Star));
+        image.SetPreserveAspect(true);
+        image.SetRaycastTarget(false);
+        AddSoftShadow(rect.GetGameObject(), 12, {0, -5}, 0.4f);
+        hud.stars[size_t(i)] = Ref<Image>(image);
+    }
+    starsPanel.GetGameObject().SetActive(false);
+
+    hud.swipesText = Ref<Text>(count);
+    hud.starsRow = Ref<GameObject>(starsPanel.GetGameObject());
     hud.levelText = Ref<Text>(caption);
     hud.settingsButton = Ref<Button>(settings);
     hud.restartButton = Ref<Button>(restart);

@@ -32,6 +32,13 @@ while IFS= read -r line; do
 done <<<"$out"
 "$tool" levels-report "$assets" --check >/dev/null; rc=$?
 check "the report is current" test "$rc" -eq 0
+"$tool" par-table "$assets" --check >/dev/null; rc=$?
+check "the pars the game shows match the solver" test "$rc" -eq 0
+mkdir "$tmp/pars" "$tmp/pars/config"; cp -r "$assets/levels" "$tmp/pars/"
+echo '{"Level_001": 3}' >"$tmp/pars/config/par.json"
+out=$("$tool" par-table "$tmp/pars" --check 2>&1); rc=$?
+check "a par table out of step with the solver is caught" test "$rc" -eq 1
+check "and named" contains "$out" "par.json does not match the solver"
 
 # A level that cannot be won is reported, with status 1.
 cat >"$tmp/stuck.json" <<'JSON'

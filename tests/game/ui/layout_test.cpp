@@ -52,7 +52,8 @@ constexpr char kIntoTheBossLevel[] = "until-level Boss_001\nswipe U\nwait 0.8\ns
 
 /// Where the pieces of the game are on screen, in pixels.
 struct Pieces {
-    Rect settings, caption, restart, bar, reward, board, boss;
+    Rect settings, caption, count, restart, bar, reward, board, boss;
+    Rect stars;  ///< the row of a win's stars, shown for the measure
     Rect marker;  ///< the progress bar's
 };
 
@@ -112,6 +113,10 @@ protected:
         LevelUI& hud = Find<LevelUI>();
         p.settings = WorldRectOf(*hud.settingsButton);
         p.restart = WorldRectOf(*hud.restartButton);
+        p.count = hud.swipesText->GetTransform().Parent()->GetGameObject().GetComponent<RectTransform>()->WorldRect();
+        hud.ShowStars(3, false);
+        p.stars = hud.starsRow->GetComponent<RectTransform>()->WorldRect();
+        hud.UpdateText(*run->Service<LevelManager>()->CurrentLevel());
         p.caption = hud.levelText->GetTransform()
                         .Parent()
                         ->GetGameObject()
@@ -133,7 +138,8 @@ protected:
     void ExpectLaidOut(const Pieces& p) {
         const Rect safe = Screen::SafeArea();
         const std::pair<const char*, Rect> named[] = {
-            {"settings button", p.settings}, {"caption", p.caption}, {"restart button", p.restart},
+            {"settings button", p.settings}, {"caption", p.caption}, {"swipe count", p.count},
+            {"restart button", p.restart},
             {"progress bar", p.bar},         {"boss", p.boss},       {"board", p.board},
             {"reward button", p.reward}};
         for (const auto& [name, r] : named) {
@@ -151,6 +157,14 @@ protected:
                     << named[i].first << " " << Describe(named[i].second) << " overlaps " << named[j].first
                     << " " << Describe(named[j].second);
         EXPECT_GT(p.boss.y, p.board.y + p.board.height) << "the boss stands between the HUD and the board";
+        // A win's stars come while the reward button has gone: clear of everything else.
+        SCOPED_TRACE("stars at " + Describe(p.stars) + ", safe area " + Describe(safe));
+        EXPECT_TRUE(p.stars.x >= safe.x - 0.5f && p.stars.y >= safe.y - 0.5f &&
+                    p.stars.x + p.stars.width <= safe.x + safe.width + 0.5f &&
+                    p.stars.y + p.stars.height <= safe.y + safe.height + 0.5f);
+        for (const auto& [name, r] : named)
+            if (std::string(name) != "reward button")
+                EXPECT_FALSE(p.stars.Overlaps(r)) << "the stars overlap the " << name << " " << Describe(r);
         // The game is a column centred in the safe area, whatever the window's shape.
         EXPECT_NEAR(p.board.Center().x, safe.Center().x, 1.5f);
         EXPECT_NEAR(p.caption.Center().x, safe.Center().x, 1.5f);
