@@ -37,17 +37,18 @@ void LiveSolver::Start(const Level& level) {
     _status = kRunning;
     _result.reset();
     _worker = std::thread([this, level] {
+        // A cancelled search ends early as if capped: what it found is not told, a newer level is wanted.
         try {
             SolveResult r = Solve(level, _options);
+            if (_cancel) return;
             const std::string line = SolveLine(r, _options.maxSwipes, false);
             if (!r.par || SpecialPieces(level).empty()) return Publish(2, std::move(r), line);
             Publish(1, r, line + ", " + kPiecesRunning);
             const std::vector<PieceNeed> needs = CheckPiecesNeeded(level, *r.par, _options);
+            if (_cancel) return;
             Publish(2, std::move(r), line + ", needs its piece: " + PieceNeedsText(needs));
-        } catch (const SolveCancelled&) {
-            // a newer level is wanted; nothing to tell
         } catch (const std::exception& e) {
-            Publish(2, std::nullopt, level.name + ": " + e.what());
+            if (!_cancel) Publish(2, std::nullopt, level.name + ": " + e.what());
         }
     });
 }

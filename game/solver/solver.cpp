@@ -157,7 +157,7 @@ SolveResult Playouts(const Level& level, const SolveOptions& options) {
     const BoardModel start = BoardModel::FromLevel(level);
     std::vector<int> won;
     for (int seed = 1; seed <= options.playoutSeeds; ++seed) {
-        if (options.cancel && options.cancel->load(std::memory_order_relaxed)) throw SolveCancelled();
+        if (options.cancel && options.cancel->load(std::memory_order_relaxed)) break;
         XorShift random{uint32_t(seed)};
         BoardModel board = start;
         BossRule rule(target);
@@ -344,8 +344,6 @@ SolveResult Solve(const Level& level, const SolveOptions& options) {
             result.complete = false;
             break;
         }
-        if ((i & 1023) == 0 && options.cancel && options.cancel->load(std::memory_order_relaxed))
-            throw SolveCancelled();
         for (int d = 0; d < 4; ++d) {
             Decode(board, slots, table.Key(i));
             const ModelSwipe swipe = board.Swipe(kDirections[d]);

@@ -48,18 +48,9 @@ struct SolveOptions {
     int64_t maxStates = 4000000;  ///< boards kept at most; beyond it the search is incomplete
     int playoutSeeds = 100;
     int playoutSwipes = 300;  ///< a playout that has not won by then is lost
-<<<<<<< HEAD
-    /// Set from another thread to stop the search: Solve then throws SolveCancelled.
+    /// Read now and then by a search on a worker: once true, the search (or the playouts) stops as
+    /// if capped.
     const std::atomic<bool>* cancel = nullptr;
-};
-
-/// A search stopped through SolveOptions::cancel.
-struct SolveCancelled : std::runtime_error {
-    SolveCancelled() : std::runtime_error("the search was cancelled") {}
-=======
-    /// Read now and then by a search on a worker: once true, the search stops as if capped.
-    const std::atomic<bool>* cancel = nullptr;
->>>>>>> main
 };
 
 /// The fewest swipes that win an ordinary level (every level without a boss), by a breadth-first
