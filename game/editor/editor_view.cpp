@@ -180,7 +180,8 @@ void EditorView::BuildUi() {
         text.SetRaycastTarget(false);
         return &text;
     };
-    _status = label({0.5f, 1}, {0, -330}, {1300, 330}, TextAnchor::UpperCenter);
+    // Below the HUD and its swipe count, which stay after a play.
+    _status = label({0.5f, 1}, {0, -450}, {1300, 330}, TextAnchor::UpperCenter);
     _panel = label({0.5f, 0}, {0, 60}, {1300, 420}, TextAnchor::LowerCenter);
 }
 
