@@ -21,7 +21,9 @@ struct Touch {
 // clang-format off
 enum class KeyCode {
     Unknown, Up, Down, Left, Right, W, A, S, D, R, P, T, M, Space, Enter, Escape, Backspace, Tab,
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12, Count
+    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    Z, Y, G, H, V, O, U, Control, Plus, Minus, Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8,
+    Count
 };
 // clang-format on
 
