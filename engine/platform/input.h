@@ -40,6 +40,8 @@ public:
     static bool GetMouseButtonDown(int button);
     static bool GetMouseButtonUp(int button);
     static Vec2 MousePosition();
+    /// Wheel steps this frame: positive away from the user (up), negative towards.
+    static int MouseScroll();
 
     static bool GetKey(KeyCode key);
     static bool GetKeyDown(KeyCode key);
@@ -68,6 +70,8 @@ public:
     void TouchUp(int fingerId, Vec2 position, bool canceled = false);
     void MouseMove(Vec2 position);
     void MouseButton(int button, bool down, Vec2 position);
+    /// Wheel steps since the frame began (positive up).
+    void MouseWheel(int steps);
     void KeyChange(KeyCode key, bool down);
     /// Everything up, as when the window loses focus.
     void ReleaseAll();
@@ -90,6 +94,7 @@ private:
     bool _key[int(KeyCode::Count)] = {};
     bool _keyDown[int(KeyCode::Count)] = {};
     bool _keyUp[int(KeyCode::Count)] = {};
+    int _scroll = 0;
     bool _mouseAsTouch = true;
     bool _changed = false;  // an event arrived since BeginFrame
 };

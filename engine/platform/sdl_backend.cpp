@@ -295,6 +295,10 @@ void SdlBackend::Handle(const SDL_Event& event, InputState& input) {
             if (event.motion.which != SDL_TOUCH_MOUSEID)
                 input.MouseMove(WindowToScreen(float(event.motion.x), float(event.motion.y)));
             break;
+        case SDL_MOUSEWHEEL:
+            if (event.wheel.which != SDL_TOUCH_MOUSEID)
+                input.MouseWheel(event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y);
+            break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (event.button.which != SDL_TOUCH_MOUSEID) {

@@ -255,11 +255,13 @@ void EditorView::ReadWindowInput() {
     }
     if (Input::GetKeyDown(KeyCode::U)) return Tell(editor.SetUseInRandom(!editor.Current().useInRandom));
     if (Input::GetKeyDown(KeyCode::Tab)) return Tell(editor.SetTutorialNeeded(!editor.Current().tutorialNeeded));
-    const int delta = Input::GetKeyDown(KeyCode::Plus) ? 1 : Input::GetKeyDown(KeyCode::Minus) ? -1 : 0;
+    const int keys = Input::GetKeyDown(KeyCode::Plus) ? 1 : Input::GetKeyDown(KeyCode::Minus) ? -1 : 0;
+    // The wheel turns the value under the mouse a step a notch, as + and - do.
+    const int delta = keys != 0 ? keys : std::clamp(Input::MouseScroll(), -1, 1);
     if (delta != 0) {
         if (document->kind == EntityTypes::Boss) return Tell(editor.AddToValue({-1, -1}, delta));
         if (std::optional<Int2> cell = CellAt(Input::MousePosition())) return Tell(editor.AddToValue(*cell, delta));
-        return Tell({false, "+ and - change the value of the block or gate under the mouse"});
+        return Tell({false, "the wheel, + and - change the value of the block or gate under the mouse"});
     }
     // A tap (the mouse's click is a touch too): a finger lifted near where it came down, so that
     // a drag over the board places nothing.
