@@ -79,22 +79,6 @@ std::string Percent(double share) {
     return std::to_string(int(share * 100 + 0.5)) + "%";
 }
 
-std::string HumanLine(const SolveResult& r, bool confirmed) {
-    if (r.playouts)
-        return r.level + ": won by " + Percent(r.wins) + " of the seeded playouts, median " +
-               std::to_string(r.medianSwipes) + " swipes";
-    std::string out = r.level + ": ";
-    if (!r.par)
-        out += "no win within the limit";
-    else
-        out += "par " + std::to_string(*r.par) + " " + r.solution +
-               (confirmed ? " (confirmed by the engine)" : "");
-    out += ", " + std::to_string(r.states) + " states" + (r.complete ? "" : " (capped)") + ", dead ends " +
-           Percent(r.deadEnds) + " of the first swipes and " + Percent(r.deadBoards) + " of the boards";
-    if (r.par) out += ", a random player wins " + Percent(r.randomWins) + " within " + std::to_string(3 * *r.par);
-    return out;
-}
-
 /// The level names of the configuration's lists, ordinary ones first, in play order.
 std::vector<std::pair<std::string, bool>> ConfiguredOrder(const fs::path& configFile) {
     std::string error;
@@ -111,17 +95,6 @@ std::vector<std::pair<std::string, bool>> ConfiguredOrder(const fs::path& config
 
 std::string Bar(int n) {
     return std::string(size_t(std::max(0, n)), '#');
-}
-
-/// "yes", "no (par 3 without it)", or for a super level one such word a piece kind it holds.
-std::string NeedsCell(const std::vector<PieceNeed>& needs) {
-    std::string cell;
-    for (const PieceNeed& need : needs) {
-        if (!cell.empty()) cell += ", ";
-        if (needs.size() > 1) cell += std::string(EntityTypeName(need.piece)) + " ";
-        cell += need.Needed() ? "yes" : "no (par " + std::to_string(*need.parWithout) + " without it)";
-    }
-    return cell;
 }
 
 const char* DifficultyName(Level::Difficulty d) {
@@ -175,7 +148,7 @@ std::string Report(const fs::path& assets, ReportChecks& checks) {
         ++perType[type];
         const std::string size = std::to_string(level.Size().x) + "x" + std::to_string(level.Size().y);
         const std::vector<PieceNeed> needs = r.par ? CheckPiecesNeeded(level, *r.par) : std::vector<PieceNeed>{};
-        const std::string needsCell = NeedsCell(needs);
+        const std::string needsCell = PieceNeedsText(needs);
         // A super level mixes pieces met before; it is listed, not held to it.
         if (isSpecial && perType[type] == 1 && !needs.empty()) {
             const bool all = AllNeeded(needs);
@@ -289,8 +262,8 @@ int SolveCommand(const std::vector<std::string>& args) {
         if (!r.Solvable() || (r.par && !confirmed)) all = false;
         const std::vector<PieceNeed> needs = r.par ? CheckPiecesNeeded(*level, *r.par) : std::vector<PieceNeed>{};
         if (!needs.empty()) r.needsPiece = AllNeeded(needs);
-        std::string line = flags.Has("--json") ? r.ToJson() : HumanLine(r, confirmed);
-        if (!flags.Has("--json") && !needs.empty()) line += ", needs its piece: " + NeedsCell(needs);
+        std::string line = flags.Has("--json") ? r.ToJson() : SolveLine(r, options.maxSwipes, confirmed);
+        if (!flags.Has("--json") && !needs.empty()) line += ", needs its piece: " + PieceNeedsText(needs);
         std::cout << line << std::endl;
     }
     return all ? 0 : 1;

@@ -26,8 +26,11 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/ui/ui_renderer.h"
+#include "game/editor/editor_script.h"
+#include "game/editor/editor_view.h"
 #include "game/flow/autoplay.h"
 #include "game/flow/game_app.h"
+#include "game/levels/level_file.h"
 #include "game/tools/game_script.h"
 #include "game/tools/json_reader.h"
 
@@ -52,6 +55,8 @@ struct Options {
     std::string remoteConfig;
     std::string ads;
     int adPacing = -1;
+    std::string edit;
+    std::string sizeText;
     bool version = false;
 };
 
@@ -174,11 +179,153 @@ int RunHeadless(const Options& o, GameApp& app, std::optional<GameScript> script
     return result;
 }
 
+/// Runs an editor script headless: the editor's own commands change the level at once and wait
+/// for the board (and `solve` for the solver); the game's commands run as in the game's scripts.
+int RunEditorScript(const Options& o, GameApp& app, EditorDocument& document, EditorView*& view,
+                    EditorScript script) {
+    HeadlessBackend backend(o.size.x, o.size.y);
+    std::string error;
+    auto device = SdlRenderDevice::CreateOffscreen(o.size.x, o.size.y, &error);
+    if (!device) return Fail("cannot draw offscreen: " + error);
+    SceneManager& scenes = app.Scenes();
+    RenderPipeline pipeline(*device);
+    pipeline.SetSharedScene(&scenes.PersistentScene());
+    UIRenderer::Attach(pipeline, [&scenes]() -> const Scene& { return scenes.ActiveScene(); });
+    FrameLoop loop(backend, scenes);
+    bool draws = false;
+    for (const EditorScript::Command& c : script.commands)
+        draws = draws || (c.kind == EditorScript::Command::Kind::Game &&
+                          c.game.kind == GameScript::Command::Kind::Screenshot);
+    if (draws) loop.SetRenderer([&] { pipeline.Render(loop.GetScene()); });
+    app.Start();
+
+    using Kind = EditorScript::Command::Kind;
+    std::optional<ScriptRunner> game;  // the game command under way
+    size_t next = 0;
+    bool waiting = false;  // the editor command before `next` waits for the board or the solver
+    bool solutionShown = false;
+    int result = 0;
+    auto fail = [&](const EditorScript::Command& c, const std::string& message) {
+        result = Fail(script.file + ":" + std::to_string(c.line) + ": " + message, 1);
+    };
+    for (int64_t frame = 0; result == 0 && !gInterrupted; ++frame) {
+        const double now = double(frame) / 60.0;
+        if (frame > 60 * 600) {
+            result = Fail(script.file + ": the script did not end within 600 s of the run's clock", 1);
+            break;
+        }
+        bool quit = false;
+        // The first command waits for the editor's board: the game scene is built during the
+        // loading screen, and shows only once that has ended.
+        while (result == 0 && view && (next > 0 || view->Ready())) {
+            if (game) {
+                ScriptRunner::State state = game->BeforeFrame(now);
+                if (state == ScriptRunner::State::Running) break;
+                if (state == ScriptRunner::State::Failed) result = Fail(game->Error(), 1);
+                quit = state == ScriptRunner::State::Quit;
+                game.reset();
+                if (quit || result) break;
+                continue;
+            }
+            if (waiting) {
+                const EditorScript::Command& c = script.commands[next - 1];
+                if (!view->Ready() && !(c.kind == Kind::Solution && solutionShown)) break;
+                // The solver's answer is waited for with the frames held: a run that draws nothing
+                // steps far faster than the search, and its clock would run out first.
+                if ((c.kind == Kind::Solve || (c.kind == Kind::Solution && !solutionShown)) &&
+                    !view->SolverCurrent())
+                    break;
+                if (c.kind == Kind::Solve) {
+                    document.solver.Wait();
+                    std::printf("%s\n", document.solver.Status().c_str());
+                    std::fflush(stdout);
+                } else if (c.kind == Kind::Solution && !solutionShown) {
+                    document.solver.Wait();
+                    const LevelEditor::Outcome shown = view->ShowSolution();
+                    view->Tell(shown);
+                    if (!shown.changed) {
+                        fail(c, shown.message);
+                        break;
+                    }
+                    solutionShown = true;
+                    break;
+                } else if (c.kind == Kind::Solution) {
+                    if (!view->Won() && view->SolutionLeft() == 0 && view->Ready()) {
+                        fail(c, "the solution was played and did not win");
+                        break;
+                    }
+                    if (!view->Won()) break;  // the swipes still play
+                }
+                waiting = false;
+            }
+            if (next >= script.commands.size()) {
+                quit = true;
+                break;
+            }
+            const EditorScript::Command& c = script.commands[next++];
+            LevelEditor& editor = document.editor;
+            LevelEditor::Outcome outcome{true, ""};
+            switch (c.kind) {
+                case Kind::Place: outcome = editor.Place(c.entity, c.cell, c.value); break;
+                case Kind::Remove: outcome = editor.Remove(c.cell); break;
+                case Kind::Value: outcome = editor.SetValue(c.cell, *c.value); break;
+                case Kind::Grow: outcome = editor.Grow(c.side); break;
+                case Kind::Shrink: outcome = editor.Shrink(c.side); break;
+                case Kind::Mirror:
+                case Kind::Rotate: outcome = editor.Apply(c.transform); break;
+                case Kind::Set:
+                    if (c.field == "type") outcome = editor.SetLevelType(LevelType(*c.value));
+                    else if (c.field == "difficulty") outcome = editor.SetDifficulty(Level::Difficulty(*c.value));
+                    else if (c.field == "useInRandom") outcome = editor.SetUseInRandom(*c.value != 0);
+                    else outcome = editor.SetTutorialNeeded(*c.value != 0);
+                    break;
+                case Kind::Swipes: outcome = editor.SetSwipes(c.swipes); break;
+                case Kind::Generate: outcome = view->Generate(uint32_t(*c.value)); break;
+                case Kind::Undo: outcome = editor.Undo(); break;
+                case Kind::Redo: outcome = editor.Redo(); break;
+                case Kind::Play: view->Play(); break;
+                case Kind::Edit: view->Edit(); break;
+                case Kind::Solve: break;  // waited for below
+                case Kind::Solution: solutionShown = false; break;
+                case Kind::Save: outcome = editor.Save(document.path); break;
+                case Kind::Game: {
+                    GameScript one;
+                    one.file = script.file;
+                    one.commands.push_back(c.game);
+                    ScriptRunner::Hooks hooks;
+                    hooks.screenshot = [&device](const std::string& path, std::string& why) {
+                        return WriteScreenshot(device->ReadPixels(), path, &why);
+                    };
+                    hooks.findButton = [&app](const std::string& name) { return app.FindButton(name); };
+                    game.emplace(std::move(one), backend, o.size, std::move(hooks));
+                    continue;
+                }
+            }
+            if (!outcome.message.empty()) view->Tell(outcome);
+            // A refused change is the script's failure, unless it was written as one: the line says why.
+            if (c.expectRefused && outcome.changed) {
+                fail(c, "expected the change to be refused, and it was made: " + outcome.message);
+                break;
+            }
+            if (!c.expectRefused && !outcome.changed && c.kind != Kind::Undo && c.kind != Kind::Redo) {
+                fail(c, outcome.message);
+                break;
+            }
+            waiting = true;
+            break;  // a frame shows the change before the next command
+        }
+        if (quit || result) break;
+        loop.RunFrames(1, 1.0 / 60.0);
+    }
+    loop.Shutdown();
+    return result;
+}
+
 int RunWindow(const Options& o, const CommandLine& flags, GameApp& app) {
     SdlBackendOptions window;
     window.title = "Cascade";
     window.size = o.size;
-    window.fitToDisplay = !flags.Given("--size");
+    window.fitToDisplay = !flags.Given("--size") || !o.edit.empty();
     window.fullscreen = o.fullscreen;
     window.software = o.software;
     window.gpu = o.gpu;
@@ -232,8 +379,12 @@ int main(int argc, char** argv) {
     flags.AddInt("--ad-pacing", "SECONDS",
                  "seconds of play between two interstitials (default: the SDK's settings, else 60)",
                  &o.adPacing, 0, 86400);
-    flags.AddSize("--size", "window size in points, or the frame size with --headless (default 540x1170)",
-                  &o.size, 64, 8192);
+    flags.AddString("--size", "WxH",
+                    "window size in points, or the frame size with --headless (default 540x1170); with --edit, "
+                    "the grid of a new level (default 4x4)",
+                    &o.sizeText);
+    flags.AddString("--edit", "FILE.json",
+                    "edit the level file (a new one when it does not exist) on the game's board", &o.edit);
     flags.AddSwitch("--fullscreen", "fill the screen", &o.fullscreen);
     flags.AddSwitch("--headless", "no window: fixed 1/60 s steps drawn offscreen in software", &o.headless);
     flags.AddSwitch("--software", "draw with SDL's software renderer even where a GPU renderer exists",
@@ -286,6 +437,18 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (o.gpu && o.software) return Fail("--gpu and --software ask for different renderers: give one");
+    Int2 grid{4, 4};
+    if (!o.sizeText.empty()) {
+        Int2 size;
+        const int low = o.edit.empty() ? 64 : 1, high = o.edit.empty() ? 8192 : kMaxLevelSide;
+        if (!ParseSize(o.sizeText, size)) return Fail("--size: \"" + o.sizeText + "\" is not a size like 540x1170");
+        if (size.x < low || size.y < low || size.x > high || size.y > high)
+            return Fail("--size: \"" + o.sizeText + "\" is out of range (each side " + std::to_string(low) + " to " +
+                        std::to_string(high) + ")");
+        (o.edit.empty() ? o.size : grid) = size;
+    }
+    if (!o.edit.empty() && (o.autoplay > 0 || !o.remoteConfig.empty()))
+        return Fail("--edit takes neither --autoplay nor --remote-config");
     if (!o.script.empty() && !o.headless) return Fail("--script plays only with --headless");
     if (o.autoplay > 0 && !o.headless) return Fail("--autoplay plays only with --headless");
     if (o.autoplay > 0 && !o.script.empty()) return Fail("--autoplay and --script cannot play together");
@@ -293,8 +456,30 @@ int main(int argc, char** argv) {
     if (o.monkey >= 0 && o.autoplay == 0) return Fail("--monkey plays along an --autoplay run");
     if (o.autoplayThen > 0 && o.autoplay == 0) return Fail("--autoplay-then follows an --autoplay run");
 
+    // The editor: the level first, so that a file that does not load opens nothing.
+    std::optional<EditorDocument> document;
+    std::optional<EditorScript> editorScript;
+    EditorView* view = nullptr;
+    if (!o.edit.empty()) {
+        std::vector<DataProblem> problems;
+        std::optional<Level> level = OpenLevelForEditing(o.edit, grid, problems);
+        if (!level) {
+            for (const DataProblem& p : problems) std::fprintf(stderr, "cascade: %s\n", p.ToString().c_str());
+            return Fail(o.edit + " is not opened; it is left as it is");
+        }
+        if (!o.script.empty()) {
+            std::vector<std::string> errors;
+            editorScript = EditorScript::Load(o.script, errors);
+            if (!editorScript) {
+                for (const std::string& e : errors) std::fprintf(stderr, "cascade: %s\n", e.c_str());
+                return 2;
+            }
+        }
+        document.emplace(o.edit, std::move(*level));
+    }
+
     std::optional<GameScript> script;
-    if (!o.script.empty()) {
+    if (!o.script.empty() && o.edit.empty()) {
         std::vector<std::string> errors;
         script = GameScript::Load(o.script, errors);
         if (!script) {
@@ -308,7 +493,11 @@ int main(int argc, char** argv) {
     // A folder that cannot be made is played without: the store says once that progress stays in
     // memory, the publisher that nothing is cached or recorded.
     std::shared_ptr<FolderLock> folderLock;
-    if (!EnsureDataFolder(&error)) {
+    // The editor keeps its store in memory and leaves the player's folder alone: its plays must not
+    // count as the player's, and it runs beside the game.
+    if (!o.edit.empty()) {
+        if (!std::getenv("CASCADE_LOG")) Log::SetStderrLevel(LogLevel::Warning);
+    } else if (!EnsureDataFolder(&error)) {
         Log::Warning("No data folder: ", error);
     } else {
         // Taken before the log is opened, which would move aside the log of the game holding it.
@@ -323,7 +512,7 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, OnInterrupt);
 
     GameApp::Options options;
-    options.dataFolder = DataFolder();
+    if (o.edit.empty()) options.dataFolder = DataFolder();
     options.folderLock = folderLock;
     options.remoteConfig = o.remoteConfig;
 #ifdef CASCADE_STORE_BUILD
@@ -335,6 +524,12 @@ int main(int argc, char** argv) {
         options.makeHaptics = [] { return std::make_unique<SdlHaptics>(); };
         options.makeUrlOpener = [] { return std::make_unique<SdlUrlOpener>(); };
     }
+    if (document)
+        options.editor = [&document, &view, &o](GameObject& root) {
+            view = &root.AddComponent<EditorView>();
+            view->document = &*document;
+            view->windowInput = true;  // headless, the scripts' taps and keys come the same way
+        };
     std::unique_ptr<GameApp> app;
     try {
         app = std::make_unique<GameApp>(std::move(options));
@@ -343,6 +538,10 @@ int main(int argc, char** argv) {
         return Fail("the game's assets are broken; it does not start");
     } catch (const std::exception& e) {
         return Fail(e.what());
+    }
+    if (document && o.headless) {
+        if (!editorScript) return Fail("--edit with --headless needs a --script of editor commands");
+        return RunEditorScript(o, *app, *document, view, std::move(*editorScript));
     }
     return o.headless ? RunHeadless(o, *app, std::move(script)) : RunWindow(o, flags, *app);
 }

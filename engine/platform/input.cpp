@@ -48,6 +48,10 @@ bool Input::GetMouseButtonUp(int b) {
 Vec2 Input::MousePosition() {
     return InputState::Current()._mouse;
 }
+
+int Input::MouseScroll() {
+    return InputState::Current()._scroll;
+}
 static bool ValidKey(KeyCode k) {
     return int(k) >= 0 && k < KeyCode::Count;
 }
@@ -78,6 +82,7 @@ void InputState::BeginFrame() {
     std::fill(std::begin(_buttonUp), std::end(_buttonUp), false);
     std::fill(std::begin(_keyDown), std::end(_keyDown), false);
     std::fill(std::begin(_keyUp), std::end(_keyUp), false);
+    _scroll = 0;
     _changed = false;
 }
 
@@ -138,6 +143,11 @@ void InputState::MouseButton(int button, bool down, Vec2 position) {
         else
             TouchUp(kMouseFinger, position);
     }
+}
+
+void InputState::MouseWheel(int steps) {
+    _changed = true;
+    _scroll += steps;
 }
 
 void InputState::KeyChange(KeyCode key, bool down) {

@@ -21,7 +21,9 @@ struct Touch {
 // clang-format off
 enum class KeyCode {
     Unknown, Up, Down, Left, Right, W, A, S, D, R, P, T, M, Space, Enter, Escape, Backspace, Tab,
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12, Count
+    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    Z, Y, G, H, V, O, U, Control, Plus, Minus, Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8,
+    Count
 };
 // clang-format on
 
@@ -38,6 +40,8 @@ public:
     static bool GetMouseButtonDown(int button);
     static bool GetMouseButtonUp(int button);
     static Vec2 MousePosition();
+    /// Wheel steps this frame: positive away from the user (up), negative towards.
+    static int MouseScroll();
 
     static bool GetKey(KeyCode key);
     static bool GetKeyDown(KeyCode key);
@@ -66,6 +70,8 @@ public:
     void TouchUp(int fingerId, Vec2 position, bool canceled = false);
     void MouseMove(Vec2 position);
     void MouseButton(int button, bool down, Vec2 position);
+    /// Wheel steps since the frame began (positive up).
+    void MouseWheel(int steps);
     void KeyChange(KeyCode key, bool down);
     /// Everything up, as when the window loses focus.
     void ReleaseAll();
@@ -88,6 +94,7 @@ private:
     bool _key[int(KeyCode::Count)] = {};
     bool _keyDown[int(KeyCode::Count)] = {};
     bool _keyUp[int(KeyCode::Count)] = {};
+    int _scroll = 0;
     bool _mouseAsTouch = true;
     bool _changed = false;  // an event arrived since BeginFrame
 };

@@ -95,9 +95,36 @@ KeyCode SdlBackend::KeyFromScancode(int scancode) {
             return KeyCode::Backspace;
         case SDL_SCANCODE_TAB:
             return KeyCode::Tab;
+        case SDL_SCANCODE_Z:
+            return KeyCode::Z;
+        case SDL_SCANCODE_Y:
+            return KeyCode::Y;
+        case SDL_SCANCODE_G:
+            return KeyCode::G;
+        case SDL_SCANCODE_H:
+            return KeyCode::H;
+        case SDL_SCANCODE_V:
+            return KeyCode::V;
+        case SDL_SCANCODE_O:
+            return KeyCode::O;
+        case SDL_SCANCODE_U:
+            return KeyCode::U;
+        case SDL_SCANCODE_LCTRL:
+        case SDL_SCANCODE_RCTRL:
+        case SDL_SCANCODE_LGUI:
+        case SDL_SCANCODE_RGUI:
+            return KeyCode::Control;
+        case SDL_SCANCODE_EQUALS:  // the plus sits on it without shift
+        case SDL_SCANCODE_KP_PLUS:
+            return KeyCode::Plus;
+        case SDL_SCANCODE_MINUS:
+        case SDL_SCANCODE_KP_MINUS:
+            return KeyCode::Minus;
         default:
             break;
     }
+    if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_8)
+        return KeyCode(int(KeyCode::Digit1) + (scancode - SDL_SCANCODE_1));
     if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12)
         return KeyCode(int(KeyCode::F1) + (scancode - SDL_SCANCODE_F1));
     return KeyCode::Unknown;
@@ -317,6 +344,10 @@ void SdlBackend::Handle(const SDL_Event& event, InputState& input) {
         case SDL_MOUSEMOTION:
             if (event.motion.which != SDL_TOUCH_MOUSEID)
                 input.MouseMove(WindowToScreen(float(event.motion.x), float(event.motion.y)));
+            break;
+        case SDL_MOUSEWHEEL:
+            if (event.wheel.which != SDL_TOUCH_MOUSEID)
+                input.MouseWheel(event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y);
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:

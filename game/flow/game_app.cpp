@@ -141,6 +141,8 @@ void GameApp::BuildGameScene(const BuildContext& context) {
     installer.allLevelsConfig = &_assets.allLevels;
     installer.parTable = &_assets.parTable;
     installer.makeHaptics = _options.makeHaptics;
+    installer.runLevels = !_options.editor;
+    if (_options.editor) _options.editor(root);
     root.AddComponent<GameKeys>();
     if (_options.development) {
         root.AddComponent<TimeScaler>();

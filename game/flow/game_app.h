@@ -15,6 +15,7 @@ namespace cascade {
 
 class Container;
 class FolderLock;
+class GameObject;
 class GameInstaller;
 class IHaptics;
 class IUrlOpener;
@@ -50,6 +51,8 @@ public:
         std::function<std::unique_ptr<IUrlOpener>()> makeUrlOpener;
         /// Writes the screen to a PNG file for the store screenshots (F1); none: no screenshots.
         std::function<bool(const std::string& path)> capture;
+        /// Adds the editor to the game scene's root in place of the endless levels; none: the game.
+        std::function<void(GameObject& root)> editor;
         /// The development tools (the space key pauses game time, F1 takes store screenshots).
         bool development = true;
     };

@@ -207,7 +207,7 @@ void GameInstaller::Update() {
 
 void GameInstaller::Initialize() {
     _container->Get<IUIFactory>().SpawnRoot();
-    _container->Get<Gameplay>().GameLoop().Forget(_destroyCt);
+    if (runLevels) _container->Get<Gameplay>().GameLoop().Forget(_destroyCt);
     KeyValueStore& store = _container->Get<KeyValueStore>();
     _container->Get<IHaptics>().SetEnabled(store.GetInt(VibrationKey, 1) == 1);
 }

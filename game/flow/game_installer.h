@@ -50,6 +50,8 @@ public:
     const ParTable* parTable = nullptr;
     /// Makes the haptics controller; none: haptics that only remember their switch.
     std::function<std::unique_ptr<IHaptics>()> makeHaptics;
+    /// The endless levels run; off, something else (the editor) starts the levels it wants.
+    bool runLevels = true;
 
     GameInstaller();
     ~GameInstaller() override;

@@ -157,6 +157,7 @@ SolveResult Playouts(const Level& level, const SolveOptions& options) {
     const BoardModel start = BoardModel::FromLevel(level);
     std::vector<int> won;
     for (int seed = 1; seed <= options.playoutSeeds; ++seed) {
+        if (options.cancel && options.cancel->load(std::memory_order_relaxed)) break;
         XorShift random{uint32_t(seed)};
         BoardModel board = start;
         BossRule rule(target);
@@ -295,6 +296,28 @@ std::string SolveResult::ToJson() const {
     out += buffer;
     if (needsPiece) out += std::string(",\"needsPiece\":") + (*needsPiece ? "true" : "false");
     return out + "}";
+}
+
+namespace {
+std::string Percent(double share) {
+    return std::to_string(int(share * 100 + 0.5)) + "%";
+}
+}  // namespace
+
+std::string SolveLine(const SolveResult& r, int maxSwipes, bool confirmed) {
+    if (r.playouts)
+        return r.level + ": won by " + Percent(r.wins) + " of the seeded playouts, median " +
+               std::to_string(r.medianSwipes) + " swipes";
+    std::string out = r.level + ": ";
+    if (!r.par)
+        out += "no win within " + std::to_string(maxSwipes) + " swipes";
+    else
+        out += "par " + std::to_string(*r.par) + " " + r.solution +
+               (confirmed ? " (confirmed by the engine)" : "");
+    out += ", " + std::to_string(r.states) + " states" + (r.complete ? "" : " (capped)") + ", dead ends " +
+           Percent(r.deadEnds) + " of the first swipes and " + Percent(r.deadBoards) + " of the boards";
+    if (r.par) out += ", a random player wins " + Percent(r.randomWins) + " within " + std::to_string(3 * *r.par);
+    return out;
 }
 
 SolveResult Solve(const Level& level, const SolveOptions& options) {
@@ -458,6 +481,20 @@ std::vector<PieceNeed> CheckPiecesNeeded(const Level& level, int par, const Solv
         needs.push_back({piece, inert.par});
     }
     return needs;
+}
+
+}  // namespace cascade
+
+namespace cascade {
+
+std::string PieceNeedsText(const std::vector<PieceNeed>& needs) {
+    std::string cell;
+    for (const PieceNeed& need : needs) {
+        if (!cell.empty()) cell += ", ";
+        if (needs.size() > 1) cell += std::string(EntityTypeName(need.piece)) + " ";
+        cell += need.Needed() ? "yes" : "no (par " + std::to_string(*need.parWithout) + " without it)";
+    }
+    return cell;
 }
 
 }  // namespace cascade

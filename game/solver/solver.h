@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <stdexcept>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,7 +48,8 @@ struct SolveOptions {
     int64_t maxStates = 4000000;  ///< boards kept at most; beyond it the search is incomplete
     int playoutSeeds = 100;
     int playoutSwipes = 300;  ///< a playout that has not won by then is lost
-    /// Read now and then by a search on a worker: once true, the search stops as if capped.
+    /// Read now and then by a search on a worker: once true, the search (or the playouts) stops as
+    /// if capped.
     const std::atomic<bool>* cancel = nullptr;
 };
 
@@ -56,6 +58,12 @@ struct SolveOptions {
 /// dead ends are known; boss levels by seeded playouts of a greedy player. Throws
 /// std::invalid_argument for a level the model cannot hold.
 SolveResult Solve(const Level& level, const SolveOptions& options = {});
+
+/// The line `cascade-levels solve` prints for a level: "NAME: par 3 RDR (confirmed by the engine),
+/// 120 states, dead ends 25% of the first swipes and 10% of the boards, a random player wins 40%
+/// within 9", "NAME: no win within 40 swipes, …", or for playouts "NAME: won by 80% of the seeded
+/// playouts, median 12 swipes". `maxSwipes` is the limit the search had.
+std::string SolveLine(const SolveResult& r, int maxSwipes, bool confirmed);
 
 /// The difficulty a level's measures give it, for the rewarded skip: Hard when a careless player
 /// mostly loses it (the random player wins under a tenth of the time) or 20 % of its boards or
@@ -105,6 +113,9 @@ Level WithPieceInert(const Level& level, EntityTypes piece);
 
 /// Each of SpecialPieces(level), judged against the level's `par`.
 std::vector<PieceNeed> CheckPiecesNeeded(const Level& level, int par, const SolveOptions& options = {});
+
+/// "yes", "no (par 3 without it)", or for a super level one such word a piece kind it holds.
+std::string PieceNeedsText(const std::vector<PieceNeed>& needs);
 
 /// How the simple player of boss levels rates a board after one of its swipes: reaching the
 /// target beats everything, then the largest block, then the fewest blocks.

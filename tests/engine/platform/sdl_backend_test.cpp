@@ -145,6 +145,28 @@ TEST_F(SdlBackendTest, TheMouseIsAMouseAndFingerZero) {
     EXPECT_EQ(Input::TouchCount(), 0) << "only the left button touches";
 }
 
+TEST_F(SdlBackendTest, WheelNotchesAddUpInTheirFrameAndAFlippedWheelTurnsTheOtherWay) {
+    Open();
+    if (!backend || IsSkipped()) return;
+    auto wheel = [this](int y, Uint32 direction) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.y = y;
+        e.wheel.direction = direction;
+        Push(e);
+    };
+    wheel(1, SDL_MOUSEWHEEL_NORMAL);
+    wheel(2, SDL_MOUSEWHEEL_NORMAL);
+    Frame();
+    EXPECT_EQ(Input::MouseScroll(), 3);
+    EXPECT_FALSE(InputState::Current().Idle()) << "a turned wheel wakes a resting loop";
+    wheel(1, SDL_MOUSEWHEEL_FLIPPED);
+    Frame();
+    EXPECT_EQ(Input::MouseScroll(), -1) << "natural scrolling reports the finger's way";
+    Frame();
+    EXPECT_EQ(Input::MouseScroll(), 0) << "the next frame starts from nothing";
+}
+
 TEST_F(SdlBackendTest, FingersAreTouchesNumberedFromOne) {
     Open();
     if (!backend || IsSkipped()) return;
