@@ -5,7 +5,8 @@
 //           was built (waiting for activation) and the first level started, from the spawn.
 //   Rest:   CPU time of one core over 10 s on an ordinary level (Level_001) at rest from 6 s
 //           after start, resting and with CASCADE_REST=0 (every frame drawn, as before), and
-//           the peak resident memory of the run.
+//           the peak resident memory of the run; magnet:1 rests on Magnet_001, whose sparks
+//           are an idle animation.
 // The level comes from a headless run of the tutorials, so every case starts on the same level.
 #include <benchmark/benchmark.h>
 
@@ -111,10 +112,31 @@ const fs::path& DataAtLevel() {
     return folder;
 }
 
-fs::path FreshCopy(const std::string& name) {
+/// A data folder whose next start shows Magnet_001, whose magnet sparks while it waits: the
+/// solver plays the tutorials and Level_001 headless.
+const fs::path& DataAtMagnet() {
+    static fs::path folder = [] {
+        fs::path dir = DataAtLevel() / "magnet";
+        fs::remove_all(dir);
+        Child c = Spawn({Game().string(), "--headless", "--ads", "never", "--data-dir", dir.string(),
+                         "--remote-config", (Assets() / "config" / "remote_config.json").string(),
+                         "--autoplay", "3"},
+                        {});
+        char line[4096];
+        while (c.log && fgets(line, sizeof line, c.log)) {
+        }
+        int status = 0;
+        waitpid(c.pid, &status, 0);
+        fclose(c.log);
+        return dir;
+    }();
+    return folder;
+}
+
+fs::path FreshCopy(const std::string& name, bool magnet = false) {
     fs::path to = DataAtLevel() / name;
     fs::remove_all(to);
-    fs::copy(DataAtLevel() / "data", to, fs::copy_options::recursive);
+    fs::copy(magnet ? DataAtMagnet() : DataAtLevel() / "data", to, fs::copy_options::recursive);
     return to;
 }
 
@@ -126,7 +148,7 @@ std::vector<std::string> GameArgs(bool software, const fs::path& data) {
                                   data.string(),
                                   "--remote-config",
                                   (Assets() / "config" / "remote_config.json").string()};
-    if (software) args.push_back("--software");
+    args.push_back(software ? "--software" : "--gpu");  // the GPU one even on a software GL
     return args;
 }
 
@@ -188,9 +210,9 @@ long PeakKilobytes(pid_t pid) {
 }
 
 void Rest(benchmark::State& state) {
-    const bool software = state.range(0) != 0, rests = state.range(1) != 0;
+    const bool software = state.range(0) != 0, rests = state.range(1) != 0, magnet = state.range(2) != 0;
     for (auto _ : state) {
-        fs::path data = FreshCopy("rest");
+        fs::path data = FreshCopy("rest", magnet);
         Child c = Spawn(GameArgs(software, data), {rests ? "CASCADE_REST=1" : "CASCADE_REST=0"});
         // Its log is drained so it never blocks on a full pipe.
         std::thread drain([log = c.log] {
@@ -210,19 +232,21 @@ void Rest(benchmark::State& state) {
         drain.join();
         fclose(c.log);
     }
-    state.SetLabel(std::string(software ? "software" : "gpu") +
-                   (rests ? ", resting" : ", every frame drawn"));
+    state.SetLabel(std::string(software ? "software" : "gpu") + (rests ? ", resting" : ", every frame drawn") +
+                   (magnet ? ", Magnet_001" : ", Level_001"));
 }
 
 }  // namespace
 
 BENCHMARK(Start)->ArgName("software")->Arg(1)->Arg(0)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(Rest)
-    ->ArgNames({"software", "rests"})
-    ->Args({1, 1})
-    ->Args({1, 0})
-    ->Args({0, 1})
-    ->Args({0, 0})
+    ->ArgNames({"software", "rests", "magnet"})
+    ->Args({1, 1, 0})
+    ->Args({1, 0, 0})
+    ->Args({0, 1, 0})
+    ->Args({0, 0, 0})
+    ->Args({1, 1, 1})
+    ->Args({0, 1, 1})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 

@@ -113,6 +113,7 @@ void BM_Frame_Window(benchmark::State& state) {
     options.size = kScreen;
     options.fitToDisplay = false;
     options.software = state.range(1) != 0;
+    options.gpu = !options.software;  // measured on a software GL too
     std::string error;
     auto backend = SdlBackend::Create(options, &error);
     if (!backend || backend->Offscreen()) {

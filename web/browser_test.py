@@ -259,8 +259,10 @@ def main():
         browser.swipe((cx - 110, cy), (cx + 110, cy))
         moved = settled(browser)  # resuming the sound takes a moment too
         heard = browser.evaluate(audio)
-        run.check("sound is running after the first touch", heard == "running",
-                  f"before the touch: {silent}, after: {heard}")
+        # The game lets the context sleep after a second of silence; a sleep means it ran.
+        slept = browser.evaluate("Module.cascadeAudioSleeps || 0")
+        run.check("sound is running after the first touch", heard == "running" or slept > 0,
+                  f"before the touch: {silent}, after: {heard}, put to sleep in silence {slept} times")
         run.check("a swipe by touch moves the blocks", board_signature(moved) != board_signature(before))
         browser.swipe((cx, cy + 110), (cx, cy - 110))
         second = wait_for_line(browser, r"Started level (\S+)", mark, 30).group(1)
@@ -329,12 +331,15 @@ def main():
         browser.pump(2.0)
         idle = frames() - idle_from
         task, script = busy()
+        rest_busy = (task - task_from) * 500
         print(f"figure: {idle} frames ran in 2 s of a level at rest; the page's main thread was busy "
-              f"{(task - task_from) * 500:.1f} ms a second, {(script - script_from) * 500:.1f} ms of it script")
+              f"{rest_busy:.1f} ms a second, {(script - script_from) * 500:.1f} ms of it script")
         # The canvas keeps its last frame on screen while nothing is drawn.
         check_game_frame(run, browser.screenshot(), "at rest")
         run.check("the page rests while the level waits for a swipe", idle <= 12,
                   f"{idle} frames ran in 2 s")
+        run.check("at rest the page sleeps: its main thread is busy at most 1 ms a second", rest_busy <= 1.0,
+                  f"{rest_busy:.2f} ms a second")
         browser.swipe((cx - 110, cy), (cx + 110, cy))
         browser.pump(0.5)
         woke = frames() - idle_from - idle
@@ -397,6 +402,7 @@ def main():
                 file.write(f"total {total}\ndist_bytes {dist_bytes}\nload_ms {timing['load']:.0f}\n"
                            f"first_frame_ms {timing['firstFrame']:.0f}\n"
                            f"offline_load_ms {offline['load']:.0f}\noffline_first_frame_ms {offline['firstFrame']:.0f}\n")
+                file.write(f"rest_busy_ms_per_s {rest_busy:.2f}\n")
     except (Failure, cdp.BrowserError, dist.DistError) as error:
         run.check("the browser run", False, str(error))
     finally:

@@ -43,6 +43,7 @@ struct Options {
     bool fullscreen = false;
     bool headless = false;
     bool software = false;
+    bool gpu = false;
     int frames = 0;
     std::string screenshot;
     std::string script;
@@ -327,6 +328,7 @@ int RunWindow(const Options& o, const CommandLine& flags, GameApp& app) {
     window.fitToDisplay = !flags.Given("--size") || !o.edit.empty();
     window.fullscreen = o.fullscreen;
     window.software = o.software;
+    window.gpu = o.gpu;
     std::string error;
     auto backend = SdlBackend::Create(window, &error);
     if (!backend) return Fail(error);
@@ -387,6 +389,10 @@ int main(int argc, char** argv) {
     flags.AddSwitch("--headless", "no window: fixed 1/60 s steps drawn offscreen in software", &o.headless);
     flags.AddSwitch("--software", "draw with SDL's software renderer even where a GPU renderer exists",
                     &o.software);
+    flags.AddSwitch("--gpu",
+                    "draw with the GPU renderer even when its OpenGL runs on the CPU (Mesa's llvmpipe, "
+                    "softpipe, swrast), where the software renderer is used otherwise",
+                    &o.gpu);
     flags.AddInt("--frames", "N", "stop after N frames (headless without a script: 120)", &o.frames, 1,
                  100000000);
     flags.AddOption("--screenshot", "FILE.png", "write the last frame as a PNG",
@@ -430,6 +436,7 @@ int main(int argc, char** argv) {
         std::printf("cascade %s\n", Application::Version().c_str());
         return 0;
     }
+    if (o.gpu && o.software) return Fail("--gpu and --software ask for different renderers: give one");
     Int2 grid{4, 4};
     if (!o.sizeText.empty()) {
         Int2 size;

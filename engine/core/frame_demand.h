@@ -1,6 +1,7 @@
 #pragma once
 
 #include <limits>
+#include <utility>
 
 namespace cascade {
 
@@ -10,6 +11,8 @@ namespace cascade {
 struct FrameDemandState {
     bool nextFrame = false;
     double dueAt = std::numeric_limits<double>::infinity();
+    /// The next frame an idle animation would like (FrameDemand::IdleAt).
+    double idleDueAt = std::numeric_limits<double>::infinity();
 };
 
 /// How a frame says that the next one is needed. A loop with nothing to show stops drawing and
@@ -32,6 +35,19 @@ public:
         FrameDemandState& s = Current();
         if (unscaledTime < s.dueAt) s.dueAt = unscaledTime;
     }
+    /// An idle animation (what moves by itself while the player does nothing, a magnet's sparks)
+    /// would like a frame once the unscaled clock reaches `unscaledTime`. Unlike At, the loop
+    /// grants it only for a few seconds after anything else kept it awake, and never while idle
+    /// animations are held: a screen where only they move comes to rest.
+    static void IdleAt(double unscaledTime) {
+        FrameDemandState& s = Current();
+        if (unscaledTime < s.idleDueAt) s.idleDueAt = unscaledTime;
+    }
+    /// Idle animations stand still while held (a modal panel over the board): they neither step
+    /// nor ask for frames. Holds count; IdleHold holds for its lifetime.
+    static void HoldIdle();
+    static void ReleaseIdle();
+    static bool IdleHeld();
     /// What was asked since the last call, which starts afresh.
     static FrameDemandState Take() {
         FrameDemandState& s = Current();
@@ -39,6 +55,32 @@ public:
         s = FrameDemandState{};
         return taken;
     }
+};
+
+/// Holds idle animations (FrameDemand::HoldIdle) from construction until destruction or Release.
+class IdleHold {
+public:
+    IdleHold() = default;
+    /// `hold` false makes an empty hold, to be assigned a real one later.
+    explicit IdleHold(bool hold) : _held(hold) {
+        if (hold) FrameDemand::HoldIdle();
+    }
+    ~IdleHold() { Release(); }
+    IdleHold(IdleHold&& other) noexcept : _held(std::exchange(other._held, false)) {}
+    IdleHold& operator=(IdleHold&& other) noexcept {
+        if (this != &other) {
+            Release();
+            _held = std::exchange(other._held, false);
+        }
+        return *this;
+    }
+    void Release() {
+        if (std::exchange(_held, false)) FrameDemand::ReleaseIdle();
+    }
+    bool Held() const { return _held; }
+
+private:
+    bool _held = false;
 };
 
 }  // namespace cascade

@@ -1,7 +1,9 @@
 #include "engine/platform/audio_device.h"
 
 #include <SDL.h>
-#ifndef __EMSCRIPTEN__
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <SDL_mixer.h>
 #endif
 
@@ -25,6 +27,29 @@ int gChannels = 2;
 int gFrequency = 48000;
 std::vector<float> gBuffer;
 
+#ifdef __EMSCRIPTEN__
+// A page with nothing to hear lets its audio context sleep: a running one calls the page's
+// thread for every buffer, silence included. The next frame with a sound wakes it.
+int gSilentFeeds = 0;
+bool gAsleep = false;
+constexpr double kSilenceBeforeSleep = 1.0;  // seconds
+
+void SleepWhenSilent(int frames) {
+    if (AudioMixer::Instance().ActiveVoices() > 0) {
+        gSilentFeeds = 0;
+        return;
+    }
+    if (gAsleep || double(++gSilentFeeds) * frames < kSilenceBeforeSleep * gFrequency) return;
+    gAsleep = EM_ASM_INT({
+        var context = Module.SDL2 && Module.SDL2.audioContext;
+        if (!context || context.state != "running") return 0;
+        context.suspend();
+        Module.cascadeAudioSleeps = (Module.cascadeAudioSleeps || 0) + 1;  // the browser test reads it
+        return 1;
+    });
+}
+#endif
+
 void Feed(void*, Uint8* stream, int bytes) {
     // Opened as signed 16-bit; SDL converts for the hardware.
     int frames = bytes / int(sizeof(int16_t) * size_t(gChannels));
@@ -33,6 +58,9 @@ void Feed(void*, Uint8* stream, int bytes) {
     AudioMixer::Instance().Mix(gBuffer.data(), frames, gChannels, gFrequency);
     auto* out = reinterpret_cast<int16_t*>(stream);
     for (size_t i = 0; i < samples; ++i) out[i] = int16_t(std::clamp(gBuffer[i], -1.0f, 1.0f) * 32767.0f);
+#ifdef __EMSCRIPTEN__
+    SleepWhenSilent(frames);
+#endif
 }
 
 }  // namespace
@@ -86,6 +114,16 @@ bool AudioDevice::Open(int frequency, int channels, int bufferFrames) {
     _error.clear();
     Log::Debug("Sound device open: ", _frequency, " Hz, ", _channels, " channels");
     return true;
+}
+
+void AudioDevice::AfterFrame() {
+    if (!gAsleep || AudioMixer::Instance().ActiveVoices() == 0) return;
+    gAsleep = false;
+    gSilentFeeds = 0;
+    EM_ASM({
+        var context = Module.SDL2 && Module.SDL2.audioContext;
+        if (context && context.state == "suspended") context.resume();
+    });
 }
 
 void AudioDevice::Close() {
@@ -166,6 +204,8 @@ void AudioDevice::Close() {
     AudioMixer::Instance().SetHasDevice(false);
     _open = false;
 }
+
+void AudioDevice::AfterFrame() {}
 #endif
 
 }  // namespace cascade

@@ -23,6 +23,9 @@ public:
     int Channels() const { return _channels; }
     /// Why the last Open failed; empty after a success.
     const std::string& LastError() const { return _error; }
+    /// The browser's page calls it after each frame: a sound started while the audio context
+    /// slept through silence wakes it. Elsewhere the device never sleeps, and it does nothing.
+    static void AfterFrame();
 
 private:
     bool _open = false;

@@ -18,6 +18,7 @@
 
 #include "engine/core/time.h"
 #include "engine/platform/application.h"
+#include "engine/platform/audio_device.h"
 #include "engine/platform/backend.h"
 #include "engine/platform/input.h"
 #include "engine/scene/scene.h"
@@ -107,15 +108,24 @@ double FrameLoop::NeedsFrameBy(double frameStart) {
     FrameContext::Scope current(_context);
     FrameDemandState demand = FrameDemand::Take();
     const double now = frameStart;
-    if (demand.nextFrame || !_context.Inputs().Idle()) return now;
+    auto busy = [&] {
+        _lastBusy = now;
+        return now;
+    };
+    if (demand.nextFrame || !_context.Inputs().Idle()) return busy();
     bool starting = false;
     EachScene([&](Scene& s) { starting = starting || s.HasPendingStarts(); });
-    if (starting || (_scenes && _scenes->PendingLoads() > 0)) return now;
+    if (starting || (_scenes && _scenes->PendingLoads() > 0)) return busy();
     double due = std::min(demand.dueAt, _context.Scheduler().NextDue());
-    if (due == ScheduledWait::kEveryFrame) return now;
-    if (due == ScheduledWait::kOnChange) return std::numeric_limits<double>::infinity();
+    if (due == ScheduledWait::kEveryFrame) return busy();
     // The clocks were read when the frame began: a time on them maps to the backend's from there.
-    return frameStart + (due - Time::UnscaledElapsed());
+    auto onBackend = [&](double unscaled) { return frameStart + (unscaled - Time::UnscaledElapsed()); };
+    double needed = due == ScheduledWait::kOnChange ? std::numeric_limits<double>::infinity() : onBackend(due);
+    // Idle animations play on for a while after the last busy frame, then the screen rests.
+    if (demand.idleDueAt < std::numeric_limits<double>::infinity() && !FrameDemand::IdleHeld() &&
+        now - _lastBusy < kIdleAnimationSeconds)
+        needed = std::min(needed, onBackend(demand.idleDueAt));
+    return needed;
 }
 
 bool FrameLoop::MayRest() const {
@@ -149,6 +159,44 @@ struct BrowserRun {
     int interval = 0;
 };
 
+// At rest the page asks for no animation frames at all: the main loop pauses until input, the
+// rest's deadline or a wake from outside a frame (a fetch that ended) starts it again.
+bool g_asleep = false;
+
+void SleepUntil(double seconds) {
+    g_asleep = true;
+    emscripten_pause_main_loop();
+    EM_ASM(
+        {
+            if (!Module.cascadeWakeOn) {
+                Module.cascadeWakeOn = true;
+                var wake = function() { Module._cascade_wake(); };
+                ("pointerdown pointermove pointerup pointercancel mousedown mousemove mouseup touchstart " +
+                 "touchmove touchend touchcancel keydown keyup wheel resize orientationchange focus blur " +
+                 "visibilitychange")
+                    .split(" ")
+                    .forEach(function(type) { window.addEventListener(type, wake, true); });
+            }
+            if (Module.cascadeTimer) clearTimeout(Module.cascadeTimer);
+            Module.cascadeTimer = $0 < 1e9 ? setTimeout(function() {
+                Module.cascadeTimer = 0;
+                Module._cascade_wake();
+            }, Math.max(0, $0 * 1000)) : 0;
+        },
+        seconds);
+}
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void cascade_wake() {
+    if (!std::exchange(g_asleep, false)) return;
+    EM_ASM({
+        if (Module.cascadeTimer) clearTimeout(Module.cascadeTimer);
+        Module.cascadeTimer = 0;
+    });
+    emscripten_resume_main_loop();
+}
+
+namespace {
 void BrowserFrame(void* arg) {
     auto* run = static_cast<BrowserRun*>(arg);
     FrameLoop& loop = *run->loop;
@@ -159,8 +207,12 @@ void BrowserFrame(void* arg) {
         if (quitting()) loop.Shutdown();
         return;
     }
-    if (!loop.AnimationFrame()) return;
+    if (!loop.AnimationFrame()) {
+        if (loop.RestsUntil() >= 0) SleepUntil(loop.RestsUntil() - loop.GetBackend().Now());
+        return;
+    }
     ++run->frames;
+    AudioDevice::AfterFrame();
     // The browser test reads how many frames ran to see the page rest.
     EM_ASM({ Module.cascadeFrames = $0; }, double(run->frames));
     // Animation frames come at the display's rate; a lower target skips some of them.
@@ -229,6 +281,12 @@ void FrameLoop::Run(int64_t maxFrames) {
         _backend.WaitUntil(next);
     }
     if (quitting()) Shutdown();
+}
+
+void FrameLoop::WakeBrowser() {
+#ifdef __EMSCRIPTEN__
+    cascade_wake();
+#endif
 }
 
 void FrameLoop::Shutdown() {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 
 #include "engine/platform/frame_context.h"
 #include "engine/platform/frame_order.h"
@@ -51,14 +52,24 @@ public:
     /// NeedsFrameBy gave has come; the frame that wakes it gets the slept time as Run's does.
     /// Returns whether a frame ran.
     bool AnimationFrame();
+    /// While AnimationFrame rests: the time on the backend's clock it rests until (infinity:
+    /// until an event); -1 while awake. The browser's page sleeps until then.
+    double RestsUntil() const { return _restUntil; }
+    /// In the browser: ends the page's sleep at once, for whatever outside a frame may need one
+    /// (input wakes it by itself). Does nothing elsewhere or while awake.
+    static void WakeBrowser();
     /// Whether Run may rest (true by default, unless the environment sets CASCADE_REST=0).
     void SetRests(bool rests) { _rests = rests; }
     /// After a frame: the time on the backend's clock by which the next frame must run, from
     /// what the frame asked (FrameDemand), input held or arriving, components waiting for Start,
     /// scenes loading and the scheduler's waits. `frameStart` is when the frame began; at or
     /// before it means at once, infinity means only an event can make a frame useful. Takes the
-    /// frame's demand, so call it once per frame.
+    /// frame's demand, so call it once per frame. Idle animations' frames (FrameDemand::IdleAt)
+    /// count only within kIdleAnimationSeconds of the last frame that had to run at once, and
+    /// not while they are held.
     double NeedsFrameBy(double frameStart);
+    /// How long idle animations go on asking for frames once nothing else moves or comes in.
+    static constexpr double kIdleAnimationSeconds = 3;
     /// Frames drawn since the loop was made.
     int64_t FramesDrawn() const { return _framesDrawn; }
     /// Raises Application::Quitting if it was not raised yet; call it before leaving the program.
@@ -101,6 +112,7 @@ private:
     bool _rests = true;
     bool _rested = false;  // the loop slept since the last frame
     double _restUntil = -1;  // AnimationFrame rests until then (infinity: an event); -1: awake
+    double _lastBusy = -std::numeric_limits<double>::infinity();  // the last frame that needed the next at once
 };
 
 }  // namespace cascade

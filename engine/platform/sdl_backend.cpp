@@ -6,6 +6,15 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <utility>
+
+#if defined(__linux__) && !defined(__ANDROID__)
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+#define CASCADE_GPU_DEVICES 1
+#endif
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -35,6 +44,18 @@ int MouseButtonIndex(Uint8 sdlButton) {
             return -1;
     }
 }
+
+#ifdef CASCADE_GPU_DEVICES
+// Mesa reaches a graphics card through /dev/dri, NVIDIA's own driver through /dev/nvidiactl;
+// with neither to open, any OpenGL SDL finds runs on the CPU.
+bool GpuDeviceReachable() {
+    if (access("/dev/nvidiactl", R_OK | W_OK) == 0) return true;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error))
+        if (access(entry.path().c_str(), R_OK | W_OK) == 0) return true;
+    return false;
+}
+#endif
 }  // namespace
 
 KeyCode SdlBackend::KeyFromScancode(int scancode) {
@@ -120,6 +141,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendOptions& options,
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    std::string driver = VideoDriverHint();
     if (SDL_InitSubSystem(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
         return fail(std::string("SDL: ") + SDL_GetError());
     backend->_frequency = double(SDL_GetPerformanceFrequency());
@@ -128,7 +150,6 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendOptions& options,
     Int2 size{std::max(1, options.size.x), std::max(1, options.size.y)};
     // "offscreen" has no display but real windows, with a GPU renderer through EGL where Mesa
     // provides one; "dummy" has neither, so the frame is drawn into memory.
-    std::string driver = VideoDriverHint();
     bool memoryOnly = driver == "dummy";
     bool headlessDriver = driver == "offscreen";
     std::string windowError;
@@ -140,7 +161,17 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendOptions& options,
             windowError = SDL_GetError();
         } else {
             backend->_videoStarted = true;
-            windowError = backend->OpenWindow(options, size, !headlessDriver);
+            SdlBackendOptions chosen = options;
+#ifdef CASCADE_GPU_DEVICES
+            // Known without loading a GL driver, which once loaded stays (llvmpipe: 60 MB).
+            if (!options.software && !options.gpu && !GpuDeviceReachable()) {
+                Log::Info("No graphics card to reach (/dev/dri, /dev/nvidiactl): OpenGL would run on the CPU, ",
+                          "where the software renderer is faster and smaller: drawing in software ",
+                          "(--gpu asks for OpenGL all the same)");
+                chosen.software = true;
+            }
+#endif
+            windowError = backend->OpenWindow(chosen, size, !headlessDriver);
             if (!windowError.empty() && !headlessDriver) return fail(windowError);
         }
     }
@@ -181,6 +212,25 @@ std::string SdlBackend::OpenWindow(const SdlBackendOptions& options, Int2 size, 
     SDL_SetWindowMinimumSize(_window, 180, 240);
     std::string reason;
     _device = SdlRenderDevice::CreateForWindow(_window, options.software, &reason);
+    if (_device && !_device->GlRenderer().empty()) {
+        const std::string gl = _device->GlRenderer();
+        if (!SdlRenderDevice::IsSoftwareGl(gl)) {
+            Log::Info("OpenGL renderer \"", gl, "\": drawing on the GPU");
+        } else if (options.gpu) {
+            Log::Info("OpenGL renderer \"", gl, "\" runs on the CPU; kept, as --gpu asks");
+        } else {
+            Log::Info("OpenGL renderer \"", gl, "\" runs on the CPU, where the software renderer is ",
+                      "faster and smaller: drawing in software (--gpu keeps OpenGL)");
+            // A new window, so that SDL lets the GL driver go with the old one.
+            _device.reset();
+            SDL_DestroyWindow(_window);
+            _window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                       size.x, size.y, flags);
+            if (!_window) return std::string("cannot open a window: ") + SDL_GetError();
+            SDL_SetWindowMinimumSize(_window, 180, 240);
+            _device = SdlRenderDevice::CreateForWindow(_window, true, &reason);
+        }
+    }
     if (!_device) {
         SDL_DestroyWindow(_window);
         _window = nullptr;

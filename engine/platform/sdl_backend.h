@@ -25,6 +25,9 @@ struct SdlBackendOptions {
     bool fullscreen = false;
     /// SDL's software renderer even where a GPU renderer exists.
     bool software = false;
+    /// The GPU renderer even when its OpenGL runs on the CPU (Mesa's llvmpipe, softpipe,
+    /// swrast), where the software renderer is taken otherwise, being faster and far smaller.
+    bool gpu = false;
 };
 
 /// The desktop backend: a resizable HiDPI-aware window with its renderer, mouse (also as finger

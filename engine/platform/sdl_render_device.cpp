@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "engine/core/log.h"
@@ -86,7 +87,29 @@ std::unique_ptr<SdlRenderDevice> SdlRenderDevice::CreateForWindow(SDL_Window* wi
     device->_renderer = renderer;
     device->_software = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || SDL_strcmp(info.name, "software") == 0;
     device->_name = info.name ? info.name : "unknown";
+    if (device->_software) {
+        // A layer copied to the window every frame is kept in the window's own format, so the
+        // copy is a plain one rather than a conversion of every pixel.
+        SDL_Surface* frame = SDL_GetWindowSurface(window);
+        if (frame && frame->format && frame->format->BytesPerPixel == 4) device->_targetFormat = frame->format->format;
+    }
+    if (device->_name.starts_with("opengl")) {
+        // The renderer made its context current; ask the driver what it runs on.
+        using GetString = const unsigned char* (*)(unsigned int);
+        constexpr unsigned int kGlRenderer = 0x1F01;
+        auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+        const unsigned char* text = getString ? getString(kGlRenderer) : nullptr;
+        if (text) device->_glRenderer = reinterpret_cast<const char*>(text);
+    }
     return device;
+}
+
+bool SdlRenderDevice::IsSoftwareGl(std::string_view glRenderer) {
+    std::string lower(glRenderer);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    for (std::string_view cpu : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
+        if (lower.find(cpu) != std::string::npos) return true;
+    return false;
 }
 
 SdlRenderDevice::~SdlRenderDevice() {
@@ -168,11 +191,15 @@ TextureId SdlRenderDevice::Store(SDL_Texture* texture) {
     return TextureId(_textures.size());
 }
 
+uint32_t SdlRenderDevice::TargetFormat() const {
+    return _targetFormat ? _targetFormat : kTextureFormat;
+}
+
 TextureId SdlRenderDevice::CreateTarget(Int2 size) {
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(_renderer, &info) != 0 || !(info.flags & SDL_RENDERER_TARGETTEXTURE))
         return kNoTexture;
-    SDL_Texture* texture = SDL_CreateTexture(_renderer, kTextureFormat, SDL_TEXTUREACCESS_TARGET,
+    SDL_Texture* texture = SDL_CreateTexture(_renderer, TargetFormat(), SDL_TEXTUREACCESS_TARGET,
                                              std::max(1, size.x), std::max(1, size.y));
     if (!texture) return kNoTexture;
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/platform/render_device.h"
@@ -26,6 +28,14 @@ public:
     static std::unique_ptr<SdlRenderDevice> CreateForWindow(SDL_Window* window, bool software,
                                                             std::string* error = nullptr);
     ~SdlRenderDevice() override;
+
+    /// Whether an OpenGL renderer string names a rasteriser that runs on the CPU (Mesa's
+    /// llvmpipe, softpipe, swrast): there SDL's own software renderer is the faster one.
+    static bool IsSoftwareGl(std::string_view glRenderer);
+    /// The OpenGL renderer string of a GL-based renderer; empty for any other.
+    const std::string& GlRenderer() const { return _glRenderer; }
+    /// The SDL pixel format of the targets CreateTarget makes: a software window's own.
+    uint32_t TargetFormat() const;
 
     std::string Name() const override;
     bool IsSoftware() const override { return _software; }
@@ -59,6 +69,8 @@ private:
     SDL_Surface* _surface = nullptr;  // offscreen target; nullptr for a window
     bool _software = false;
     std::string _name;
+    std::string _glRenderer;
+    uint32_t _targetFormat = 0;  // 0: the textures' own
     std::vector<SDL_Texture*> _textures;  // id - 1 indexes; freed slots are nullptr
     std::vector<TextureId> _freeIds;
     std::vector<SDL_Vertex> _scratch;

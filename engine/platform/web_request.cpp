@@ -2,6 +2,8 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten/fetch.h>
+
+#include "engine/platform/frame_loop.h"
 #else
 #include <curl/curl.h>
 #endif
@@ -68,6 +70,7 @@ void FetchEnded(emscripten_fetch_t* fetch) {
     state.done.store(true, std::memory_order_release);
     emscripten_fetch_close(fetch);
     delete held;
+    FrameLoop::WakeBrowser();  // a page at rest looks at the answer in its next frame
 }
 
 // The browser sets its own connection time limit; the whole request keeps ours.

@@ -61,6 +61,7 @@ AdPanel& AdPanel::Show(Scene& scene, Kind kind, float seconds, std::function<voi
 
 void AdPanel::Build(float seconds) {
     _seconds = seconds;
+    _idle = IdleHold(true);
     const UiStyle& style = UiStyle::Default();
     Transform& root = GetGameObject().GetTransform();
 
@@ -173,6 +174,7 @@ void AdPanel::Finish() {
     if (_closed) return;
     _closed = true;
     _closeClicked.Disconnect();
+    _idle.Release();
     if (auto onClosed = std::move(_onClosed)) onClosed(_earned);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/event.h"
+#include "engine/core/frame_demand.h"
 #include "engine/scene/component.h"
 
 namespace cascade {
@@ -19,6 +20,7 @@ class Text;
 /// - Rewarded: the close button is there from the start; closing early forfeits the reward. When
 ///   the countdown runs out the reward is earned and the panel closes by itself a moment later.
 /// The countdown runs on real time, so a paused game does not hold an advertisement on screen.
+/// Idle animations behind the panel stand still while it is open.
 class AdPanel final : public Component {
 public:
     enum class Kind { Interstitial, Rewarded };
@@ -66,6 +68,7 @@ private:
     Text* _caption = nullptr;
     Component* _card = nullptr;
     Connection _closeClicked;
+    IdleHold _idle;
 };
 
 /// The rate step's confirmation: a small note near the bottom of the screen that thanks the

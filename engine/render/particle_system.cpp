@@ -143,6 +143,7 @@ void ParticleSystem::OnRendererEnabled() {
 
 void ParticleSystem::OnRendererDisabled() {
     _stopActionPending = false;
+    _idleSteppedAt = -1;
     _particles.clear();
     _state = State::Stopped;
     _emitting = false;
@@ -150,9 +151,24 @@ void ParticleSystem::OnRendererDisabled() {
 }
 
 void ParticleSystem::Update() {
-    Step(_main.useUnscaledTime ? Time::UnscaledDeltaTime() : Time::DeltaTime());
+    float dt = _main.useUnscaledTime ? Time::UnscaledDeltaTime() : Time::DeltaTime();
+    if (_idleFrameRate > 0) {
+        if (FrameDemand::IdleHeld()) {
+            _idleSteppedAt = -1;
+            return;
+        }
+        // After a rest the frame is one frame long: the time slept through is stepped over too.
+        double clock = _main.useUnscaledTime ? Time::UnscaledElapsed() : Time::Elapsed();
+        double slept = _idleSteppedAt < 0 ? 0 : clock - _idleSteppedAt - dt;
+        if (slept > 1e-4) dt += float(std::min(slept, 1.0 / _idleFrameRate));
+        _idleSteppedAt = clock;
+    }
+    Step(dt);
     RunStopAction();
-    if (_state == State::Playing || _stopActionPending) FrameDemand::NextFrame();
+    if (_stopActionPending || (_state == State::Playing && _idleFrameRate == 0))
+        FrameDemand::NextFrame();
+    else if (_state == State::Playing)
+        FrameDemand::IdleAt(Time::UnscaledElapsed() + 1.0 / _idleFrameRate);
 }
 
 void ParticleSystem::Simulate(float seconds, bool withChildren) {

@@ -189,6 +189,13 @@ public:
     /// The systems Play/Stop/Clear reach with withChildren: this one, then the ones below it.
     std::vector<ParticleSystem*> SelfAndChildren() const;
 
+    /// Above 0 the system is an idle animation (it plays on its own while nothing happens): while
+    /// it plays it asks for frames at this rate rather than every frame (FrameDemand::IdleAt),
+    /// steps over the time the loop rested between them, up to one such frame, and stands still
+    /// while idle animations are held. 0, the default: every frame.
+    float IdleFrameRate() const { return _idleFrameRate; }
+    void SetIdleFrameRate(float fps) { _idleFrameRate = fps > 0 ? fps : 0; }
+
     /// Advances this system alone by dt seconds (the component does it every frame).
     void Step(float dt);
 
@@ -231,6 +238,8 @@ private:
     float _rateAccumulator = 0;
     bool _stopActionPending = false;
     bool _drawnElsewhere = false;
+    float _idleFrameRate = 0;
+    double _idleSteppedAt = -1;  // the clock at the idle animation's last step; -1: none yet
     EffectMesh _scratch;
 };
 

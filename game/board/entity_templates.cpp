@@ -23,6 +23,8 @@ constexpr float kWallHeight = 0.62f;
 // The block's rig: a root at the foot and two bones up the body.
 constexpr float kWaist = 0.26f;
 constexpr float kChest = 0.58f;
+// Frames a second of a waiting magnet's sparks: enough to glitter, few enough to rest.
+constexpr float kIdleSparksFrameRate = 10;
 
 const Color kGold = Color::FromRgb(0xF2C14E);
 const Color kGoldDark = Color::FromRgb(0xC8922A);
@@ -272,6 +274,8 @@ ParticleSystem& Sparks(GameObject& parent, const char* name, bool idle) {
     p.SizeOverLifetime().enabled = true;
     p.SizeOverLifetime().size = MinMaxCurve::FromCurve(LinearCurve({{0, 1}, {1, 0}}));
     p.Renderer().blend = BlendMode::Additive;
+    // The idle sparks play while the board waits: at a low rate, so a waiting board rests.
+    if (idle) p.SetIdleFrameRate(kIdleSparksFrameRate);
     return p;
 }
 

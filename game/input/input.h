@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/event.h"
+#include "engine/core/frame_demand.h"
 #include "engine/core/int2.h"
 #include "engine/core/lifetime.h"
 #include "engine/core/vector.h"
@@ -50,12 +51,13 @@ private:
 
 /// An InputLock that its holder has registered: it comes off with Release() or with the holder,
 /// however the holder goes, so a panel destroyed without being hidden leaves no lock behind. An
-/// input that has gone first is left alone.
+/// input that has gone first is left alone. A panel that locks the board's input is modal, so the
+/// lock holds the idle animations behind it too (FrameDemand::HoldIdle).
 class HeldInputLock {
 public:
     HeldInputLock() = default;
     explicit HeldInputLock(IInput& input)
-        : _input(&input), _inputLife(input.Watch()), _lock(std::make_shared<InputLock>()) {
+        : _input(&input), _inputLife(input.Watch()), _lock(std::make_shared<InputLock>()), _idle(true) {
         input.AddRestriction(_lock);
     }
     ~HeldInputLock() { Release(); }
@@ -67,6 +69,7 @@ public:
             _input = std::exchange(other._input, nullptr);
             _inputLife = std::move(other._inputLife);
             _lock = std::move(other._lock);
+            _idle = std::move(other._idle);
         }
         return *this;
     }
@@ -76,6 +79,7 @@ public:
         if (_input && _lock && _inputLife.Alive()) _input->RemoveRestriction(_lock.get());
         _input = nullptr;
         _lock.reset();
+        _idle.Release();
     }
     const InputLock* Lock() const { return _lock.get(); }
 
@@ -83,6 +87,7 @@ private:
     IInput* _input = nullptr;
     LifetimeWatch _inputLife;
     std::shared_ptr<InputLock> _lock;
+    IdleHold _idle;
 };
 
 }  // namespace cascade

@@ -12,6 +12,7 @@ void GameSettingsWindowUI::Awake() {
     if (Button* b = vibrationButton.Get())
         _vibration = b->Clicked.Subscribe([this] { OnVibrationClicked(); });
     Time::SetTimeScale(0);
+    _idle = IdleHold(true);
 }
 
 void GameSettingsWindowUI::OnCloseClicked() {
@@ -33,6 +34,7 @@ void GameSettingsWindowUI::OnPointerDown(PointerEventData&) {
 void GameSettingsWindowUI::Hide() {
     Time::SetTimeScale(1);
     _resumed = true;
+    _idle.Release();
     cascade::Destroy(&GetGameObject());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/frame_demand.h"
 #include "engine/scene/component.h"
 #include "engine/scene/ref.h"
 #include "engine/ui/button.h"
@@ -9,7 +10,8 @@
 namespace cascade {
 
 /// A modal settings window with close, sound and vibration buttons. The game is paused (time
-/// scale 0) from the moment the window is created until it goes.
+/// scale 0), idle animations behind it standing still, from the moment the window is created
+/// until it goes.
 class GameSettingsWindowUI final : public Component, public IGameSettingsUI, public IPointerDownHandler {
 public:
     // Set by the template's builder.
@@ -33,6 +35,7 @@ private:
 
     Connection _close, _sound, _vibration;
     bool _resumed = false;
+    IdleHold _idle;
 };
 
 }  // namespace cascade

@@ -47,5 +47,9 @@ out=$("$game" --headless --data-dir "$tmp/then" --remote-config "$assets/config/
 check "an autoplay run goes on into the next level" test "$rc" -eq 0
 check "which it starts but does not play" test "$(grep -c 'Started level' "$tmp/then/cascade.log")" -eq 2
 
+out=$("$game" --gpu --software --data-dir "$tmp/both" 2>&1); rc=$?
+check "--gpu and --software together are refused" test "$rc" -eq 2
+check "with the reason" contains "$out" "--gpu and --software ask for different renderers"
+
 echo "$failures failure(s)"
 exit $((failures > 0))

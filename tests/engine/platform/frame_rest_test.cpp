@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -18,6 +19,8 @@
 #include "engine/platform/headless_backend.h"
 #include "engine/platform/input.h"
 #include "engine/platform/sdl_backend.h"
+#include "engine/render/particle_system.h"
+#include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
 #include "engine/tween/tween.h"
 
@@ -191,6 +194,44 @@ TEST_F(FrameRestTest, HeadlessRunsKeepTheirFixedStepUnlessAllowedToRest) {
     EXPECT_EQ(loop.FramesDrawn(), 61);
     EXPECT_EQ(backend.Rests(), 0);
     EXPECT_NEAR(Time::Elapsed(), 1.0, 1e-6);
+}
+
+// A board whose only motion is an idle animation (a magnet's sparks) rests too: a few frames a
+// second for a while after the last busy frame, none once that is over or while a panel holds it.
+TEST_F(FrameRestTest, AnIdleAnimationAsksForFewFramesThenRestsAndStandsStillWhileHeld) {
+    GameObject& sparks = scene.CreateObject("Sparks");
+    auto& ps = sparks.AddComponent<ParticleSystem>();
+    ps.Main().loop = true;
+    ps.SetIdleFrameRate(10);
+    std::vector<double> drawnAt;
+    float ageAtOneSecond = 0;
+    loop.SetRenderer([&] {
+        drawnAt.push_back(backend.Now());
+        if (backend.Now() <= 1.0) ageAtOneSecond = ps.Time();
+    });
+    backend.SetAllowsRest(true);
+    loop.Run(60 * 12);
+    auto drawnBefore = [&](double t) { return std::count_if(drawnAt.begin(), drawnAt.end(), [&](double d) { return d < t; }); };
+    EXPECT_GE(drawnBefore(1.0), 8);
+    EXPECT_LE(drawnBefore(1.0), 14) << "about ten frames a second, not sixty";
+    EXPECT_NEAR(ageAtOneSecond, 1.0, 0.15) << "it stepped over the time slept between its frames";
+    EXPECT_GT(ps.ParticleCount(), 0);
+    EXPECT_EQ(drawnBefore(12.0), drawnBefore(FrameLoop::kIdleAnimationSeconds + 0.2))
+        << "nothing drawn once it has played a few seconds with nothing else going on";
+    float age = ps.Time();
+
+    // A key wakes it; while held it neither steps nor asks for frames.
+    IdleHold held(true);
+    backend.KeyPress(KeyCode::Left);
+    size_t drawn = drawnAt.size();
+    loop.Run(120);
+    EXPECT_EQ(ps.Time(), age) << "it stood still through the frames the key made";
+    EXPECT_LE(drawnAt.size() - drawn, 6u);
+    held.Release();
+    backend.KeyPress(KeyCode::Left);
+    loop.Run(60);
+    EXPECT_GT(ps.Time(), age);
+    EXPECT_LT(ps.Time(), age + 1.2f) << "it steps over at most one idle frame of the time it stood";
 }
 
 // The browser's page calls AnimationFrame once per animation frame; resting there is skipping

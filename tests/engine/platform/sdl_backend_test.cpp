@@ -11,6 +11,7 @@
 #include "engine/platform/input.h"
 #include "engine/platform/render_device.h"
 #include "engine/platform/screen.h"
+#include "engine/platform/sdl_render_device.h"
 
 namespace cascade {
 namespace {
@@ -243,6 +244,73 @@ TEST_F(SdlBackendTest, WaitingForTheNextFrameSleeps) {
     start = backend->Now();
     backend->WaitUntil(start - 1);
     EXPECT_LT(backend->Now() - start, 0.05) << "a time already past does not wait";
+}
+
+}  // namespace
+}  // namespace cascade
+
+namespace cascade {
+namespace {
+
+TEST(SoftwareGlTest, RendererStringsOfCpuRasterisersAreKnownAndGpusAreNot) {
+    struct Case {
+        const char* renderer;
+        bool cpu;
+    };
+    for (Case c : {Case{"llvmpipe (LLVM 15.0.6, 256 bits)", true}, Case{"softpipe", true},
+                   Case{"Software Rasterizer", true}, Case{"Mesa X11 swrast", true},
+                   Case{"zink Vulkan 1.3(llvmpipe (LLVM 15.0.6, 256 bits) (MESA_LLVMPIPE))", true},
+                   Case{"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+                   Case{"AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, DRM 3.49)", false},
+                   Case{"NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", false}, Case{"", false}})
+        EXPECT_EQ(SdlRenderDevice::IsSoftwareGl(c.renderer), c.cpu) << c.renderer;
+}
+
+// Where SDL's GPU renderer is OpenGL on the CPU, a window draws in software unless told.
+TEST(SoftwareGlTest, AWindowOnASoftwareGlDrawsInSoftwareUnlessGpuIsAsked) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    SdlBackendOptions forced;
+    forced.gpu = true;
+    std::string gl;
+    {
+        auto backend = SdlBackend::Create(forced);
+        ASSERT_NE(backend, nullptr);
+        if (backend->Offscreen()) GTEST_SKIP() << "SDL's offscreen driver cannot open a window here";
+        auto& device = static_cast<SdlRenderDevice&>(backend->Device());
+        gl = device.GlRenderer();
+        if (!SdlRenderDevice::IsSoftwareGl(gl)) GTEST_SKIP() << "OpenGL here is \"" << gl << "\", not on the CPU";
+        EXPECT_FALSE(device.IsSoftware()) << "--gpu keeps OpenGL";
+    }
+    auto backend = SdlBackend::Create({});
+    ASSERT_NE(backend, nullptr);
+    EXPECT_TRUE(backend->Device().IsSoftware()) << "SDL offered OpenGL on \"" << gl << "\"";
+    EXPECT_EQ(backend->Device().Name(), "software");
+    EXPECT_GT(backend->Device().OutputSize().x, 0);
+}
+
+}  // namespace
+}  // namespace cascade
+
+namespace cascade {
+namespace {
+
+// The background layer is copied to a software window every frame: in the window's own format
+// that is a copy, in any other a conversion of every pixel.
+TEST(SoftwareWindowTest, TargetsAreMadeInTheWindowsOwnFormat) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    SdlBackendOptions options;
+    options.software = true;
+    auto backend = SdlBackend::Create(options);
+    ASSERT_NE(backend, nullptr);
+    if (backend->Offscreen()) GTEST_SKIP() << "SDL's offscreen driver cannot open a window here";
+    auto& device = static_cast<SdlRenderDevice&>(backend->Device());
+    SDL_Window* window = SDL_GetWindowFromID(1);
+    for (Uint32 id = 1; !window && id < 16; ++id) window = SDL_GetWindowFromID(id);
+    ASSERT_NE(window, nullptr);
+    SDL_Surface* frame = SDL_GetWindowSurface(window);
+    ASSERT_NE(frame, nullptr) << SDL_GetError();
+    EXPECT_EQ(SDL_GetPixelFormatName(device.TargetFormat()), std::string(SDL_GetPixelFormatName(frame->format->format)));
+    EXPECT_NE(device.CreateTarget({64, 64}), kNoTexture);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/core/frame_demand.h"
 #include "engine/platform/frame_loop.h"
 #include "engine/platform/headless_backend.h"
 #include "engine/scene/game_object.h"
@@ -88,6 +89,27 @@ TEST(RateConfirmationLayout, TheStarKeepsClearOfTheText) {
     Rect starRect = WorldRectOf(*star->GetComponent<Image>());
     Rect ink = InkOf(*text);
     EXPECT_GE(ink.x - (starRect.x + starRect.width), 0.25f * starRect.width) << "the star touches the text";
+}
+
+// An advertisement covers the game: idle animations behind it stand still until it closes,
+// whether closed or gone with its scene.
+TEST(AdPanelIdle, HoldsIdleAnimationsUntilItCloses) {
+    for (bool closeIt : {true, false}) {
+        HeadlessBackend backend{540, 1170};
+        {
+            Scene scene;
+            FrameLoop loop{backend, scene};
+            AdPanel& panel = AdPanel::Show(scene, AdPanel::Kind::Rewarded, 1, [](bool) {});
+            loop.RunFor(0.2);
+            EXPECT_TRUE(FrameDemand::IdleHeld()) << (closeIt ? "closed" : "destroyed");
+            if (closeIt) {
+                panel.Close();
+                loop.RunFrames(1);
+                EXPECT_FALSE(FrameDemand::IdleHeld());
+            }
+        }
+        EXPECT_FALSE(FrameDemand::IdleHeld()) << "gone with its scene";
+    }
 }
 
 const PanelCase kPanels[] = {

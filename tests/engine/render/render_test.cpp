@@ -75,6 +75,7 @@ protected:
         options.size = kSize;
         options.fitToDisplay = false;
         options.software = GetParam() == DeviceKind::WindowSoftware;
+        options.gpu = GetParam() == DeviceKind::WindowGpu;  // on a software GL too: it is the GL path
         std::string error;
         _window = SdlBackend::Create(options, &error);
         ASSERT_NE(_window, nullptr) << error;
