@@ -525,7 +525,7 @@ int main(int argc, char** argv) {
         options.makeUrlOpener = [] { return std::make_unique<SdlUrlOpener>(); };
     }
     if (document)
-        options.editor = [&document, &view, &o](GameObject& root) {
+        options.editor = [&document, &view](GameObject& root) {
             view = &root.AddComponent<EditorView>();
             view->document = &*document;
             view->windowInput = true;  // headless, the scripts' taps and keys come the same way
