@@ -15,6 +15,7 @@
 #include "engine/ui/widgets.h"
 #include "game/board/entities_manager.h"
 #include "game/construction/level_builder.h"
+#include "game/flow/first_hints.h"
 #include "game/flow/game_installer.h"
 #include "game/flow/level_manager.h"
 #include "game/levels/level_type.h"
@@ -122,6 +123,9 @@ void EditorView::SwitchNow() {
     if (Container* services = Services())
         if (auto* ui = services->Find<IUIFactory>())
             ui->GetWinParticles().Stop(true, ParticleSystem::StopBehavior::StopEmittingAndClear);
+    // The play's card would stay over the editor's keys.
+    if (Container* services = Services())
+        if (auto* hints = services->Find<FirstHints>()) hints->Hide();
     Tell({true, "editing"});
 }
 
@@ -214,7 +218,9 @@ std::optional<Int2> EditorView::CellAt(Vec2 screen) const {
 
 void EditorView::ReadWindowInput() {
     LevelEditor& editor = document->editor;
-    const bool control = Input::GetKey(KeyCode::Control);
+    // Held, or pressed and let go between two frames with the key it goes with.
+    const bool control = Input::GetKey(KeyCode::Control) || Input::GetKeyDown(KeyCode::Control) ||
+                         Input::GetKeyUp(KeyCode::Control);
     if (Input::GetKeyDown(KeyCode::P)) {
         if (_playing) Edit();
         else Play();
@@ -269,8 +275,9 @@ void EditorView::ReadWindowInput() {
         const Touch touch = Input::GetTouch(i);
         if (touch.fingerId != 0) continue;
         if (touch.phase == TouchPhase::Began) _tapFrom = touch.position;
-        if (touch.phase == TouchPhase::Ended && _tapFrom) {
-            const Vec2 from = *std::exchange(_tapFrom, std::nullopt);
+        if (touch.phase == TouchPhase::Ended) {
+            // A quick click comes down and goes up between two frames: it ends where it began.
+            const Vec2 from = std::exchange(_tapFrom, std::nullopt).value_or(touch.position);
             if (std::hypot(touch.position.x - from.x, touch.position.y - from.y) <= kTapSlop)
                 if (std::optional<Int2> cell = CellAt(touch.position)) Tell(editor.Toggle(document->kind, *cell));
         }
