@@ -78,6 +78,16 @@ Child Spawn(const std::vector<std::string>& args, const std::vector<std::string>
     return child;
 }
 
+/// Reads what the child says until it ends, so it never blocks on a full pipe, and reaps it.
+void RunToEnd(Child& c) {
+    char line[4096];
+    while (c.log && fgets(line, sizeof line, c.log)) {
+    }
+    int status = 0;
+    waitpid(c.pid, &status, 0);
+    if (c.log) fclose(c.log);
+}
+
 void Stop(Child& child) {
     if (child.pid > 0) {
         kill(child.pid, SIGINT);
@@ -101,12 +111,7 @@ const fs::path& DataAtLevel() {
         Child c = Spawn({Game().string(), "--headless", "--ads", "never", "--data-dir",
                          (dir / "data").string(), "--script", (dir / "tutorials.txt").string()},
                         {});
-        char line[4096];
-        while (c.log && fgets(line, sizeof line, c.log)) {
-        }
-        int status = 0;
-        waitpid(c.pid, &status, 0);
-        fclose(c.log);
+        RunToEnd(c);
         return dir;
     }();
     return folder;
@@ -122,12 +127,7 @@ const fs::path& DataAtMagnet() {
                          "--remote-config", (Assets() / "config" / "remote_config.json").string(),
                          "--autoplay", "3"},
                         {});
-        char line[4096];
-        while (c.log && fgets(line, sizeof line, c.log)) {
-        }
-        int status = 0;
-        waitpid(c.pid, &status, 0);
-        fclose(c.log);
+        RunToEnd(c);
         return dir;
     }();
     return folder;

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
-#include <sstream>
 
 namespace cascade {
 namespace {
@@ -200,15 +198,8 @@ std::optional<EditorScript> EditorScript::Parse(const std::string& text, const s
                                                 std::vector<std::string>& errors) {
     EditorScript script;
     script.file = file;
-    std::istringstream lines(text);
-    std::string line;
     const size_t before = errors.size();
-    for (int number = 1; std::getline(lines, line); ++number) {
-        if (size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
-        std::istringstream words(line);
-        std::vector<std::string> tokens;
-        for (std::string word; words >> word;) tokens.push_back(word);
-        if (tokens.empty()) continue;
+    ForEachScriptLine(text, [&](int number, std::vector<std::string> tokens) {
         std::string error;
         if (std::optional<Command> command = ParseLine(tokens, error)) {
             command->line = number;
@@ -217,20 +208,16 @@ std::optional<EditorScript> EditorScript::Parse(const std::string& text, const s
         } else {
             errors.push_back(file + ":" + std::to_string(number) + ": " + error);
         }
-    }
+    });
     if (errors.size() != before) return std::nullopt;
     return script;
 }
 
 std::optional<EditorScript> EditorScript::Load(const std::filesystem::path& path, std::vector<std::string>& errors) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        errors.push_back(path.string() + ": cannot be read");
-        return std::nullopt;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), path.string(), errors);
+    // A FIFO or /dev/zero given as the script is refused, as the game's own scripts are.
+    std::optional<std::string> text = ReadScriptFile(path, errors);
+    if (!text) return std::nullopt;
+    return Parse(*text, path.string(), errors);
 }
 
 }  // namespace cascade

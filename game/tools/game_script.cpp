@@ -194,15 +194,8 @@ std::optional<GameScript> GameScript::Parse(const std::string& text, const std::
                                             std::vector<std::string>& errors) {
     GameScript script;
     script.file = file;
-    std::istringstream lines(text);
-    std::string line;
-    size_t before = errors.size();
-    for (int number = 1; std::getline(lines, line); ++number) {
-        if (size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
-        std::istringstream words(line);
-        std::vector<std::string> tokens;
-        for (std::string word; words >> word;) tokens.push_back(word);
-        if (tokens.empty()) continue;
+    const size_t before = errors.size();
+    ForEachScriptLine(text, [&](int number, std::vector<std::string> tokens) {
         std::string error;
         if (std::optional<Command> command = LineParser(std::move(tokens)).Parse(error)) {
             command->line = number;
@@ -210,20 +203,35 @@ std::optional<GameScript> GameScript::Parse(const std::string& text, const std::
         } else {
             errors.push_back(file + ":" + std::to_string(number) + ": " + error);
         }
-    }
+    });
     if (errors.size() != before) return std::nullopt;
     return script;
 }
 
 std::optional<GameScript> GameScript::Load(const std::filesystem::path& path,
                                            std::vector<std::string>& errors) {
+    std::optional<std::string> text = ReadScriptFile(path, errors);
+    if (!text) return std::nullopt;
+    return Parse(*text, path.string(), errors);
+}
+
+void ForEachScriptLine(const std::string& text, const std::function<void(int, std::vector<std::string>)>& line) {
+    std::istringstream lines(text);
+    std::string content;
+    for (int number = 1; std::getline(lines, content); ++number) {
+        if (size_t hash = content.find('#'); hash != std::string::npos) content.resize(hash);
+        std::istringstream words(content);
+        std::vector<std::string> tokens;
+        for (std::string word; words >> word;) tokens.push_back(word);
+        if (!tokens.empty()) line(number, std::move(tokens));
+    }
+}
+
+std::optional<std::string> ReadScriptFile(const std::filesystem::path& path, std::vector<std::string>& errors) {
     std::string error;
     std::optional<std::string> text = ReadRegularFile(path, FileCap::kScript, error);
-    if (!text) {
-        errors.push_back(path.string() + ": cannot be read: " + error);
-        return std::nullopt;
-    }
-    return Parse(*text, path.string(), errors);
+    if (!text) errors.push_back(path.string() + ": cannot be read: " + error);
+    return text;
 }
 
 ScriptRunner::ScriptRunner(GameScript script, HeadlessBackend& backend, Int2 screenSize, Hooks hooks)

@@ -49,6 +49,14 @@ struct GameScript {
                                           std::vector<std::string>& errors);
 };
 
+/// The words of each line of a script, "#" and what follows it left out: `line` is called with
+/// the line's number and its words, for every line that has any. The game's and the editor's
+/// scripts are read this way.
+void ForEachScriptLine(const std::string& text, const std::function<void(int, std::vector<std::string>)>& line);
+
+/// A script file read whole: a regular file within the scripts' size cap, or an error naming it.
+std::optional<std::string> ReadScriptFile(const std::filesystem::path& path, std::vector<std::string>& errors);
+
 /// Queues a finger swipe from `centre` in a grid direction on the headless backend: decided while
 /// the finger is down (past 50 pixels), then held still and lifted, so it gives exactly one swipe.
 /// Returns the frames to wait before the next touch.

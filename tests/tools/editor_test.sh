@@ -68,6 +68,10 @@ check "the bad kind is named with its line" contains "$out" "$tmp/bad.txt:1: exp
 check "the missing coordinate too" contains "$out" "$tmp/bad.txt:2: expected remove X Y, got 1 argument"
 check "the bad side too" contains "$out" "$tmp/bad.txt:3: expected a side: left, right, top or bottom, got \"up\""
 check "and the game's own command as the game reads it" contains "$out" "$tmp/bad.txt:5: expected a direction U, R, D or L, got \"X\""
+mkfifo "$tmp/fifo.txt"
+out=$(timeout 20 "$game" --edit "$tmp/Made.json" --headless --script "$tmp/fifo.txt" 2>&1); rc=$?
+check "a script that is a FIFO is refused at once with exit 2" test "$rc" -eq 2
+check "and named for what it is" contains "$out" "is a FIFO, not a regular file"
 check "nothing ran: the file is unchanged" cmp -s "$tmp/Made.json" "$tmp/kept.json"
 
 # A change the loader would refuse stops the script at its line, before the save.

@@ -28,16 +28,22 @@ TEST(ShippedLevels, NoneIsWonByRepeatingOneDirection) {
     }
 }
 
-// The first magnet, moving-wall, lock and math-gate level of the configured order introduces its
-// piece: no fast win may ignore it. Super levels mix pieces already met and are not held to it.
-TEST(ShippedLevels, TheFirstOfEachKindNeedsItsPiece) {
+// The shipped levels by name and the configured order they are played in.
+void LoadShippedSet(std::map<std::string, LevelPtr>& byName, nlohmann::json& config) {
     const std::filesystem::path assets = std::filesystem::path(CASCADE_SOURCE_DIR) / "assets";
     std::vector<DataProblem> problems;
-    std::map<std::string, LevelPtr> byName;
     for (LevelPtr& level : LoadLevelDirectory(assets / "levels", problems)) byName[level->name] = level;
     ASSERT_TRUE(problems.empty()) << problems.front().ToString();
     std::ifstream in(assets / "config" / "levels_config.json");
-    const nlohmann::json config = nlohmann::json::parse(in);
+    config = nlohmann::json::parse(in);
+}
+
+// The first magnet, moving-wall, lock and math-gate level of the configured order introduces its
+// piece: no fast win may ignore it. Super levels mix pieces already met and are not held to it.
+TEST(ShippedLevels, TheFirstOfEachKindNeedsItsPiece) {
+    std::map<std::string, LevelPtr> byName;
+    nlohmann::json config;
+    ASSERT_NO_FATAL_FAILURE(LoadShippedSet(byName, config));
     std::set<LevelType> met;
     for (const nlohmann::json& group : config.at("specialLevels"))
         for (const nlohmann::json& name : group.at("levels")) {
@@ -58,13 +64,9 @@ TEST(ShippedLevels, TheFirstOfEachKindNeedsItsPiece) {
 // rises slowly; and each level's difficulty, which sets when the rewarded skip is offered, is the
 // one its measures give.
 TEST(ShippedLevels, TheCurveHasTrapsAndEachDifficultyIsMeasured) {
-    const std::filesystem::path assets = std::filesystem::path(CASCADE_SOURCE_DIR) / "assets";
-    std::vector<DataProblem> problems;
     std::map<std::string, LevelPtr> byName;
-    for (LevelPtr& level : LoadLevelDirectory(assets / "levels", problems)) byName[level->name] = level;
-    ASSERT_TRUE(problems.empty()) << problems.front().ToString();
-    std::ifstream in(assets / "config" / "levels_config.json");
-    const nlohmann::json config = nlohmann::json::parse(in);
+    nlohmann::json config;
+    ASSERT_NO_FATAL_FAILURE(LoadShippedSet(byName, config));
     std::vector<SolveResult> ordinary;
     for (const char* list : {"defaultLevels", "specialLevels"})
         for (const nlohmann::json& group : config.at(list))

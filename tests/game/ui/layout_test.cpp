@@ -162,9 +162,11 @@ protected:
         EXPECT_TRUE(p.stars.x >= safe.x - 0.5f && p.stars.y >= safe.y - 0.5f &&
                     p.stars.x + p.stars.width <= safe.x + safe.width + 0.5f &&
                     p.stars.y + p.stars.height <= safe.y + safe.height + 0.5f);
-        for (const auto& [name, r] : named)
-            if (std::string(name) != "reward button")
+        for (const auto& [name, r] : named) {
+            if (std::string(name) != "reward button") {
                 EXPECT_FALSE(p.stars.Overlaps(r)) << "the stars overlap the " << name << " " << Describe(r);
+            }
+        }
         // The game is a column centred in the safe area, whatever the window's shape.
         EXPECT_NEAR(p.board.Center().x, safe.Center().x, 1.5f);
         EXPECT_NEAR(p.caption.Center().x, safe.Center().x, 1.5f);
