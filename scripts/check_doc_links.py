@@ -41,32 +41,43 @@ def anchors(path, cache={}):
     return found
 
 
+def blank(match):
+    """The match replaced by spaces, its line breaks kept, so offsets still give line numbers."""
+    return re.sub(r"[^\n]", " ", match.group(0))
+
+
 def check_page(root, page):
     problems = []
     here = os.path.dirname(page)
     shown = os.path.relpath(page, root)
-    fenced = False
     with open(page, encoding="utf-8") as text:
-        for number, line in enumerate(text, 1):
-            if FENCE.match(line):
-                fenced = not fenced
-                continue
-            if fenced:
-                continue
-            for m in LINK.finditer(line):
-                target = m.group(1)
-                if re.match(r"^[a-z][a-z0-9+.-]*:", target, re.I):
-                    continue  # https:, mailto: and the like
-                name, _, section = target.partition("#")
-                file = os.path.normpath(os.path.join(here, name)) if name else page
-                if not os.path.exists(file):
-                    problems.append(f"{shown}:{number}: {target}: no such file")
-                elif section and file.endswith(".md") and section.lower() not in anchors(file):
-                    problems.append(f"{shown}:{number}: {target}: no heading with that anchor")
-            for m in NAMED.finditer(line):
-                if not os.path.exists(os.path.join(root, m.group(1))):
-                    problems.append(f"{shown}:{number}: {m.group(1)}: no such file")
-    return problems
+        lines = text.read().split("\n")
+    fenced = False
+    for i, line in enumerate(lines):
+        if FENCE.match(line):
+            fenced = not fenced
+            lines[i] = ""
+        elif fenced:
+            lines[i] = ""
+    text = "\n".join(lines)
+    line_of = lambda offset: text.count("\n", 0, offset) + 1
+    for m in NAMED.finditer(text):
+        if not os.path.exists(os.path.join(root, m.group(1))):
+            problems.append(f"{shown}:{line_of(m.start())}: {m.group(1)}: no such file")
+    # Code spans hold brackets that are no links (`operator[](level)`); a link's text may run
+    # over a line break.
+    for m in LINK.finditer(re.sub(r"`[^`]*`", blank, text)):
+        target = m.group(1)
+        if re.match(r"^[a-z][a-z0-9+.-]*:", target, re.I):
+            continue  # https:, mailto: and the like
+        name, _, section = target.partition("#")
+        file = os.path.normpath(os.path.join(here, name)) if name else page
+        where = f"{shown}:{line_of(m.start())}: {target}"
+        if not os.path.exists(file):
+            problems.append(f"{where}: no such file")
+        elif section and file.endswith(".md") and section.lower() not in anchors(file):
+            problems.append(f"{where}: no heading with that anchor")
+    return sorted(problems, key=lambda p: int(p.split(":")[1]))
 
 
 def main():

@@ -22,6 +22,8 @@ mkdir -p "$tmp/copy/docs"
 cat >"$tmp/copy/README.md" <<'MD'
 # Copy
 See [the board](docs/board.md#the-answer-table), ![a picture](docs/a.png) and `docs/board.md`.
+A link whose text runs [over a line
+break](docs/board.md), and `operator[](level)` in code, which is no link.
 MD
 cat >"$tmp/copy/docs/board.md" <<'MD'
 # Board
@@ -47,6 +49,7 @@ broken "a link to a missing section" 's|#the-answer-table|#the-answers|' README.
 broken "a missing picture" 's|docs/a.png|docs/b.png|' README.md
 broken "a page named in backticks that is not there" 's|`docs/board.md`|`docs/bord.md`|' README.md
 broken "an in-page link to a missing heading" 's|(#board)|(#top)|' docs/board.md
+broken "a link whose text runs over a line break" 's|break](docs/board.md)|break](docs/bored.md)|' README.md
 broken "a link up out of docs to a missing file" 's|../README.md|../READ.md|' docs/board.md
 grep -q 'README.md:2: docs/boards.md#the-answer-table: no such file' <(
   sed 's|docs/board.md#|docs/boards.md#|' "$tmp/copy/README.md" >"$tmp/bad/README.md"
