@@ -5,9 +5,12 @@
 
 #include "engine/async/cancellation.h"
 #include "engine/async/task.h"
+#include "engine/core/vector.h"
 #include "game/input/input.h"
 
 namespace cascade {
+
+class Camera;
 
 /// What the touch and the mouse input share: one endless loop on the frame loop that waits for
 /// the input to go down, follows the drag frame by frame, decides its direction as soon as the
@@ -28,8 +31,13 @@ public:
     SwipeInput(const SwipeInput&) = delete;  // its loops hold this object
     SwipeInput& operator=(const SwipeInput&) = delete;
 
-    Camera* MainCamera() const override { return _mainCamera; }
-    void SetMainCamera(Camera* camera) override { _mainCamera = camera; }
+    /// The game's main camera, given at construction; the input itself does not use it.
+    Camera* MainCamera() const { return _mainCamera; }
+    void SetMainCamera(Camera* camera) { _mainCamera = camera; }
+    /// Whether the finger (or the button) is down now.
+    virtual bool HasInput() const = 0;
+    /// Where the input is now, in screen pixels.
+    virtual Vec2 ScreenPosition() const = 0;
     std::vector<std::shared_ptr<IInputRestriction>>& Restrictions() override { return _restrictions; }
     /// Appends, then sorts by ascending priority; restrictions of equal priority keep the order
     /// in which they were registered.

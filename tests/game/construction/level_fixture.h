@@ -34,11 +34,7 @@ namespace cascade::test {
 /// An input whose swipes the test raises itself.
 class QuietInput final : public IInput {
 public:
-    Camera* MainCamera() const override { return nullptr; }
-    void SetMainCamera(Camera*) override {}
     std::vector<std::shared_ptr<IInputRestriction>>& Restrictions() override { return _restrictions; }
-    bool HasInput() const override { return false; }
-    Vec2 ScreenPosition() const override { return {}; }
     void AddRestriction(std::shared_ptr<IInputRestriction> r) override {
         _restrictions.push_back(std::move(r));
     }

@@ -18,11 +18,7 @@ namespace cascade::testing {
 /// The swipe input reduced to its restrictions: what a panel's lock does to swipes.
 class FakeInput final : public IInput {
 public:
-    Camera* MainCamera() const override { return nullptr; }
-    void SetMainCamera(Camera*) override {}
     std::vector<std::shared_ptr<IInputRestriction>>& Restrictions() override { return _restrictions; }
-    bool HasInput() const override { return false; }
-    Vec2 ScreenPosition() const override { return {}; }
     void AddRestriction(std::shared_ptr<IInputRestriction> restriction) override {
         _restrictions.push_back(std::move(restriction));
     }
