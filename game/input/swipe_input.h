@@ -31,7 +31,7 @@ public:
     SwipeInput(const SwipeInput&) = delete;  // its loops hold this object
     SwipeInput& operator=(const SwipeInput&) = delete;
 
-    /// The game's main camera, given at construction; the input itself does not use it.
+    /// The game's main camera, given at construction: kept; nothing reads it.
     Camera* MainCamera() const { return _mainCamera; }
     void SetMainCamera(Camera* camera) { _mainCamera = camera; }
     /// Whether the finger (or the button) is down now.
