@@ -14,7 +14,7 @@ namespace cascade {
 
 /// The swipe input of the game: turns drags into grid directions and raises them, unless a
 /// registered restriction vetoes them. The game only listens and restricts; where the drags come
-/// from (a finger, a mouse, a camera) is the business of the implementation (SwipeInput).
+/// from (a finger or a mouse) is the business of the implementation (SwipeInput).
 class IInput {
 public:
     virtual ~IInput() = default;
