@@ -25,11 +25,7 @@ namespace {
 
 class NoInput final : public IInput {
 public:
-    Camera* MainCamera() const override { return nullptr; }
-    void SetMainCamera(Camera*) override {}
     std::vector<std::shared_ptr<IInputRestriction>>& Restrictions() override { return _r; }
-    bool HasInput() const override { return false; }
-    Vec2 ScreenPosition() const override { return {}; }
     void AddRestriction(std::shared_ptr<IInputRestriction> r) override { _r.push_back(std::move(r)); }
 
 private:

@@ -81,11 +81,7 @@ void BuildBoard() {
 /// Swipes pass unless a panel holds a lock.
 class ScriptInput final : public IInput {
 public:
-    Camera* MainCamera() const override { return nullptr; }
-    void SetMainCamera(Camera*) override {}
     std::vector<std::shared_ptr<IInputRestriction>>& Restrictions() override { return _restrictions; }
-    bool HasInput() const override { return false; }
-    Vec2 ScreenPosition() const override { return {}; }
     void AddRestriction(std::shared_ptr<IInputRestriction> r) override {
         _restrictions.push_back(std::move(r));
     }

@@ -527,8 +527,8 @@ int main(int argc, char** argv) {
     if (document)
         options.editor = [&document, &view](GameObject& root) {
             view = &root.AddComponent<EditorView>();
-            view->document = &*document;
-            view->windowInput = true;  // headless, the scripts' taps and keys come the same way
+            view->SetDocument(&*document);
+            view->SetWindowInput(true);  // headless, the scripts' taps and keys come the same way
         };
     std::unique_ptr<GameApp> app;
     try {

@@ -124,6 +124,10 @@ public:
     FinalAwaiter final_suspend() const noexcept { return {}; }
     void unhandled_exception() noexcept { _error = std::current_exception(); }
 
+private:
+    template <typename T>
+    friend class cascade::Task;
+
     std::coroutine_handle<> _continuation;
     TaskAwaitLink* _awaiter = nullptr;
     std::exception_ptr _error;
@@ -139,6 +143,9 @@ public:
     using TaskPromiseBase::TaskPromiseBase;
     Task<T> get_return_object() noexcept;
     void return_value(T value) { _value.emplace(std::move(value)); }
+
+private:
+    friend class cascade::Task<T>;
     std::optional<T> _value;
 };
 

@@ -13,9 +13,12 @@ namespace cascade {
 
 class TaskScheduler;
 class ScheduledWait;
+template <typename T>
+class Task;
 
 namespace detail {
 struct SchedulerAccess;
+class TaskPromiseBase;
 
 /// The part of a flow's promise that its owner's cancellation reaches: what the flow is
 /// suspended on right now, so that Interrupt() can end that wait with OperationCanceled.
@@ -33,6 +36,13 @@ public:
     /// Interrupts the flow when `token` is cancelled (now, if it already is). May destroy this
     /// flow when it is suspended.
     void BindTo(const CancellationToken& token, CancellationRegistration& slot);
+
+private:
+    // The waits and the tasks a flow is suspended on keep these links up to date.
+    friend class cascade::ScheduledWait;
+    friend class TaskPromiseBase;
+    template <typename T>
+    friend class cascade::Task;
 
     ScheduledWait* _wait = nullptr;    // the frame wait it is suspended on
     FlowLink* _awaitedFlow = nullptr;  // the task it is suspended on

@@ -87,8 +87,8 @@ bool EditorView::BoardAtRest() const {
 }
 
 bool EditorView::Ready() const {
-    if (!document || !Services()) return false;
-    if (!_playing) return _builtRevision == document->editor.Revision();
+    if (!_document || !Services()) return false;
+    if (!_playing) return _builtRevision == _document->editor.Revision();
     if (_switch != Switch::None) return false;
     auto* levels = Services()->Find<LevelManager>();
     EntitiesManager::SwipeHandler* handler = Services()->Find<EntitiesManager>()->CurrentSwipeHandler();
@@ -130,7 +130,7 @@ void EditorView::SwitchNow() {
 }
 
 LevelEditor::Outcome EditorView::ShowSolution() {
-    const std::optional<SolveResult>& r = document->solver.Result();
+    const std::optional<SolveResult>& r = _document->solver.Result();
     if (!r) return {false, "no solution yet: the solver has not answered"};
     if (!r->par) return {false, "no solution to show: the solver found no win"};
     _solution.clear();
@@ -143,7 +143,7 @@ LevelEditor::Outcome EditorView::ShowSolution() {
 }
 
 LevelEditor::Outcome EditorView::Generate(uint32_t seed) {
-    const Level& level = document->editor.Current();
+    const Level& level = _document->editor.Current();
     GenerateOptions options;
     options.type = level.LevelType();
     options.size = level.Size();
@@ -152,23 +152,23 @@ LevelEditor::Outcome EditorView::Generate(uint32_t seed) {
     if (options.size.x < 2 || options.size.y < 2 || options.size.x > 8 || options.size.y > 8)
         return {false, "the generator makes boards of 2 to 8 cells a side; this one is " +
                            std::to_string(options.size.x) + " x " + std::to_string(options.size.y)};
-    document->seed = seed;
+    _document->seed = seed;
     std::vector<GeneratedLevel> made = GenerateLevels(options, {});
     if (made.empty()) return {false, "seed " + std::to_string(seed) + " gave no board; G tries another"};
-    LevelEditor::Outcome outcome = document->editor.Replace(std::move(made.front().level));
+    LevelEditor::Outcome outcome = _document->editor.Replace(std::move(made.front().level));
     if (outcome.changed) outcome.message = "generated from seed " + std::to_string(seed);
     return outcome;
 }
 
 void EditorView::Tell(const LevelEditor::Outcome& outcome) {
-    if (document) document->message = outcome.message;
+    if (_document) _document->message = outcome.message;
     FrameDemand::NextFrame();
 }
 
 std::string EditorView::StatusText() const {
-    if (!document) return {};
-    std::string text = document->solver.Status();
-    if (!document->message.empty()) text += (text.empty() ? "" : "\n") + document->message;
+    if (!_document) return {};
+    std::string text = _document->solver.Status();
+    if (!_document->message.empty()) text += (text.empty() ? "" : "\n") + _document->message;
     return text;
 }
 
@@ -217,7 +217,7 @@ std::optional<Int2> EditorView::CellAt(Vec2 screen) const {
 }
 
 void EditorView::ReadWindowInput() {
-    LevelEditor& editor = document->editor;
+    LevelEditor& editor = _document->editor;
     // Held, or pressed and let go between two frames with the key it goes with.
     const bool control = Input::GetKey(KeyCode::Control) || Input::GetKeyDown(KeyCode::Control) ||
                          Input::GetKeyUp(KeyCode::Control);
@@ -233,10 +233,10 @@ void EditorView::ReadWindowInput() {
     }
     for (int i = 0; i < 8; ++i)
         if (Input::GetKeyDown(KeyCode(int(KeyCode::Digit1) + i))) {
-            document->kind = kPalette[i];
-            Tell({true, "placing " + std::string(EntityTypeName(document->kind))});
+            _document->kind = kPalette[i];
+            Tell({true, "placing " + std::string(EntityTypeName(_document->kind))});
         }
-    if (control && Input::GetKeyDown(KeyCode::S)) return Tell(editor.Save(document->path));
+    if (control && Input::GetKeyDown(KeyCode::S)) return Tell(editor.Save(_document->path));
     if (control && Input::GetKeyDown(KeyCode::Z)) return Tell(editor.Undo());
     if (control && Input::GetKeyDown(KeyCode::Y)) return Tell(editor.Redo());
     struct SideKey {
@@ -249,7 +249,7 @@ void EditorView::ReadWindowInput() {
     if (Input::GetKeyDown(KeyCode::H)) return Tell(editor.Apply(LevelEditor::Transform::MirrorHorizontal));
     if (Input::GetKeyDown(KeyCode::V)) return Tell(editor.Apply(LevelEditor::Transform::MirrorVertical));
     if (Input::GetKeyDown(KeyCode::O)) return Tell(editor.Apply(LevelEditor::Transform::Rotate90));
-    if (Input::GetKeyDown(KeyCode::G)) return Tell(Generate(document->seed + 1));
+    if (Input::GetKeyDown(KeyCode::G)) return Tell(Generate(_document->seed + 1));
     if (Input::GetKeyDown(KeyCode::Enter)) return Tell(ShowSolution());
     if (Input::GetKeyDown(KeyCode::T)) {
         const auto* at = std::find(std::begin(kTypes), std::end(kTypes), editor.Current().LevelType());
@@ -265,7 +265,7 @@ void EditorView::ReadWindowInput() {
     // The wheel turns the value under the mouse a step a notch, as + and - do.
     const int delta = keys != 0 ? keys : std::clamp(Input::MouseScroll(), -1, 1);
     if (delta != 0) {
-        if (document->kind == EntityTypes::Boss) return Tell(editor.AddToValue({-1, -1}, delta));
+        if (_document->kind == EntityTypes::Boss) return Tell(editor.AddToValue({-1, -1}, delta));
         if (std::optional<Int2> cell = CellAt(Input::MousePosition())) return Tell(editor.AddToValue(*cell, delta));
         return Tell({false, "the wheel, + and - change the value of the block or gate under the mouse"});
     }
@@ -279,25 +279,25 @@ void EditorView::ReadWindowInput() {
             // A quick click comes down and goes up between two frames: it ends where it began.
             const Vec2 from = std::exchange(_tapFrom, std::nullopt).value_or(touch.position);
             if (std::hypot(touch.position.x - from.x, touch.position.y - from.y) <= kTapSlop)
-                if (std::optional<Int2> cell = CellAt(touch.position)) Tell(editor.Toggle(document->kind, *cell));
+                if (std::optional<Int2> cell = CellAt(touch.position)) Tell(editor.Toggle(_document->kind, *cell));
         }
     }
 }
 
 void EditorView::Update() {
     Container* services = Services();
-    if (!document || !services) return;
+    if (!_document || !services) return;
     if (!_status) BuildUi();
-    LevelEditor& editor = document->editor;
-    if (windowInput) ReadWindowInput();
+    LevelEditor& editor = _document->editor;
+    if (_windowInput) ReadWindowInput();
 
     if (_solvedRevision != editor.Revision()) {
         _solvedRevision = editor.Revision();
-        document->solver.Start(editor.Current());
+        _document->solver.Start(editor.Current());
     }
-    document->solver.Poll();
+    _document->solver.Poll();
     // The worker's answer is taken on a frame; while it searches, the frames keep coming.
-    if (document->solver.Running()) FrameDemand::NextFrame();
+    if (_document->solver.Running()) FrameDemand::NextFrame();
 
     auto& builder = services->Get<LevelBuilder>();
     auto& levels = services->Get<LevelManager>();
@@ -329,7 +329,7 @@ void EditorView::Update() {
 
     const Level& level = editor.Current();
     std::string panel = _playing ? std::string("P: back to editing") :
-        "placing " + std::string(EntityTypeName(document->kind)) + "\n1 Block 2 Wall 3 MovingWall 4 Magnet\n"
+        "placing " + std::string(EntityTypeName(_document->kind)) + "\n1 Block 2 Wall 3 MovingWall 4 Magnet\n"
         "5 Key 6 Lock 7 MathGate 8 Boss\n" + std::string(LevelTypeName(level.LevelType())) + " level " +
         std::to_string(level.Size().x) + " x " + std::to_string(level.Size().y) + ", difficulty " +
         std::to_string(int(level.difficulty)) + "\nuseInRandom " + (level.useInRandom ? "on" : "off") +
@@ -345,7 +345,7 @@ void EditorView::Update() {
 
 void EditorView::OnDestroy() {
     _lock.reset();
-    if (document) document->solver.Stop();
+    if (_document) _document->solver.Stop();
 }
 
 }  // namespace cascade

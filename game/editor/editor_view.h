@@ -37,8 +37,10 @@ struct EditorDocument {
 /// solver's answer and the palette on screen. With window input, the mouse and the keys edit.
 class EditorView final : public Component {
 public:
-    EditorDocument* document = nullptr;
-    bool windowInput = true;
+    /// The document edited; not owned, it outlives the view. None: the view shows nothing.
+    void SetDocument(EditorDocument* document) { _document = document; }
+    /// Whether the mouse and the keys of the window edit (on by default).
+    void SetWindowInput(bool on) { _windowInput = on; }
 
     /// The board shows the current level, built for editing or live for play.
     bool Ready() const;
@@ -58,7 +60,7 @@ public:
     /// The board was won in play since the last Play().
     bool Won() const { return _won; }
     /// The live solver was started for the level as it stands.
-    bool SolverCurrent() const { return document && _solvedRevision == document->editor.Revision(); }
+    bool SolverCurrent() const { return _document && _solvedRevision == _document->editor.Revision(); }
     /// Swipes of the solution still to play.
     size_t SolutionLeft() const { return _solution.size(); }
 
@@ -78,6 +80,8 @@ private:
     enum class Switch { None, ToEdit, Replay };
     void SwitchNow();
 
+    EditorDocument* _document = nullptr;
+    bool _windowInput = true;
     bool _playing = false;
     Switch _switch = Switch::None;
     bool _playStarted = false;

@@ -34,8 +34,8 @@ void EffectPlayer::Fade() {
     }
     TryToStopCoroutine();
     m_fadeCoroutine = FadeCoroutine();
-    m_fadeStartFrame = Time::FrameCount();
-    ++m_fadeGeneration;
+    _fadeStartFrame = Time::FrameCount();
+    ++_fadeGeneration;
 }
 
 EffectPlayer::FadeRoutine EffectPlayer::FadeCoroutine() {
@@ -45,23 +45,23 @@ EffectPlayer::FadeRoutine EffectPlayer::FadeCoroutine() {
 void EffectPlayer::TryToStopCoroutine() {
     // Counted even without a routine: a routine being stepped is moved out meanwhile.
     m_fadeCoroutine = nullptr;
-    ++m_fadeGeneration;
+    ++_fadeGeneration;
 }
 
 void EffectPlayer::Update() {
     if (!m_fadeCoroutine) return;
     FrameDemand::NextFrame();  // the fade steps once a frame
-    if (Time::FrameCount() <= m_fadeStartFrame) return;
+    if (Time::FrameCount() <= _fadeStartFrame) return;
     // The step may stop this player (ending the routine) or start another fade: run a moved-out
     // copy and keep it only if nothing replaced it meanwhile.
-    uint64_t generation = m_fadeGeneration;
+    uint64_t generation = _fadeGeneration;
     FadeRoutine routine = std::move(m_fadeCoroutine);
     bool more = routine();
-    if (generation != m_fadeGeneration) return;
+    if (generation != _fadeGeneration) return;
     if (more)
         m_fadeCoroutine = std::move(routine);
     else
-        ++m_fadeGeneration;
+        ++_fadeGeneration;
 }
 
 void EffectPlayer::OnDestroy() {

@@ -25,7 +25,7 @@ public:
     Event<EffectPlayer&> DestroyEffect;
 
     /// Stored flag in the base; players answer from what they drive.
-    virtual bool IsPlaying() const { return m_isPlaying; }
+    virtual bool IsPlaying() const { return _isPlaying; }
     /// False in the base; players answer from what they drive.
     virtual bool IsLooping() const { return false; }
     /// Completes empty fields from the object's own hierarchy; template builders call it once
@@ -44,7 +44,7 @@ public:
     bool IsFading() const { return bool(m_fadeCoroutine); }
 
 protected:
-    virtual void SetIsPlaying(bool playing) { m_isPlaying = playing; }
+    virtual void SetIsPlaying(bool playing) { _isPlaying = playing; }
     /// The fade, stepped once a frame from the frame after it began. The base waits one frame.
     virtual FadeRoutine FadeCoroutine();
     /// Ends the running fade routine, if any.
@@ -55,9 +55,9 @@ protected:
 
 private:
     FadeRoutine m_fadeCoroutine;
-    int64_t m_fadeStartFrame = 0;
-    uint64_t m_fadeGeneration = 0;  // tells a step that its routine was replaced or ended meanwhile
-    bool m_isPlaying = false;
+    int64_t _fadeStartFrame = 0;
+    uint64_t _fadeGeneration = 0;  // tells a step that its routine was replaced or ended meanwhile
+    bool _isPlaying = false;
 };
 
 }  // namespace cascade

@@ -106,7 +106,7 @@ std::shared_ptr<const Template> Effects::GetOrLoadPrefab(const EffectProperty& e
 
 EffectPlayer* Effects::CreateEffect(const Template& effectPrefab) {
     GameObject& object =
-        Instantiate(effectPrefab, BuildContext(GetGameObject().GetScene(), m_services), &GetTransform());
+        Instantiate(effectPrefab, BuildContext(GetGameObject().GetScene(), _services), &GetTransform());
     object.SetActive(false);
     auto* player = object.GetComponent<EffectPlayer>();
     if (!player) {
@@ -114,7 +114,7 @@ EffectPlayer* Effects::CreateEffect(const Template& effectPrefab) {
         Destroy(&object);
         return nullptr;
     }
-    m_subscriptions[player] = {
+    _subscriptions[player] = {
         player->EndEffect.Subscribe([this](EffectPlayer& p) { OnEffectEnded(p); }),
         player->DestroyEffect.Subscribe([this](EffectPlayer& p) { OnEffectDestroyed(p); })};
     return player;
@@ -146,7 +146,7 @@ void Effects::OnEffectEnded(EffectPlayer& effectPlayer) {
 }
 
 void Effects::OnEffectDestroyed(EffectPlayer& effectPlayer) {
-    m_subscriptions.erase(&effectPlayer);
+    _subscriptions.erase(&effectPlayer);
     std::erase(m_activeEffects, &effectPlayer);
     for (auto& [property, players] : m_createdEffects) std::erase(players, &effectPlayer);
 }
@@ -157,7 +157,7 @@ void Effects::Update() {
 
 void Effects::OnDestroy() {
     // The instances may go after the pool in the same teardown; they must not call back.
-    m_subscriptions.clear();
+    _subscriptions.clear();
     m_activeEffects.clear();
     m_createdEffects.clear();
 }

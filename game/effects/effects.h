@@ -65,7 +65,7 @@ public:
 
 protected:
     /// Instances are built with the services the pool itself was built with.
-    void Inject(const Services& services) override { m_services = &services; }
+    void Inject(const Services& services) override { _services = &services; }
     void Update() override;
     void OnDestroy() override;
 
@@ -76,8 +76,8 @@ private:
     std::vector<std::pair<EffectProperty, PlayerList>> m_createdEffects;
     std::vector<std::pair<EffectProperty, std::shared_ptr<const Template>>> m_effectsPrefab;
     std::vector<EffectPlayer*> m_activeEffects;
-    std::unordered_map<EffectPlayer*, std::array<Connection, 2>> m_subscriptions;
-    const Services* m_services = nullptr;
+    std::unordered_map<EffectPlayer*, std::array<Connection, 2>> _subscriptions;
+    const Services* _services = nullptr;
 };
 
 }  // namespace cascade

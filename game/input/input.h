@@ -16,7 +16,9 @@ namespace cascade {
 class Camera;
 
 /// The swipe input of the game: turns drags into grid directions and raises them, unless a
-/// registered restriction vetoes them.
+/// registered restriction vetoes them. The game only listens and restricts; where the drags come
+/// from (a finger or a mouse) is the business of the implementation (SwipeInput), so the members
+/// about the source answer "nothing there" unless it overrides them, and a test's input need not.
 class IInput {
 public:
     virtual ~IInput() = default;
@@ -24,16 +26,16 @@ public:
     /// Up (0, 1), right (1, 0), down (0, −1) or left (−1, 0); never (0, 0).
     Event<Int2> Swiped;
 
-    /// The game's main camera, given at construction; the input itself does not use it.
-    virtual Camera* MainCamera() const = 0;
-    virtual void SetMainCamera(Camera* camera) = 0;
+    /// The game's main camera, given at construction: kept; nothing reads it.
+    virtual Camera* MainCamera() const { return nullptr; }
+    virtual void SetMainCamera(Camera*) {}
     /// The registered restrictions in ascending priority. A user removes its restriction by
     /// erasing it from this list (or with RemoveRestriction).
     virtual std::vector<std::shared_ptr<IInputRestriction>>& Restrictions() = 0;
     /// Whether the finger (or the button) is down now.
-    virtual bool HasInput() const = 0;
+    virtual bool HasInput() const { return false; }
     /// Where the input is now, in screen pixels.
-    virtual Vec2 ScreenPosition() const = 0;
+    virtual Vec2 ScreenPosition() const { return {}; }
     /// Registers a restriction and sorts the list by priority.
     virtual void AddRestriction(std::shared_ptr<IInputRestriction> restriction) = 0;
 

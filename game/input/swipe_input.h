@@ -30,6 +30,8 @@ public:
 
     Camera* MainCamera() const override { return _mainCamera; }
     void SetMainCamera(Camera* camera) override { _mainCamera = camera; }
+    bool HasInput() const override = 0;
+    Vec2 ScreenPosition() const override = 0;
     std::vector<std::shared_ptr<IInputRestriction>>& Restrictions() override { return _restrictions; }
     /// Appends, then sorts by ascending priority; restrictions of equal priority keep the order
     /// in which they were registered.

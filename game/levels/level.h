@@ -28,13 +28,13 @@ public:
         int32_t extraValue = 0;
         bool operator==(const EntityDescription&) const = default;
     };
-    /// Legacy block list entry; stored, not read at run time.
+    /// An entry of the legacy block list.
     struct BlockDescription {
         Int2 position;
         int32_t value = 0;
         bool operator==(const BlockDescription&) const = default;
     };
-    /// Legacy wall list entry; stored, not read at run time.
+    /// An entry of the legacy wall list.
     struct WallDescription {
         Int2 position;
         bool operator==(const WallDescription&) const = default;
@@ -46,12 +46,12 @@ public:
     // Stored fields, in declaration order; size, swipes, hashCode and levelType sit behind their
     // accessors below.
     Difficulty difficulty = Difficulty::Easy;
-    std::vector<Direction> tutorial;  ///< authoring data only
+    std::vector<Direction> tutorial;  ///< kept; nothing reads it (authoring data)
     std::vector<EntityDescription> entities;
     bool tutorialNeeded = false;
     bool useInRandom = false;
-    std::vector<BlockDescription> blocks;
-    std::vector<WallDescription> walls;
+    std::vector<BlockDescription> blocks;  ///< kept; nothing reads it (the legacy lists)
+    std::vector<WallDescription> walls;    ///< kept; nothing reads it
     int32_t minValue = 0;
     int32_t maxValue = 0;
 

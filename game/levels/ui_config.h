@@ -16,7 +16,7 @@ public:
     std::string tutorialUI;
     std::string levelUI;
     std::string gameSettingsUI;
-    std::string debugGameSettingsUI;  ///< kept in the asset; nothing reads it
+    std::string debugGameSettingsUI;  ///< kept; nothing reads it
     std::string debugWindow;
     std::string rateUs;
     std::string progressBar;

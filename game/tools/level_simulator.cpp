@@ -35,17 +35,12 @@ constexpr int kFrameLimit = 60 * 60;
 /// The swipes come from the simulator, nothing else.
 class SimulatedInput final : public IInput {
 public:
-    Camera* MainCamera() const override { return _camera; }
-    void SetMainCamera(Camera* camera) override { _camera = camera; }
     std::vector<std::shared_ptr<IInputRestriction>>& Restrictions() override { return _restrictions; }
-    bool HasInput() const override { return false; }
-    Vec2 ScreenPosition() const override { return {}; }
     void AddRestriction(std::shared_ptr<IInputRestriction> r) override {
         _restrictions.push_back(std::move(r));
     }
 
 private:
-    Camera* _camera = nullptr;
     std::vector<std::shared_ptr<IInputRestriction>> _restrictions;
 };
 
@@ -123,7 +118,6 @@ LevelSimulator::LevelSimulator(const Level& level, const EntitiesConfig& entitie
     Camera& camera = w.scene.CreateObject("Main Camera").AddComponent<Camera>();
     camera.SetFieldOfView(60);
     camera.SetMain(true);
-    w.input.SetMainCamera(&camera);
     const BuildContext context(w.scene, &w.services);
     EffectManager& effectManager = w.application.Get<EffectManager>();
     w.blockPool = std::make_unique<BlockPool>(context, w.entitiesConfig, *w.settings, &effectManager);

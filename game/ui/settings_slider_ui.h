@@ -32,7 +32,7 @@ public:
     Ref<CustomToggle> vibrationButton;
     Ref<CustomToggle> motionButton;  ///< on: full motion; off: reduced motion
     float time = 0.2f;   ///< seconds of the fly-out and the fly-in
-    float delay = 0.1f;  ///< not read by this panel
+    float delay = 0.1f;  ///< kept; nothing reads it
 
     /// Without `preferences` the sound and motion toggles are left out.
     void Construct(IHaptics& vibrator, IInput& input, KeyValueStore& store,

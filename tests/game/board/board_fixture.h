@@ -20,25 +20,9 @@
 #include "game/board/entity_templates.h"
 #include "game/effects/effect_manager.h"
 #include "game/effects/effects.h"
-#include "game/input/input.h"
+#include "support/test_input.h"
 
 namespace cascade::test {
-
-/// An input that raises the swipes a test asks for.
-class ScriptedInput final : public IInput {
-public:
-    Camera* MainCamera() const override { return nullptr; }
-    void SetMainCamera(Camera*) override {}
-    std::vector<std::shared_ptr<IInputRestriction>>& Restrictions() override { return _restrictions; }
-    bool HasInput() const override { return false; }
-    Vec2 ScreenPosition() const override { return {}; }
-    void AddRestriction(std::shared_ptr<IInputRestriction> r) override {
-        _restrictions.push_back(std::move(r));
-    }
-
-private:
-    std::vector<std::shared_ptr<IInputRestriction>> _restrictions;
-};
 
 /// Haptics that note the step each pulse was asked for in.
 class StepHaptics final : public IHaptics {
@@ -213,7 +197,7 @@ protected:
     BoardTemplates templates = MakeBoardTemplates();
     Effects& effects = scene.CreateObject("Effects").AddComponent<Effects>();
     EffectManager effectManager{effects};
-    ScriptedInput input;
+    testing_support::TestInput input;
     StepHaptics haptics;
     EntitiesConfig config;
     Settings settings;

@@ -26,26 +26,10 @@
 #include "game/construction/wall_pool.h"
 #include "game/effects/effect_manager.h"
 #include "game/effects/effects.h"
-#include "game/input/input.h"
 #include "game/levels/level.h"
+#include "support/test_input.h"
 
 namespace cascade::test {
-
-/// An input whose swipes the test raises itself.
-class QuietInput final : public IInput {
-public:
-    Camera* MainCamera() const override { return nullptr; }
-    void SetMainCamera(Camera*) override {}
-    std::vector<std::shared_ptr<IInputRestriction>>& Restrictions() override { return _restrictions; }
-    bool HasInput() const override { return false; }
-    Vec2 ScreenPosition() const override { return {}; }
-    void AddRestriction(std::shared_ptr<IInputRestriction> r) override {
-        _restrictions.push_back(std::move(r));
-    }
-
-private:
-    std::vector<std::shared_ptr<IInputRestriction>> _restrictions;
-};
 
 /// A level made of rows written top row first: "." empty, a number a block, "W" wall, "V" moving
 /// wall, "K" key, "L" lock, "M" magnet, "G3" a gate of +3. A boss is added when `bossTarget` is set.
@@ -153,7 +137,7 @@ protected:
     LevelsConfig levelsConfig;
     Settings settings;
     RecordingHaptics haptics;
-    QuietInput input;
+    testing_support::TestInput input;
     // The templates must be registered before the pools read them.
     bool registered = (RegisterBoardTemplates(entitiesConfig), true);
     BlockPool blockPool{BuildContext(scene, &container), entitiesConfig, settings, &effectManager};

@@ -8,34 +8,12 @@
 #include "engine/haptics/haptics.h"
 #include "engine/platform/url_opener.h"
 #include "engine/publisher/velto.h"
-#include "game/input/input.h"
 #include "game/levels/preferences.h"
 #include "game/ui/panel_templates.h"
 #include "game/ui/ui_world.h"
+#include "support/test_input.h"
 
 namespace cascade::testing {
-
-/// The swipe input reduced to its restrictions: what a panel's lock does to swipes.
-class FakeInput final : public IInput {
-public:
-    Camera* MainCamera() const override { return nullptr; }
-    void SetMainCamera(Camera*) override {}
-    std::vector<std::shared_ptr<IInputRestriction>>& Restrictions() override { return _restrictions; }
-    bool HasInput() const override { return false; }
-    Vec2 ScreenPosition() const override { return {}; }
-    void AddRestriction(std::shared_ptr<IInputRestriction> restriction) override {
-        _restrictions.push_back(std::move(restriction));
-    }
-    /// Whether a swipe would pass every restriction.
-    bool Allows(Int2 swipe) const {
-        for (const auto& r : _restrictions)
-            if (!r->Validate(swipe)) return false;
-        return true;
-    }
-
-private:
-    std::vector<std::shared_ptr<IInputRestriction>> _restrictions;
-};
 
 /// The publisher SDK as far as the panels ask it: rewarded availability, and its progress.
 class FakeVelto final : public IVelto {
@@ -100,7 +78,7 @@ public:
 
     RecordingHaptics haptics;
     Preferences preferences{store, AudioMixer::Instance()};
-    FakeInput input;
+    testing_support::TestInput input;
     RecordingUrlOpener opener;
 };
 
