@@ -28,7 +28,7 @@
 #include "game/effects/effect_library.h"
 #include "game/effects/effect_manager.h"
 #include "game/levels/game_assets.h"
-#include "game/tools/board_json.h"
+#include "game/board/board_json.h"
 
 namespace cascade {
 namespace {

@@ -36,7 +36,7 @@
 #include "game/input/input.h"
 #include "game/levels/level_provider.h"
 #include "game/levels/levels_config.h"
-#include "game/levels/preferences.h"
+#include "game/effects/preferences.h"
 #include "game/levels/settings.h"
 #include "game/levels/ui_config.h"
 #include "game/ui/level_ui.h"

@@ -17,7 +17,7 @@
 #include "game/levels/level_type.h"
 #include "game/solver/level_generator.h"
 #include "game/solver/solver.h"
-#include "game/tools/json_reader.h"
+#include "engine/storage/json_reader.h"
 #include "game/tools/model_check.h"
 
 namespace fs = std::filesystem;

@@ -34,7 +34,7 @@
 #include "game/levels/levels_config_json.h"
 #include "game/levels/levels_warnings.h"
 #include "game/levels/remote_config.h"
-#include "game/tools/argument_error.h"
+#include "engine/core/argument_error.h"
 #include "game/tools/level_simulator.h"
 
 #include "design_commands.h"

@@ -31,8 +31,8 @@
 #include "game/flow/autoplay.h"
 #include "game/flow/game_app.h"
 #include "game/levels/level_file.h"
-#include "game/tools/game_script.h"
-#include "game/tools/json_reader.h"
+#include "game/flow/game_script.h"
+#include "engine/storage/json_reader.h"
 
 namespace {
 using namespace cascade;

@@ -11,7 +11,7 @@
 #include "game/board/block.h"
 #include "game/board/entity.h"
 #include "game/input/input.h"
-#include "game/tools/execute_anyway.h"
+#include "engine/core/execute_anyway.h"
 
 namespace cascade {
 namespace {

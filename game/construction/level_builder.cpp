@@ -29,8 +29,8 @@
 #include "game/board/wall.h"
 #include "game/construction/scene_pool.h"
 #include "game/levels/entity_types.h"
-#include "game/levels/preferences.h"
-#include "game/tools/argument_error.h"
+#include "game/effects/preferences.h"
+#include "engine/core/argument_error.h"
 
 namespace cascade {
 namespace {

@@ -31,9 +31,9 @@
 #include "game/levels/level_type.h"
 #include "game/solver/board_model.h"
 #include "game/solver/solver.h"
-#include "game/tools/board_json.h"
-#include "game/tools/game_script.h"
-#include "game/tools/level_simulator.h"
+#include "game/board/board_json.h"
+#include "game/flow/game_script.h"
+#include "game/input/swipe_letters.h"
 
 namespace cascade {
 namespace {

@@ -31,8 +31,8 @@
 #include "game/flow/named_buttons.h"
 #include "game/flow/time_scaler.h"
 #include "game/flow/velto_app.h"
-#include "game/levels/preferences.h"
-#include "game/tools/screenshot_maker.h"
+#include "game/effects/preferences.h"
+#include "game/flow/screenshot_maker.h"
 #include "game/ui/panel_templates.h"
 #include "game/ui/ui_templates.h"
 

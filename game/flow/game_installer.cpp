@@ -148,7 +148,10 @@ void GameInstaller::BindServices() {
     Container& container = *_container;
     _container
         ->BindSingle<UIFactory>([&container](const Services& s) {
-            return std::make_unique<UIFactory>(container, s.Get<UIConfig>());
+            auto factory = std::make_unique<UIFactory>(container, s.Get<UIConfig>());
+            // The skip video counts as an ad on screen while it shows.
+            factory->SetShowRewarded(&VeltoHelper::ShowRewarded);
+            return factory;
         })
         .As<IUIFactory>();
     auto makeHaptics = this->makeHaptics;

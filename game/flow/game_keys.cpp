@@ -11,7 +11,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/rect_transform.h"
 #include "game/flow/named_buttons.h"
-#include "game/levels/preferences.h"
+#include "game/effects/preferences.h"
 #include "game/ui/settings_slider_ui.h"
 
 namespace cascade {

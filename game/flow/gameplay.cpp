@@ -8,7 +8,7 @@
 #include "engine/render/particle_system.h"
 #include "game/flow/level_manager.h"
 #include "game/levels/level_provider.h"
-#include "game/tools/execute_anyway.h"
+#include "engine/core/execute_anyway.h"
 #include "game/ui/ui_factory.h"
 
 namespace cascade {

@@ -21,9 +21,9 @@
 #include "game/flow/tutorial.h"
 #include "game/input/input.h"
 #include "game/levels/levels_config.h"
-#include "game/levels/preferences.h"
+#include "game/effects/preferences.h"
 #include "game/levels/settings.h"
-#include "game/tools/execute_anyway.h"
+#include "engine/core/execute_anyway.h"
 #include "game/ui/ui_factory.h"
 
 namespace cascade {

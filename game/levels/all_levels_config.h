@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/levels/level_group.h"
-#include "game/tools/json_reader.h"
+#include "engine/storage/json_reader.h"
 
 namespace cascade {
 

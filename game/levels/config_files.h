@@ -10,7 +10,7 @@
 #include "game/levels/levels_config.h"
 #include "game/levels/settings.h"
 #include "game/levels/ui_config.h"
-#include "game/tools/json_reader.h"
+#include "engine/storage/json_reader.h"
 
 namespace cascade {
 

@@ -12,7 +12,7 @@
 #include "game/levels/par_table.h"
 #include "game/levels/settings.h"
 #include "game/levels/ui_config.h"
-#include "game/tools/json_reader.h"
+#include "engine/storage/json_reader.h"
 
 namespace cascade {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/levels/level.h"
-#include "game/tools/json_reader.h"
+#include "engine/storage/json_reader.h"
 
 namespace cascade {
 

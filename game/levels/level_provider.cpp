@@ -11,7 +11,7 @@
 #include "game/levels/list_utils.h"
 #include "game/levels/settings.h"
 #include "game/levels/stored_state.h"
-#include "game/tools/argument_error.h"
+#include "engine/core/argument_error.h"
 
 namespace cascade {
 

@@ -15,7 +15,7 @@
 #include "game/levels/level_provider.h"
 #include "game/levels/settings.h"
 #include "game/levels/stored_state.h"
-#include "game/tools/json_reader.h"
+#include "engine/storage/json_reader.h"
 #include "game/ui/progress_bar_node.h"
 #include "game/ui/progress_bar_special_icon.h"
 #include "game/ui/screen_layout.h"

@@ -5,9 +5,22 @@
 #include "engine/scene/game_object.h"
 #include "engine/tween/transform_tweens.h"
 #include "engine/ui/rect_transform.h"
-#include "game/flow/velto_helper.h"
+#include "engine/publisher/velto.h"
 
 namespace cascade {
+
+namespace {
+
+bool AskTheSdk(std::function<void(bool)> onClose) {
+    if (Velto::isRewardedAvailable(IRewardButton::Placement)) {
+        Velto::showRewarded(IRewardButton::Placement, std::move(onClose));
+        return true;
+    }
+    if (onClose) onClose(false);
+    return false;
+}
+
+}  // namespace
 
 void RewardButton::Start() {
     if (Button* b = button.Get()) {
@@ -42,7 +55,8 @@ void RewardButton::StopSpinner() {
 
 void RewardButton::OnButtonClicked() {
     Ref<RewardButton> self(this);
-    bool asked = VeltoHelper::ShowRewarded([self](bool watched) {
+    const ShowRewardedVideo& show = showRewarded ? showRewarded : ShowRewardedVideo(AskTheSdk);
+    bool asked = show([self](bool watched) {
         // The video may close after the button went with its level.
         if (RewardButton* button = self.Get()) button->RewardWatched.Raise(watched);
     });

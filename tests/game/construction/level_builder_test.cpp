@@ -21,8 +21,8 @@
 #include "game/board/wall.h"
 #include "game/construction/level_fixture.h"
 #include "game/construction/vector_utils.h"
-#include "game/levels/preferences.h"
-#include "game/tools/argument_error.h"
+#include "game/effects/preferences.h"
+#include "engine/core/argument_error.h"
 
 namespace cascade::test {
 namespace {

@@ -10,7 +10,7 @@
 #include "game/flow/level_manager.h"
 #include "game/flow/level_scores.h"
 #include "game/levels/level_file.h"
-#include "game/levels/preferences.h"
+#include "game/effects/preferences.h"
 #include "game/solver/board_model.h"
 #include "game/solver/solver.h"
 #include "game/ui/level_ui.h"

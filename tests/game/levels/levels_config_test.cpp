@@ -9,7 +9,7 @@
 #include "game/levels/level_provider.h"
 #include "game/levels/levels_warnings.h"
 #include "game/levels/remote_config.h"
-#include "game/tools/argument_error.h"
+#include "engine/core/argument_error.h"
 #include "level_test_helpers.h"
 
 namespace cascade {

@@ -9,7 +9,7 @@
 #include "engine/platform/url_opener.h"
 #include "engine/publisher/velto.h"
 #include "game/input/input.h"
-#include "game/levels/preferences.h"
+#include "game/effects/preferences.h"
 #include "game/ui/panel_templates.h"
 #include "game/ui/ui_world.h"
 

@@ -1,4 +1,4 @@
-#include "game/tools/json_reader.h"
+#include "engine/storage/json_reader.h"
 
 #include <gtest/gtest.h>
 
