@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/core/int2.h"
-#include "game/levels/level.h"
 #include "engine/storage/json_reader.h"
+#include "game/levels/level.h"
 
 namespace cascade {
 

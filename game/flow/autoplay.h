@@ -9,8 +9,8 @@
 #include "engine/core/event.h"
 #include "engine/core/int2.h"
 #include "engine/core/vector.h"
-#include "game/levels/level.h"
 #include "engine/storage/json_reader.h"
+#include "game/levels/level.h"
 
 namespace cascade {
 

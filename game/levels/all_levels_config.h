@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "game/levels/level_group.h"
 #include "engine/storage/json_reader.h"
+#include "game/levels/level_group.h"
 
 namespace cascade {
 

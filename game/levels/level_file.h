@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "game/levels/level.h"
 #include "engine/storage/json_reader.h"
+#include "game/levels/level.h"
 
 namespace cascade {
 

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "engine/core/int2.h"
+#include "engine/storage/json_reader.h"
 #include "game/input/swipe_letters.h"
 #include "game/levels/entities_config.h"
 #include "game/levels/level.h"
 #include "game/levels/levels_config.h"
-#include "engine/storage/json_reader.h"
 
 namespace cascade {
 

@@ -2,10 +2,10 @@
 
 #include "engine/core/log.h"
 #include "engine/platform/web_request.h"
+#include "engine/publisher/velto.h"
 #include "engine/scene/game_object.h"
 #include "engine/tween/transform_tweens.h"
 #include "engine/ui/rect_transform.h"
-#include "engine/publisher/velto.h"
 
 namespace cascade {
 
@@ -55,7 +55,8 @@ void RewardButton::StopSpinner() {
 
 void RewardButton::OnButtonClicked() {
     Ref<RewardButton> self(this);
-    const ShowRewardedVideo& show = showRewarded ? showRewarded : ShowRewardedVideo(AskTheSdk);
+    // A copy: a listener of RewardWatched may destroy the button while the call runs.
+    ShowRewardedVideo show = showRewarded ? showRewarded : ShowRewardedVideo(AskTheSdk);
     bool asked = show([self](bool watched) {
         // The video may close after the button went with its level.
         if (RewardButton* button = self.Get()) button->RewardWatched.Raise(watched);

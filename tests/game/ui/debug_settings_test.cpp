@@ -2,8 +2,8 @@
 
 #include "engine/ui/toggle.h"
 #include "game/ui/debug_window.h"
-#include "game/ui/settings_slider_debug_ui.h"
 #include "game/ui/panel_world.h"
+#include "game/ui/settings_slider_debug_ui.h"
 
 namespace cascade::testing {
 namespace {

@@ -8,8 +8,8 @@
 #include "engine/haptics/haptics.h"
 #include "engine/platform/url_opener.h"
 #include "engine/publisher/velto.h"
-#include "game/input/input.h"
 #include "game/effects/preferences.h"
+#include "game/input/input.h"
 #include "game/ui/panel_templates.h"
 #include "game/ui/ui_world.h"
 
