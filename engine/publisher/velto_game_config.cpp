@@ -62,7 +62,8 @@ std::optional<VeltoGameConfig> VeltoGameConfig::FromJson(const Json& json, std::
         else if (it->is_string())
             config.levelsConfig = it->get<std::string>();
         else
-            problems.push_back({"/levelsConfig", "expected a string or an object, got " + JsonReader::Describe(*it)});
+            problems.push_back(
+                {"/levelsConfig", "expected a string or an object, got " + JsonReader::Describe(*it)});
     }
     if (problems.size() != before) return std::nullopt;
     return config;

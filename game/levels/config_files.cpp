@@ -142,7 +142,7 @@ struct Groups {
 struct Tuning {};  // the tuning values, by their own list and rules
 
 template <typename C, typename Visit>
-    requires std::same_as<std::remove_const_t<C>, EntitiesConfig>
+requires std::same_as<std::remove_const_t<C>, EntitiesConfig>
 void ForEachMember(C& c, Visit&& visit) {
     visit("blockPrefab", c.blockPrefab, TemplatePath{});
     visit("wallPrefab", c.wallPrefab, TemplatePath{});
@@ -162,7 +162,7 @@ void ForEachMember(C& c, Visit&& visit) {
 }
 
 template <typename C, typename Visit>
-    requires std::same_as<std::remove_const_t<C>, UIConfig>
+requires std::same_as<std::remove_const_t<C>, UIConfig>
 void ForEachMember(C& c, Visit&& visit) {
     visit("root", c.root, TemplatePath{});
     visit("tutorialUI", c.tutorialUI, TemplatePath{});
@@ -178,12 +178,96 @@ void ForEachMember(C& c, Visit&& visit) {
 
 // The tuning values come last, each under its own name (LevelsConfigRules lists them).
 template <typename C, typename Visit>
-    requires std::same_as<std::remove_const_t<C>, LevelsConfig>
+requires std::same_as<std::remove_const_t<C>, LevelsConfig>
 void ForEachMember(C& c, Visit&& visit) {
-    visit("defaultLevels", c, Groups{&LevelsConfig::StoredDefaultLevels, &LevelsConfig::SetStoredDefaultLevels});
-    visit("specialLevels", c, Groups{&LevelsConfig::StoredSpecialLevels, &LevelsConfig::SetStoredSpecialLevels});
+    visit("defaultLevels", c,
+          Groups{&LevelsConfig::StoredDefaultLevels, &LevelsConfig::SetStoredDefaultLevels});
+    visit("specialLevels", c,
+          Groups{&LevelsConfig::StoredSpecialLevels, &LevelsConfig::SetStoredSpecialLevels});
     visit("platformPrefab", c.platformPrefab, TemplatePath{});
     visit("", c, Tuning{});
+}
+
+// The named entries of the settings file: colour sets and the palettes that pair them.
+struct EntryName {};  // read and checked with the list the entry stands in
+struct Colour {};
+struct Colours {};  // at least one
+struct SetReference {
+    std::string_view section;  // a palette may lack a set: the default palette's is used then
+};
+
+template <typename C, typename Visit>
+requires std::same_as<std::remove_const_t<C>, EnvironmentColors>
+void ForEachMember(C& c, Visit&& visit) {
+    visit("name", c.name, EntryName{});
+    visit("platformColor", c.platformColor, Colour{});
+    visit("floorColor", c.floorColor, Colour{});
+}
+
+template <typename C, typename Visit>
+requires std::same_as<std::remove_const_t<C>, BlockColors>
+void ForEachMember(C& c, Visit&& visit) {
+    visit("name", c.name, EntryName{});
+    visit("materials", c.materials, Colours{});
+}
+
+template <typename C, typename Visit>
+requires std::same_as<std::remove_const_t<C>, Palette>
+void ForEachMember(C& c, Visit&& visit) {
+    visit("name", c.name, EntryName{});
+    visit("environment", c.environment, SetReference{"environmentColors"});
+    visit("block", c.block, SetReference{"blockColors"});
+}
+
+// The colour sets read so far, for the palettes' references.
+struct ColourSets {
+    const std::vector<std::shared_ptr<EnvironmentColors>>& environments;
+    const std::vector<std::shared_ptr<BlockColors>>& blocks;
+
+    const auto& Of(const std::shared_ptr<EnvironmentColors>&) const { return environments; }
+    const auto& Of(const std::shared_ptr<BlockColors>&) const { return blocks; }
+};
+
+// The body of a named entry (its name is read with the list), then the members it does not name.
+template <typename T>
+void ReadEntryMembers(const Json& e, const std::string& p, T& entry, JsonReader& reader,
+                      const ColourSets* sets = nullptr) {
+    std::vector<std::string_view> known;
+    ForEachMember(entry, [&](std::string_view name, auto& field, auto kind) {
+        using Kind = decltype(kind);
+        known.push_back(name);
+        if constexpr (std::is_same_v<Kind, Colour>) {
+            reader.Member(e, p, name, field);
+        } else if constexpr (std::is_same_v<Kind, Colours>) {
+            if (reader.Member(e, p, name, field) && field.empty())
+                reader.Problem(JsonReader::Pointer(p, name), "expected at least one block colour");
+        } else if constexpr (std::is_same_v<Kind, SetReference>) {
+            ReadReference(e, p, name, kind.section, sets->Of(field), field, reader);
+        } else {
+            static_assert(std::is_same_v<Kind, EntryName>);
+        }
+    });
+    reader.RejectUnknownMembers(e, p, known);
+}
+
+template <typename T>
+Json EntryToJson(const T& entry) {
+    Json e = Json::object();
+    ForEachMember(entry, [&](std::string_view name, const auto& field, auto kind) {
+        using Kind = decltype(kind);
+        if constexpr (std::is_same_v<Kind, Colour>) {
+            e[std::string(name)] = ColorToJson(field);
+        } else if constexpr (std::is_same_v<Kind, Colours>) {
+            Json list = Json::array();
+            for (Color c : field) list.push_back(ColorToJson(c));
+            e[std::string(name)] = std::move(list);
+        } else if constexpr (std::is_same_v<Kind, SetReference>) {
+            e[std::string(name)] = field ? Json(field->name) : Json(nullptr);
+        } else {
+            e[std::string(name)] = field;
+        }
+    });
+    return e;
 }
 
 // Reads every member of the list, then refuses the members it does not name.
@@ -238,9 +322,10 @@ Json WriteMembers(const C& config) {
         if constexpr (std::is_same_v<Kind, Groups>) {
             j[std::string(name)] = GroupsToJson((field.*kind.get)());
         } else if constexpr (std::is_same_v<Kind, Tuning>) {
-            LevelsConfigRules::ForEachTuningMember(field, [&](std::string_view tuning, const auto& value, auto) {
+            auto write = [&](std::string_view tuning, const auto& value, auto) {
                 j[std::string(tuning)] = ToJsonValue(value);
-            });
+            };
+            LevelsConfigRules::ForEachTuningMember(field, write);
         } else {
             j[std::string(name)] = ToJsonValue(field);
         }
@@ -306,23 +391,16 @@ std::optional<SettingsAssets> ReadSettingsAssets(const Json& json, JsonReader& r
     std::vector<std::shared_ptr<EnvironmentColors>> environments;
     ReadNamed(json, "environmentColors", environments, reader,
               [&](const Json& e, const std::string& p, EnvironmentColors& c) {
-                  reader.Member(e, p, "platformColor", c.platformColor);
-                  reader.Member(e, p, "floorColor", c.floorColor);
-                  reader.RejectUnknownMembers(e, p, {"name", "platformColor", "floorColor"});
+                  ReadEntryMembers(e, p, c, reader);
               });
     std::vector<std::shared_ptr<BlockColors>> blockSets;
     ReadNamed(
-        json, "blockColors", blockSets, reader, [&](const Json& e, const std::string& p, BlockColors& c) {
-            if (reader.Member(e, p, "materials", c.materials) && c.materials.empty())
-                reader.Problem(JsonReader::Pointer(p, "materials"), "expected at least one block colour");
-            reader.RejectUnknownMembers(e, p, {"name", "materials"});
-        });
+        json, "blockColors", blockSets, reader,
+        [&](const Json& e, const std::string& p, BlockColors& c) { ReadEntryMembers(e, p, c, reader); });
     std::vector<std::shared_ptr<Palette>> palettes;
+    const ColourSets sets{environments, blockSets};
     ReadNamed(json, "palettes", palettes, reader, [&](const Json& e, const std::string& p, Palette& palette) {
-        // A palette may lack a set: the default palette's is used then.
-        ReadReference(e, p, "environment", "environmentColors", environments, palette.environment, reader);
-        ReadReference(e, p, "block", "blockColors", blockSets, palette.block, reader);
-        reader.RejectUnknownMembers(e, p, {"name", "environment", "block"});
+        ReadEntryMembers(e, p, palette, reader, &sets);
     });
 
     SettingsAssets assets;
@@ -422,29 +500,11 @@ Json SettingsAssetsToJson(const Settings& settings, const SettingsOptions& optio
 
     Json j = Json::object();
     j["environmentColors"] = Json::array();
-    for (const auto& c : environments) {
-        Json e = Json::object();
-        e["name"] = c->name;
-        e["platformColor"] = ColorToJson(c->platformColor);
-        e["floorColor"] = ColorToJson(c->floorColor);
-        j["environmentColors"].push_back(std::move(e));
-    }
+    for (const auto& c : environments) j["environmentColors"].push_back(EntryToJson(*c));
     j["blockColors"] = Json::array();
-    for (const auto& c : blockSets) {
-        Json e = Json::object();
-        e["name"] = c->name;
-        e["materials"] = Json::array();
-        for (Color m : c->materials) e["materials"].push_back(ColorToJson(m));
-        j["blockColors"].push_back(std::move(e));
-    }
+    for (const auto& c : blockSets) j["blockColors"].push_back(EntryToJson(*c));
     j["palettes"] = Json::array();
-    for (const auto& palette : palettes) {
-        Json e = Json::object();
-        e["name"] = palette->name;
-        e["environment"] = palette->environment ? Json(palette->environment->name) : Json(nullptr);
-        e["block"] = palette->block ? Json(palette->block->name) : Json(nullptr);
-        j["palettes"].push_back(std::move(e));
-    }
+    for (const auto& palette : palettes) j["palettes"].push_back(EntryToJson(*palette));
     Json o = Json::object();
     o["defaultEffect"] = options.defaultEffect;
     o["defaultPalette"] = options.defaultPalette ? Json(options.defaultPalette->name) : Json(nullptr);
