@@ -20,6 +20,7 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
+#include "game/board/board_json.h"
 #include "game/construction/block_pool.h"
 #include "game/construction/level_builder.h"
 #include "game/construction/platform.h"
@@ -28,7 +29,6 @@
 #include "game/effects/effect_library.h"
 #include "game/effects/effect_manager.h"
 #include "game/levels/game_assets.h"
-#include "game/tools/board_json.h"
 
 namespace cascade {
 namespace {

@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "game/levels/entity_paths.h"
 #include "game/levels/level_file.h"
 #include "game/solver/board_model.h"
 #include "game/solver/solver.h"
@@ -62,14 +63,14 @@ BENCHMARK(BM_ModelSwipe)->Arg(5)->Arg(8);
 void BM_EngineSwipe(benchmark::State& state) {
     const int n = int(state.range(0));
     EntitiesConfig config;
-    config.blockPrefab = "Prefabs/Entities/Block";
-    config.wallPrefab = "Prefabs/Entities/Wall";
-    config.magnetPrefab = "Prefabs/Entities/Magnet";
-    config.movingWallPrefab = "Prefabs/Entities/MovingWall";
-    config.lockPrefab = "Prefabs/Entities/Lock";
-    config.keyPrefab = "Prefabs/Entities/Key";
-    config.mathGatePrefab = "Prefabs/Entities/MathGate";
-    config.bossPrefab = "Prefabs/Entities/Boss";
+    config.blockPrefab = entity_paths::Block;
+    config.wallPrefab = entity_paths::Wall;
+    config.magnetPrefab = entity_paths::Magnet;
+    config.movingWallPrefab = entity_paths::MovingWall;
+    config.lockPrefab = entity_paths::Lock;
+    config.keyPrefab = entity_paths::Key;
+    config.mathGatePrefab = entity_paths::MathGate;
+    config.bossPrefab = entity_paths::Boss;
     config.timePerCell = 1.0f / 120.0f;
     config.maxMoveTime = 1;
     std::vector<Level> levels;

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/tools/json_reader.h"
+#include "engine/storage/json_reader.h"
 
 namespace cascade::fuzz {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "fuzz/fuzz_target.h"
-#include "game/tools/game_script.h"
+#include "game/flow/game_script.h"
 
 using namespace cascade;
 

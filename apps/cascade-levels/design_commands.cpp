@@ -12,12 +12,12 @@
 #include <sstream>
 
 #include "engine/platform/file_read.h"
+#include "engine/storage/json_reader.h"
 #include "game/levels/game_assets.h"
 #include "game/levels/level_file.h"
 #include "game/levels/level_type.h"
 #include "game/solver/level_generator.h"
 #include "game/solver/solver.h"
-#include "game/tools/json_reader.h"
 #include "game/tools/model_check.h"
 
 namespace fs = std::filesystem;

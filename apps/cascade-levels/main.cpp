@@ -22,6 +22,7 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/core/argument_error.h"
 #include "engine/core/log.h"
 #include "engine/platform/data_folder.h"
 #include "engine/platform/manual_frames.h"
@@ -34,7 +35,6 @@
 #include "game/levels/levels_config_json.h"
 #include "game/levels/levels_warnings.h"
 #include "game/levels/remote_config.h"
-#include "game/tools/argument_error.h"
 #include "game/tools/level_simulator.h"
 
 #include "design_commands.h"

@@ -21,18 +21,18 @@
 #include "engine/platform/sdl_render_device.h"
 #include "engine/platform/url_opener.h"
 #include "engine/publisher/velto_sdk.h"
-#include "engine/storage/folder_lock.h"
 #include "engine/render/render_pipeline.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/storage/folder_lock.h"
+#include "engine/storage/json_reader.h"
 #include "engine/ui/ui_renderer.h"
 #include "game/editor/editor_script.h"
 #include "game/editor/editor_view.h"
 #include "game/flow/autoplay.h"
 #include "game/flow/game_app.h"
+#include "game/flow/game_script.h"
 #include "game/levels/level_file.h"
-#include "game/tools/game_script.h"
-#include "game/tools/json_reader.h"
 
 namespace {
 using namespace cascade;

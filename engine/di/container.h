@@ -4,6 +4,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <typeindex>
 #include <unordered_map>
@@ -38,7 +39,9 @@ public:
 /// an interface may be bound to an implementation's instance. A lookup that finds nothing here
 /// asks the parent, so a scene's container falls back to the application's. Start creates the
 /// eager instances and then runs the initialisables (IInitializable, or a method named at
-/// binding), each once, in binding order.
+/// binding), each once, in binding order. A type that names `using AlsoBoundAs =
+/// std::tuple<Interfaces...>` is also found under each of those interfaces wherever it is bound,
+/// so that a lower layer can ask for an interface of it without every binding listing it.
 class Container final : public Services {
 public:
     template <typename T>
@@ -176,9 +179,15 @@ private:
                    std::function<std::shared_ptr<void>(const Services&, void*&)> create) {
         Binding<T> binding(*this, NewSlot(TypeName(type), instance, std::move(owner), std::move(create)));
         binding.template As<T>();
+        if constexpr (requires { typename T::AlsoBoundAs; })
+            AlsoAs(binding, static_cast<typename T::AlsoBoundAs*>(nullptr));
         if constexpr (std::is_base_of_v<IInitializable, T>)
             _slots[binding._slot].initialize = [](void* p) { static_cast<T*>(p)->Initialize(); };
         return binding;
+    }
+    template <typename T, typename... Interfaces>
+    static void AlsoAs(Binding<T>& binding, std::tuple<Interfaces...>*) {
+        (binding.template As<Interfaces>(), ...);
     }
     size_t NewSlot(std::string typeName, void* instance, std::shared_ptr<void> owner,
                    std::function<std::shared_ptr<void>(const Services&, void*&)> create);

@@ -4,35 +4,11 @@
 #include <limits>
 
 #include "engine/core/json_text.h"
+#include "engine/storage/json_reader.h"
 
 namespace cascade {
 
 namespace {
-
-// Copying or freeing a parsed value recurses once per level, so a hostile text nested very deep
-// would overflow the stack; no configuration needs more than a handful.
-constexpr int kMaxDepth = 64;
-
-std::string Describe(const Json& value) {
-    switch (value.type()) {
-        case Json::value_t::null:
-            return "null";
-        case Json::value_t::object:
-            return "an object";
-        case Json::value_t::array:
-            return "an array";
-        default:
-            break;
-    }
-    std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
-    if (text.size() > 40) {
-        // Cut on a character boundary, so the message stays text.
-        size_t end = 37;
-        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-        text = text.substr(0, end) + "...";
-    }
-    return text;
-}
 
 bool ReadInt(const Json& value, const std::string& pointer, int32_t& out,
              std::vector<VeltoGameConfig::Problem>& problems) {
@@ -45,7 +21,7 @@ bool ReadInt(const Json& value, const std::string& pointer, int32_t& out,
             out = int32_t(value.get<int64_t>());
             return true;
         }
-        problems.push_back({pointer, "expected a 32-bit integer, got " + Describe(value)});
+        problems.push_back({pointer, "expected a 32-bit integer, got " + JsonReader::Describe(value)});
         return false;
     }
     if (value.is_number_float()) {
@@ -57,7 +33,7 @@ bool ReadInt(const Json& value, const std::string& pointer, int32_t& out,
             return true;
         }
     }
-    problems.push_back({pointer, "expected an integer, got " + Describe(value)});
+    problems.push_back({pointer, "expected an integer, got " + JsonReader::Describe(value)});
     return false;
 }
 
@@ -70,7 +46,7 @@ std::string VeltoGameConfig::Problem::ToString() const {
 std::optional<VeltoGameConfig> VeltoGameConfig::FromJson(const Json& json, std::vector<Problem>& problems) {
     if (!json.is_object()) {
         problems.push_back(
-            {"", "expected a remote game configuration (a JSON object), got " + Describe(json)});
+            {"", "expected a remote game configuration (a JSON object), got " + JsonReader::Describe(json)});
         return std::nullopt;
     }
     size_t before = problems.size();
@@ -86,7 +62,8 @@ std::optional<VeltoGameConfig> VeltoGameConfig::FromJson(const Json& json, std::
         else if (it->is_string())
             config.levelsConfig = it->get<std::string>();
         else
-            problems.push_back({"/levelsConfig", "expected a string or an object, got " + Describe(*it)});
+            problems.push_back(
+                {"/levelsConfig", "expected a string or an object, got " + JsonReader::Describe(*it)});
     }
     if (problems.size() != before) return std::nullopt;
     return config;
@@ -94,8 +71,8 @@ std::optional<VeltoGameConfig> VeltoGameConfig::FromJson(const Json& json, std::
 
 std::optional<VeltoGameConfig> VeltoGameConfig::FromText(std::string_view text,
                                                          std::vector<Problem>& problems) {
-    if (size_t at = FindNestingDeeperThan(text, kMaxDepth); at != std::string_view::npos) {
-        problems.push_back({"", "nested deeper than " + std::to_string(kMaxDepth) +
+    if (size_t at = FindNestingDeeperThan(text, JsonReader::kMaxDepth); at != std::string_view::npos) {
+        problems.push_back({"", "nested deeper than " + std::to_string(JsonReader::kMaxDepth) +
                                     " arrays and objects at " + TextPosition(text, at)});
         return std::nullopt;
     }

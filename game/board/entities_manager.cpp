@@ -5,13 +5,13 @@
 #include <string>
 
 #include "engine/async/waits.h"
+#include "engine/core/execute_anyway.h"
 #include "engine/core/log.h"
 #include "engine/haptics/haptics.h"
 #include "engine/scene/game_object.h"
 #include "game/board/block.h"
 #include "game/board/entity.h"
 #include "game/input/input.h"
-#include "game/tools/execute_anyway.h"
 
 namespace cascade {
 namespace {

@@ -4,7 +4,6 @@
 #include "engine/core/random.h"
 #include "game/board/block.h"
 #include "game/board/boss.h"
-#include "game/construction/level_builder.h"
 
 namespace cascade {
 

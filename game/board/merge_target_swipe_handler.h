@@ -2,11 +2,10 @@
 
 #include <vector>
 
+#include "game/board/block_spawner.h"
 #include "game/board/entities_manager.h"
 
 namespace cascade {
-
-class LevelBuilder;
 
 /// The handler of boss levels: the player must build one block of the target value on a board
 /// that new blocks keep filling. The first such block is celebrated as the boss block while the
@@ -14,7 +13,7 @@ class LevelBuilder;
 class MergeTargetSwipeHandler final : public EntitiesManager::SwipeHandler {
 public:
     MergeTargetSwipeHandler(cascade::EntitiesManager& entitiesManager, const EntitiesConfig& config,
-                            LevelBuilder& levelBuilder)
+                            IBlockSpawner& levelBuilder)
         : SwipeHandler(entitiesManager, config), _levelBuilder(levelBuilder) {}
 
     /// The value to build. Setting it starts the count of movements again.
@@ -39,7 +38,7 @@ private:
     /// A new block in a random free cell: `value`, or 1 or 2 at random for −1.
     void SpawnBlock(int32_t value);
 
-    LevelBuilder& _levelBuilder;
+    IBlockSpawner& _levelBuilder;
     std::vector<bool> _occupiedPositions;
     int32_t _target = 0;
     int32_t _swipes = 0;

@@ -3,7 +3,6 @@
 #include "engine/scene/services.h"
 #include "game/board/default_swipe_handler.h"
 #include "game/board/merge_target_swipe_handler.h"
-#include "game/construction/level_builder.h"
 #include "game/levels/level.h"
 
 namespace cascade {
@@ -13,7 +12,7 @@ SwipeHandlerProvider::SwipeHandlerProvider(const Services& instantiator)
                                                                  instantiator.Get<EntitiesConfig>())),
       _mergeTargetSwipeHandler(std::make_unique<MergeTargetSwipeHandler>(instantiator.Get<EntitiesManager>(),
                                                                          instantiator.Get<EntitiesConfig>(),
-                                                                         instantiator.Get<LevelBuilder>())) {}
+                                                                         instantiator.Get<IBlockSpawner>())) {}
 
 SwipeHandlerProvider::~SwipeHandlerProvider() = default;
 

@@ -15,7 +15,7 @@ class Services;
 class SwipeHandlerProvider {
 public:
     /// Makes both handlers from what `instantiator` provides: the entities manager, the entities
-    /// configuration and the level builder.
+    /// configuration and the block spawner (the level builder).
     explicit SwipeHandlerProvider(const Services& instantiator);
     ~SwipeHandlerProvider();
     SwipeHandlerProvider(const SwipeHandlerProvider&) = delete;  // the handlers are shared by reference

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/async/waits.h"
+#include "engine/core/argument_error.h"
 #include "engine/core/random.h"
 #include "engine/render/camera.h"
 #include "engine/render/collider.h"
@@ -28,9 +29,8 @@
 #include "game/board/moving_wall.h"
 #include "game/board/wall.h"
 #include "game/construction/scene_pool.h"
+#include "game/effects/preferences.h"
 #include "game/levels/entity_types.h"
-#include "game/levels/preferences.h"
-#include "game/tools/argument_error.h"
 
 namespace cascade {
 namespace {

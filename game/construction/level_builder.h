@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "engine/async/task.h"
@@ -11,6 +12,7 @@
 #include "engine/core/vector.h"
 #include "engine/render/bounds.h"
 #include "engine/scene/ref.h"
+#include "game/board/block_spawner.h"
 #include "game/construction/pool.h"
 #include "game/levels/built_level.h"
 #include "game/levels/entities_config.h"
@@ -31,8 +33,11 @@ class Wall;
 /// Turns a level into entities on a grid under the platform, frames the camera on it, rebuilds it
 /// for a restart keeping its walls, spawns single blocks during merge-target levels, recolours
 /// the floor and the walls on the board, and animates the board in and out.
-class LevelBuilder {
+class LevelBuilder : public IBlockSpawner {
 public:
+    /// Wherever it is bound, the boss handler finds it as its spawner.
+    using AlsoBoundAs = std::tuple<IBlockSpawner>;
+
     /// The platform: every entity of the board but the boss is its child; the slides move it.
     Transform* ObjectsParent = nullptr;
     /// The level plate, scaled to the level size.
@@ -60,7 +65,7 @@ public:
     /// in its starting cell, the walls last in the entity list.
     BuiltLevel Respawn(const Level& toBuild, const BuiltLevel& level);
     /// A block from the pool in `position` with `value`, added to the board's lists and shown.
-    Block* SpawnBlock(Int2 position, int32_t value);
+    Block* SpawnBlock(Int2 position, int32_t value) override;
     /// Looks down at the board from far enough that its longer side fits, pitched 80°. With a
     /// ScreenFrame, it then comes as close as the board and what stands off it fit inside the
     /// frame (backing off as far as they need, coming at most a sixth closer) and moves aside to
@@ -74,7 +79,7 @@ public:
     /// The board slides in from the right and comes to rest at the origin.
     Task<> AnimateShow();
     /// Everything but the walls and `notAnimate` vanishes row by row, front row first.
-    Task<> AnimateDisappear(std::vector<Entity*> notAnimate);
+    Task<> AnimateDisappear(std::vector<Entity*> notAnimate) override;
     /// Everything but the walls and `notAnimate` appears row by row, front row first.
     Task<> AnimateBuild(std::vector<Entity*> notAnimate);
     /// How long one entity's own show or hide in a sweep lasts.

@@ -7,8 +7,8 @@
 
 #include "engine/core/int2.h"
 #include "game/editor/level_editor.h"
+#include "game/flow/game_script.h"
 #include "game/levels/entity_types.h"
-#include "game/tools/game_script.h"
 
 namespace cascade {
 

@@ -3,7 +3,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/services.h"
-#include "game/levels/preferences.h"
+#include "game/effects/preferences.h"
 
 namespace cascade {
 

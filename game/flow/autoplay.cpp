@@ -21,19 +21,19 @@
 #include "engine/storage/key_value_store.h"
 #include "engine/tween/tween_manager.h"
 #include "game/board/block.h"
+#include "game/board/board_json.h"
 #include "game/board/entities_manager.h"
 #include "game/construction/block_pool.h"
 #include "game/construction/wall_pool.h"
 #include "game/effects/effects.h"
 #include "game/flow/game_app.h"
 #include "game/flow/game_installer.h"
+#include "game/flow/game_script.h"
 #include "game/flow/level_manager.h"
+#include "game/input/swipe_letters.h"
 #include "game/levels/level_type.h"
 #include "game/solver/board_model.h"
 #include "game/solver/solver.h"
-#include "game/tools/board_json.h"
-#include "game/tools/game_script.h"
-#include "game/tools/level_simulator.h"
 
 namespace cascade {
 namespace {

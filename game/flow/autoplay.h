@@ -9,8 +9,8 @@
 #include "engine/core/event.h"
 #include "engine/core/int2.h"
 #include "engine/core/vector.h"
+#include "engine/storage/json_reader.h"
 #include "game/levels/level.h"
-#include "game/tools/json_reader.h"
 
 namespace cascade {
 

@@ -17,8 +17,8 @@
 #include "game/construction/level_builder.h"
 #include "game/construction/wall_pool.h"
 #include "game/effects/effect_manager.h"
-#include "game/flow/gameplay.h"
 #include "game/flow/first_hints.h"
+#include "game/flow/gameplay.h"
 #include "game/flow/level_manager.h"
 #include "game/flow/level_scores.h"
 #include "game/flow/velto_helper.h"
@@ -148,7 +148,10 @@ void GameInstaller::BindServices() {
     Container& container = *_container;
     _container
         ->BindSingle<UIFactory>([&container](const Services& s) {
-            return std::make_unique<UIFactory>(container, s.Get<UIConfig>());
+            auto factory = std::make_unique<UIFactory>(container, s.Get<UIConfig>());
+            // The skip video counts as an ad on screen while it shows.
+            factory->SetShowRewarded(&VeltoHelper::ShowRewarded);
+            return factory;
         })
         .As<IUIFactory>();
     auto makeHaptics = this->makeHaptics;

@@ -10,8 +10,8 @@
 #include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/rect_transform.h"
+#include "game/effects/preferences.h"
 #include "game/flow/named_buttons.h"
-#include "game/levels/preferences.h"
 #include "game/ui/settings_slider_ui.h"
 
 namespace cascade {

@@ -3,12 +3,12 @@
 #include <stdexcept>
 
 #include "engine/async/waits.h"
+#include "engine/core/execute_anyway.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/render/particle_system.h"
 #include "game/flow/level_manager.h"
 #include "game/levels/level_provider.h"
-#include "game/tools/execute_anyway.h"
 #include "game/ui/ui_factory.h"
 
 namespace cascade {

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "engine/async/waits.h"
+#include "engine/core/execute_anyway.h"
 #include "engine/core/log.h"
 #include "engine/di/container.h"
 #include "engine/render/particle_system.h"
@@ -16,14 +17,13 @@
 #include "game/effects/effect_config.h"
 #include "game/effects/effect_library.h"
 #include "game/effects/effect_manager.h"
+#include "game/effects/preferences.h"
 #include "game/flow/first_hints.h"
 #include "game/flow/level_scores.h"
 #include "game/flow/tutorial.h"
 #include "game/input/input.h"
 #include "game/levels/levels_config.h"
-#include "game/levels/preferences.h"
 #include "game/levels/settings.h"
-#include "game/tools/execute_anyway.h"
 #include "game/ui/ui_factory.h"
 
 namespace cascade {

@@ -25,7 +25,7 @@ public:
     /// Interstitials are asked for only from this many levels played on.
     static constexpr int LevelsBeforeInterstitials = 5;
 
-    static constexpr const char* RewardedSkipPlacement = "ad_rewarded_skip";
+    static constexpr const char* RewardedSkipPlacement = IRewardButton::Placement;
     static constexpr const char* AfterWinPlacement = "ad_interstitial_afterWin";
     static constexpr const char* AfterRestartPlacement = "ad_interstitial_afterRestart";
 

@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "engine/core/log.h"
-#include "game/tools/json_reader.h"
+#include "engine/storage/json_reader.h"
 
 namespace cascade {
 namespace {

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/storage/json_reader.h"
 #include "game/levels/level_group.h"
-#include "game/tools/json_reader.h"
 
 namespace cascade {
 

@@ -1,8 +1,10 @@
 #include "game/levels/config_files.h"
 
 #include <algorithm>
+#include <concepts>
 #include <map>
 #include <set>
+#include <type_traits>
 
 #include "game/levels/levels_config_rules.h"
 
@@ -127,6 +129,210 @@ bool IsGameMode(int32_t v) {
     return v == 0 || v == 1;
 }
 
+// Each configuration names its members once, in file order, as `visit(name, field, kind)`: the
+// reader, the unknown-member check and the writer all walk that one list.
+struct TemplatePath {};  // the resource path of a template: a non-empty text
+struct Duration {};      // seconds, bounded like the level configuration's
+struct Easing {};        // an easing number 0 to 35
+// A list of level groups, reached through the levels configuration's accessors.
+struct Groups {
+    const std::vector<LevelGroup>& (LevelsConfig::*get)() const;
+    void (LevelsConfig::*set)(std::vector<LevelGroup>);
+};
+struct Tuning {};  // the tuning values, by their own list and rules
+
+template <typename C, typename Visit>
+requires std::same_as<std::remove_const_t<C>, EntitiesConfig>
+void ForEachMember(C& c, Visit&& visit) {
+    visit("blockPrefab", c.blockPrefab, TemplatePath{});
+    visit("wallPrefab", c.wallPrefab, TemplatePath{});
+    visit("magnetPrefab", c.magnetPrefab, TemplatePath{});
+    visit("movingWallPrefab", c.movingWallPrefab, TemplatePath{});
+    visit("lockPrefab", c.lockPrefab, TemplatePath{});
+    visit("keyPrefab", c.keyPrefab, TemplatePath{});
+    visit("mathGatePrefab", c.mathGatePrefab, TemplatePath{});
+    visit("bossPrefab", c.bossPrefab, TemplatePath{});
+    visit("timePerCell", c.timePerCell, Duration{});
+    visit("maxMoveTime", c.maxMoveTime, Duration{});
+    visit("trailTime", c.trailTime, Duration{});
+    visit("hideDuration", c.hideDuration, Duration{});
+    visit("hideEase", c.hideEase, Easing{});
+    visit("showDuration", c.showDuration, Duration{});
+    visit("showEase", c.showEase, Easing{});
+}
+
+template <typename C, typename Visit>
+requires std::same_as<std::remove_const_t<C>, UIConfig>
+void ForEachMember(C& c, Visit&& visit) {
+    visit("root", c.root, TemplatePath{});
+    visit("tutorialUI", c.tutorialUI, TemplatePath{});
+    visit("levelUI", c.levelUI, TemplatePath{});
+    visit("gameSettingsUI", c.gameSettingsUI, TemplatePath{});
+    visit("debugGameSettingsUI", c.debugGameSettingsUI, TemplatePath{});
+    visit("debugWindow", c.debugWindow, TemplatePath{});
+    visit("rateUs", c.rateUs, TemplatePath{});
+    visit("progressBar", c.progressBar, TemplatePath{});
+    visit("rewardButton", c.rewardButton, TemplatePath{});
+    visit("winParticles", c.winParticles, TemplatePath{});
+}
+
+// The tuning values come last, each under its own name (LevelsConfigRules lists them).
+template <typename C, typename Visit>
+requires std::same_as<std::remove_const_t<C>, LevelsConfig>
+void ForEachMember(C& c, Visit&& visit) {
+    visit("defaultLevels", c,
+          Groups{&LevelsConfig::StoredDefaultLevels, &LevelsConfig::SetStoredDefaultLevels});
+    visit("specialLevels", c,
+          Groups{&LevelsConfig::StoredSpecialLevels, &LevelsConfig::SetStoredSpecialLevels});
+    visit("platformPrefab", c.platformPrefab, TemplatePath{});
+    visit("", c, Tuning{});
+}
+
+// The named entries of the settings file: colour sets and the palettes that pair them.
+struct EntryName {};  // read and checked with the list the entry stands in
+struct Colour {};
+struct Colours {};  // at least one
+struct SetReference {
+    std::string_view section;  // a palette may lack a set: the default palette's is used then
+};
+
+template <typename C, typename Visit>
+requires std::same_as<std::remove_const_t<C>, EnvironmentColors>
+void ForEachMember(C& c, Visit&& visit) {
+    visit("name", c.name, EntryName{});
+    visit("platformColor", c.platformColor, Colour{});
+    visit("floorColor", c.floorColor, Colour{});
+}
+
+template <typename C, typename Visit>
+requires std::same_as<std::remove_const_t<C>, BlockColors>
+void ForEachMember(C& c, Visit&& visit) {
+    visit("name", c.name, EntryName{});
+    visit("materials", c.materials, Colours{});
+}
+
+template <typename C, typename Visit>
+requires std::same_as<std::remove_const_t<C>, Palette>
+void ForEachMember(C& c, Visit&& visit) {
+    visit("name", c.name, EntryName{});
+    visit("environment", c.environment, SetReference{"environmentColors"});
+    visit("block", c.block, SetReference{"blockColors"});
+}
+
+// The colour sets read so far, for the palettes' references.
+struct ColourSets {
+    const std::vector<std::shared_ptr<EnvironmentColors>>& environments;
+    const std::vector<std::shared_ptr<BlockColors>>& blocks;
+
+    const auto& Of(const std::shared_ptr<EnvironmentColors>&) const { return environments; }
+    const auto& Of(const std::shared_ptr<BlockColors>&) const { return blocks; }
+};
+
+// The body of a named entry (its name is read with the list), then the members it does not name.
+template <typename T>
+void ReadEntryMembers(const Json& e, const std::string& p, T& entry, JsonReader& reader,
+                      const ColourSets* sets = nullptr) {
+    std::vector<std::string_view> known;
+    ForEachMember(entry, [&](std::string_view name, auto& field, auto kind) {
+        using Kind = decltype(kind);
+        known.push_back(name);
+        if constexpr (std::is_same_v<Kind, Colour>) {
+            reader.Member(e, p, name, field);
+        } else if constexpr (std::is_same_v<Kind, Colours>) {
+            if (reader.Member(e, p, name, field) && field.empty())
+                reader.Problem(JsonReader::Pointer(p, name), "expected at least one block colour");
+        } else if constexpr (std::is_same_v<Kind, SetReference>) {
+            ReadReference(e, p, name, kind.section, sets->Of(field), field, reader);
+        } else {
+            static_assert(std::is_same_v<Kind, EntryName>);
+        }
+    });
+    reader.RejectUnknownMembers(e, p, known);
+}
+
+template <typename T>
+Json EntryToJson(const T& entry) {
+    Json e = Json::object();
+    ForEachMember(entry, [&](std::string_view name, const auto& field, auto kind) {
+        using Kind = decltype(kind);
+        if constexpr (std::is_same_v<Kind, Colour>) {
+            e[std::string(name)] = ColorToJson(field);
+        } else if constexpr (std::is_same_v<Kind, Colours>) {
+            Json list = Json::array();
+            for (Color c : field) list.push_back(ColorToJson(c));
+            e[std::string(name)] = std::move(list);
+        } else if constexpr (std::is_same_v<Kind, SetReference>) {
+            e[std::string(name)] = field ? Json(field->name) : Json(nullptr);
+        } else {
+            e[std::string(name)] = field;
+        }
+    });
+    return e;
+}
+
+// Reads every member of the list, then refuses the members it does not name.
+template <typename C>
+void ReadMembers(const Json& json, C& config, JsonReader& reader, const AllLevelsConfig* allLevels = nullptr,
+                 const std::set<std::string>* brokenLevels = nullptr) {
+    std::vector<std::string_view> known;
+    ForEachMember(config, [&](std::string_view name, auto& field, auto kind) {
+        using Kind = decltype(kind);
+        if constexpr (std::is_same_v<Kind, TemplatePath>) {
+            ReadTemplate(json, name, field, reader);
+        } else if constexpr (std::is_same_v<Kind, Duration>) {
+            ReadDuration(json, "", name, field, reader);
+        } else if constexpr (std::is_same_v<Kind, Easing>) {
+            ReadEase(json, "", name, field, reader);
+        } else if constexpr (std::is_same_v<Kind, Groups>) {
+            std::vector<LevelGroup> groups;
+            ReadGroups(json, name, groups, reader, *allLevels, brokenLevels);
+            (field.*kind.set)(std::move(groups));
+        } else {
+            static_assert(std::is_same_v<Kind, Tuning>);
+            ReadTuningValues(json, field, JsonReader::Need::Required, reader);
+            for (std::string_view tuning : LevelsConfigRules::TuningMembers()) known.push_back(tuning);
+            return;
+        }
+        known.push_back(name);
+    });
+    reader.RejectUnknownMembers(json, "", known);
+}
+
+Json ToJsonValue(const std::string& value) {
+    return value;
+}
+Json ToJsonValue(float value) {
+    return value;
+}
+Json ToJsonValue(int32_t value) {
+    return value;
+}
+Json ToJsonValue(Ease value) {
+    return int32_t(value);
+}
+Json ToJsonValue(Int2 value) {
+    return Int2ToJson(value);
+}
+
+template <typename C>
+Json WriteMembers(const C& config) {
+    Json j = Json::object();
+    ForEachMember(config, [&](std::string_view name, const auto& field, auto kind) {
+        using Kind = decltype(kind);
+        if constexpr (std::is_same_v<Kind, Groups>) {
+            j[std::string(name)] = GroupsToJson((field.*kind.get)());
+        } else if constexpr (std::is_same_v<Kind, Tuning>) {
+            auto write = [&](std::string_view tuning, const auto& value, auto) {
+                j[std::string(tuning)] = ToJsonValue(value);
+            };
+            LevelsConfigRules::ForEachTuningMember(field, write);
+        } else {
+            j[std::string(name)] = ToJsonValue(field);
+        }
+    });
+    return j;
+}
+
 }  // namespace
 
 std::optional<LevelsConfig> ReadLevelsConfig(const Json& json, JsonReader& reader,
@@ -135,18 +341,7 @@ std::optional<LevelsConfig> ReadLevelsConfig(const Json& json, JsonReader& reade
     if (!reader.ExpectObject(json, "", "a levels configuration")) return std::nullopt;
     size_t before = reader.ProblemCount();
     LevelsConfig config;
-    std::vector<LevelGroup> defaultLevels, specialLevels;
-    ReadGroups(json, "defaultLevels", defaultLevels, reader, allLevels, brokenLevels);
-    ReadGroups(json, "specialLevels", specialLevels, reader, allLevels, brokenLevels);
-    config.SetStoredDefaultLevels(std::move(defaultLevels));
-    config.SetStoredSpecialLevels(std::move(specialLevels));
-    ReadTemplate(json, "platformPrefab", config.platformPrefab, reader);
-    ReadTuningValues(json, config, JsonReader::Need::Required, reader);
-    reader.RejectUnknownMembers(json, "",
-                                {"defaultLevels", "specialLevels", "platformPrefab", "specialLevelIn",
-                                 "easySwipesTillReward", "mediumSwipesTillReward", "hardSwipesTillReward",
-                                 "satisfySwipesTillReward", "buildTime", "disappearTime", "animateDelay",
-                                 "timeOut", "easeOut", "timeIn", "easeIn", "horizontal", "vertical"});
+    ReadMembers(json, config, reader, &allLevels, brokenLevels);
     if (reader.ProblemCount() == before && config.StoredDefaultLevels().empty())
         reader.Problem("/defaultLevels", "expected at least one group of ordinary levels");
     if (reader.ProblemCount() != before) return std::nullopt;
@@ -154,51 +349,14 @@ std::optional<LevelsConfig> ReadLevelsConfig(const Json& json, JsonReader& reade
 }
 
 Json LevelsConfigToJson(const LevelsConfig& config) {
-    Json j = Json::object();
-    j["defaultLevels"] = GroupsToJson(config.StoredDefaultLevels());
-    j["specialLevels"] = GroupsToJson(config.StoredSpecialLevels());
-    j["platformPrefab"] = config.platformPrefab;
-    j["specialLevelIn"] = Int2ToJson(config.specialLevelIn);
-    j["easySwipesTillReward"] = config.easySwipesTillReward;
-    j["mediumSwipesTillReward"] = config.mediumSwipesTillReward;
-    j["hardSwipesTillReward"] = config.hardSwipesTillReward;
-    j["satisfySwipesTillReward"] = config.satisfySwipesTillReward;
-    j["buildTime"] = config.buildTime;
-    j["disappearTime"] = config.disappearTime;
-    j["animateDelay"] = config.animateDelay;
-    j["timeOut"] = config.timeOut;
-    j["easeOut"] = int32_t(config.easeOut);
-    j["timeIn"] = config.timeIn;
-    j["easeIn"] = int32_t(config.easeIn);
-    j["horizontal"] = config.horizontal;
-    j["vertical"] = config.vertical;
-    return j;
+    return WriteMembers(config);
 }
 
 std::optional<EntitiesConfig> ReadEntitiesConfig(const Json& json, JsonReader& reader) {
     if (!reader.ExpectObject(json, "", "an entities configuration")) return std::nullopt;
     size_t before = reader.ProblemCount();
     EntitiesConfig c;
-    ReadTemplate(json, "blockPrefab", c.blockPrefab, reader);
-    ReadTemplate(json, "wallPrefab", c.wallPrefab, reader);
-    ReadTemplate(json, "magnetPrefab", c.magnetPrefab, reader);
-    ReadTemplate(json, "movingWallPrefab", c.movingWallPrefab, reader);
-    ReadTemplate(json, "lockPrefab", c.lockPrefab, reader);
-    ReadTemplate(json, "keyPrefab", c.keyPrefab, reader);
-    ReadTemplate(json, "mathGatePrefab", c.mathGatePrefab, reader);
-    ReadTemplate(json, "bossPrefab", c.bossPrefab, reader);
-    ReadDuration(json, "", "timePerCell", c.timePerCell, reader);
-    ReadDuration(json, "", "maxMoveTime", c.maxMoveTime, reader);
-    ReadDuration(json, "", "trailTime", c.trailTime, reader);
-    ReadDuration(json, "", "hideDuration", c.hideDuration, reader);
-    ReadEase(json, "", "hideEase", c.hideEase, reader);
-    ReadDuration(json, "", "showDuration", c.showDuration, reader);
-    ReadEase(json, "", "showEase", c.showEase, reader);
-    reader.RejectUnknownMembers(
-        json, "",
-        {"blockPrefab", "wallPrefab", "magnetPrefab", "movingWallPrefab", "lockPrefab", "keyPrefab",
-         "mathGatePrefab", "bossPrefab", "timePerCell", "maxMoveTime", "trailTime", "hideDuration",
-         "hideEase", "showDuration", "showEase"});
+    ReadMembers(json, c, reader);
     // A zero step time would make a swipe resolve in no time at all.
     if (reader.ProblemCount() == before && (c.timePerCell <= 0 || c.maxMoveTime <= 0))
         reader.Problem(c.timePerCell <= 0 ? "/timePerCell" : "/maxMoveTime", "expected a time above 0");
@@ -207,42 +365,14 @@ std::optional<EntitiesConfig> ReadEntitiesConfig(const Json& json, JsonReader& r
 }
 
 Json EntitiesConfigToJson(const EntitiesConfig& c) {
-    Json j = Json::object();
-    j["blockPrefab"] = c.blockPrefab;
-    j["wallPrefab"] = c.wallPrefab;
-    j["magnetPrefab"] = c.magnetPrefab;
-    j["movingWallPrefab"] = c.movingWallPrefab;
-    j["lockPrefab"] = c.lockPrefab;
-    j["keyPrefab"] = c.keyPrefab;
-    j["mathGatePrefab"] = c.mathGatePrefab;
-    j["bossPrefab"] = c.bossPrefab;
-    j["timePerCell"] = c.timePerCell;
-    j["maxMoveTime"] = c.maxMoveTime;
-    j["trailTime"] = c.trailTime;
-    j["hideDuration"] = c.hideDuration;
-    j["hideEase"] = int32_t(c.hideEase);
-    j["showDuration"] = c.showDuration;
-    j["showEase"] = int32_t(c.showEase);
-    return j;
+    return WriteMembers(c);
 }
 
 std::optional<UIConfig> ReadUIConfig(const Json& json, JsonReader& reader) {
     if (!reader.ExpectObject(json, "", "an interface configuration")) return std::nullopt;
     size_t before = reader.ProblemCount();
     UIConfig c;
-    ReadTemplate(json, "root", c.root, reader);
-    ReadTemplate(json, "tutorialUI", c.tutorialUI, reader);
-    ReadTemplate(json, "levelUI", c.levelUI, reader);
-    ReadTemplate(json, "gameSettingsUI", c.gameSettingsUI, reader);
-    ReadTemplate(json, "debugGameSettingsUI", c.debugGameSettingsUI, reader);
-    ReadTemplate(json, "debugWindow", c.debugWindow, reader);
-    ReadTemplate(json, "rateUs", c.rateUs, reader);
-    ReadTemplate(json, "progressBar", c.progressBar, reader);
-    ReadTemplate(json, "rewardButton", c.rewardButton, reader);
-    ReadTemplate(json, "winParticles", c.winParticles, reader);
-    reader.RejectUnknownMembers(json, "",
-                                {"root", "tutorialUI", "levelUI", "gameSettingsUI", "debugGameSettingsUI",
-                                 "debugWindow", "rateUs", "progressBar", "rewardButton", "winParticles"});
+    ReadMembers(json, c, reader);
     // Each path picks one of the game's templates; one that names nothing, or another panel,
     // would fail only when the panel is first asked for.
     if (reader.ProblemCount() == before) CheckUITemplatePaths(c, reader);
@@ -251,18 +381,7 @@ std::optional<UIConfig> ReadUIConfig(const Json& json, JsonReader& reader) {
 }
 
 Json UIConfigToJson(const UIConfig& c) {
-    Json j = Json::object();
-    j["root"] = c.root;
-    j["tutorialUI"] = c.tutorialUI;
-    j["levelUI"] = c.levelUI;
-    j["gameSettingsUI"] = c.gameSettingsUI;
-    j["debugGameSettingsUI"] = c.debugGameSettingsUI;
-    j["debugWindow"] = c.debugWindow;
-    j["rateUs"] = c.rateUs;
-    j["progressBar"] = c.progressBar;
-    j["rewardButton"] = c.rewardButton;
-    j["winParticles"] = c.winParticles;
-    return j;
+    return WriteMembers(c);
 }
 
 std::optional<SettingsAssets> ReadSettingsAssets(const Json& json, JsonReader& reader) {
@@ -272,23 +391,16 @@ std::optional<SettingsAssets> ReadSettingsAssets(const Json& json, JsonReader& r
     std::vector<std::shared_ptr<EnvironmentColors>> environments;
     ReadNamed(json, "environmentColors", environments, reader,
               [&](const Json& e, const std::string& p, EnvironmentColors& c) {
-                  reader.Member(e, p, "platformColor", c.platformColor);
-                  reader.Member(e, p, "floorColor", c.floorColor);
-                  reader.RejectUnknownMembers(e, p, {"name", "platformColor", "floorColor"});
+                  ReadEntryMembers(e, p, c, reader);
               });
     std::vector<std::shared_ptr<BlockColors>> blockSets;
     ReadNamed(
-        json, "blockColors", blockSets, reader, [&](const Json& e, const std::string& p, BlockColors& c) {
-            if (reader.Member(e, p, "materials", c.materials) && c.materials.empty())
-                reader.Problem(JsonReader::Pointer(p, "materials"), "expected at least one block colour");
-            reader.RejectUnknownMembers(e, p, {"name", "materials"});
-        });
+        json, "blockColors", blockSets, reader,
+        [&](const Json& e, const std::string& p, BlockColors& c) { ReadEntryMembers(e, p, c, reader); });
     std::vector<std::shared_ptr<Palette>> palettes;
+    const ColourSets sets{environments, blockSets};
     ReadNamed(json, "palettes", palettes, reader, [&](const Json& e, const std::string& p, Palette& palette) {
-        // A palette may lack a set: the default palette's is used then.
-        ReadReference(e, p, "environment", "environmentColors", environments, palette.environment, reader);
-        ReadReference(e, p, "block", "blockColors", blockSets, palette.block, reader);
-        reader.RejectUnknownMembers(e, p, {"name", "environment", "block"});
+        ReadEntryMembers(e, p, palette, reader, &sets);
     });
 
     SettingsAssets assets;
@@ -388,29 +500,11 @@ Json SettingsAssetsToJson(const Settings& settings, const SettingsOptions& optio
 
     Json j = Json::object();
     j["environmentColors"] = Json::array();
-    for (const auto& c : environments) {
-        Json e = Json::object();
-        e["name"] = c->name;
-        e["platformColor"] = ColorToJson(c->platformColor);
-        e["floorColor"] = ColorToJson(c->floorColor);
-        j["environmentColors"].push_back(std::move(e));
-    }
+    for (const auto& c : environments) j["environmentColors"].push_back(EntryToJson(*c));
     j["blockColors"] = Json::array();
-    for (const auto& c : blockSets) {
-        Json e = Json::object();
-        e["name"] = c->name;
-        e["materials"] = Json::array();
-        for (Color m : c->materials) e["materials"].push_back(ColorToJson(m));
-        j["blockColors"].push_back(std::move(e));
-    }
+    for (const auto& c : blockSets) j["blockColors"].push_back(EntryToJson(*c));
     j["palettes"] = Json::array();
-    for (const auto& palette : palettes) {
-        Json e = Json::object();
-        e["name"] = palette->name;
-        e["environment"] = palette->environment ? Json(palette->environment->name) : Json(nullptr);
-        e["block"] = palette->block ? Json(palette->block->name) : Json(nullptr);
-        j["palettes"].push_back(std::move(e));
-    }
+    for (const auto& palette : palettes) j["palettes"].push_back(EntryToJson(*palette));
     Json o = Json::object();
     o["defaultEffect"] = options.defaultEffect;
     o["defaultPalette"] = options.defaultPalette ? Json(options.defaultPalette->name) : Json(nullptr);

@@ -5,12 +5,12 @@
 #include <set>
 #include <string>
 
+#include "engine/storage/json_reader.h"
 #include "game/levels/all_levels_config.h"
 #include "game/levels/entities_config.h"
 #include "game/levels/levels_config.h"
 #include "game/levels/settings.h"
 #include "game/levels/ui_config.h"
-#include "game/tools/json_reader.h"
 
 namespace cascade {
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/storage/json_reader.h"
 #include "game/levels/all_levels_config.h"
 #include "game/levels/config_files.h"
 #include "game/levels/entities_config.h"
@@ -12,7 +13,6 @@
 #include "game/levels/par_table.h"
 #include "game/levels/settings.h"
 #include "game/levels/ui_config.h"
-#include "game/tools/json_reader.h"
 
 namespace cascade {
 

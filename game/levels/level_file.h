@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/storage/json_reader.h"
 #include "game/levels/level.h"
-#include "game/tools/json_reader.h"
 
 namespace cascade {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/tools/argument_error.h"
+#include "engine/core/argument_error.h"
 
 namespace cascade {
 

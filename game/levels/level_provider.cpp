@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/core/argument_error.h"
 #include "engine/core/log.h"
 #include "engine/storage/json_store.h"
 #include "game/levels/level_group.h"
@@ -11,7 +12,6 @@
 #include "game/levels/list_utils.h"
 #include "game/levels/settings.h"
 #include "game/levels/stored_state.h"
-#include "game/tools/argument_error.h"
 
 namespace cascade {
 

@@ -1,6 +1,6 @@
 #include "game/levels/levels_config.h"
 
-#include "game/tools/argument_error.h"
+#include "engine/core/argument_error.h"
 
 namespace cascade {
 

@@ -7,8 +7,8 @@
 
 #include "engine/core/int2.h"
 #include "engine/publisher/velto_game_config.h"
+#include "engine/storage/json_reader.h"
 #include "game/levels/level_group.h"
-#include "game/tools/json_reader.h"
 
 namespace cascade {
 

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "game/levels/levels_config_json.h"
+
 namespace cascade::LevelsConfigRules {
 namespace {
 
@@ -130,6 +132,16 @@ bool KeepsALevelToPlay(std::span<const LevelGroup> ordinary, std::span<const Lev
         keeps = false;
     }
     return keeps;
+}
+
+const std::vector<std::string_view>& TuningMembers() {
+    static const std::vector<std::string_view> names = [] {
+        std::vector<std::string_view> list;
+        LevelsConfigJson record;
+        ForEachTuningMember(record, [&](std::string_view name, auto&, auto) { list.push_back(name); });
+        return list;
+    }();
+    return names;
 }
 
 }  // namespace cascade::LevelsConfigRules

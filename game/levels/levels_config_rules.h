@@ -6,12 +6,13 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "engine/core/int2.h"
+#include "engine/storage/json_reader.h"
 #include "engine/tween/ease.h"
 #include "game/levels/level_group.h"
 #include "game/levels/settings.h"
-#include "game/tools/json_reader.h"
 
 namespace cascade {
 
@@ -51,21 +52,34 @@ bool KeepsALevelToPlay(std::span<const LevelGroup> ordinary, std::span<const Lev
                        Features feature, const std::string& ordinaryPointer,
                        const std::string& specialPointer, JsonReader& reader);
 
-/// The tuning members, in the order of the files.
-inline constexpr std::string_view kTuningMembers[] = {"specialLevelIn",
-                                                      "easySwipesTillReward",
-                                                      "mediumSwipesTillReward",
-                                                      "hardSwipesTillReward",
-                                                      "satisfySwipesTillReward",
-                                                      "buildTime",
-                                                      "disappearTime",
-                                                      "animateDelay",
-                                                      "timeOut",
-                                                      "easeOut",
-                                                      "timeIn",
-                                                      "easeIn",
-                                                      "horizontal",
-                                                      "vertical"};
+/// An easing number 0 to 35, read by ReadEase.
+struct EaseRule {};
+
+/// The tuning members of `record` (a LevelsConfig or a LevelsConfigJson, const or not), in the
+/// order of the files: `visit(name, field, rule)` for each, the rule being one of the checks above
+/// or EaseRule. The one list of them: the readers, the writer and the warnings walk it.
+template <typename Record, typename Visit>
+void ForEachTuningMember(Record& record, Visit&& visit) {
+    visit("specialLevelIn", record.specialLevelIn, SpecialLevelIn);
+    // Swipe allowances take any whole count up to the bound: 0 or less offers the rewarded skip
+    // at once, which `validate` points out but the game honours.
+    visit("easySwipesTillReward", record.easySwipesTillReward, SwipesTillReward);
+    visit("mediumSwipesTillReward", record.mediumSwipesTillReward, SwipesTillReward);
+    visit("hardSwipesTillReward", record.hardSwipesTillReward, SwipesTillReward);
+    visit("satisfySwipesTillReward", record.satisfySwipesTillReward, SwipesTillReward);
+    visit("buildTime", record.buildTime, Seconds);
+    visit("disappearTime", record.disappearTime, Seconds);
+    visit("animateDelay", record.animateDelay, Seconds);
+    visit("timeOut", record.timeOut, Seconds);
+    visit("easeOut", record.easeOut, EaseRule{});
+    visit("timeIn", record.timeIn, Seconds);
+    visit("easeIn", record.easeIn, EaseRule{});
+    visit("horizontal", record.horizontal, CameraFactor);
+    visit("vertical", record.vertical, CameraFactor);
+}
+
+/// The names of the tuning members, in the order of the files.
+const std::vector<std::string_view>& TuningMembers();
 
 }  // namespace LevelsConfigRules
 
@@ -78,37 +92,22 @@ inline constexpr std::string_view kTuningMembers[] = {"specialLevelIn",
 template <typename Record>
 void ReadTuningValues(const Json& json, Record& record, JsonReader::Need need, JsonReader& reader) {
     namespace rules = LevelsConfigRules;
-    auto pointer = [](std::string_view name) { return JsonReader::Pointer("", name); };
-    auto read = [&](std::string_view name, auto& field, auto check) {
-        bool present = json.contains(name);
-        if (!reader.Member(json, "", name, field, need)) return;
-        check(field, pointer(name), !present, reader);
-    };
-    read("specialLevelIn", record.specialLevelIn, rules::SpecialLevelIn);
-    // Swipe allowances take any whole count up to the bound: 0 or less offers the rewarded skip
-    // at once, which `validate` points out but the game honours.
-    read("easySwipesTillReward", record.easySwipesTillReward, rules::SwipesTillReward);
-    read("mediumSwipesTillReward", record.mediumSwipesTillReward, rules::SwipesTillReward);
-    read("hardSwipesTillReward", record.hardSwipesTillReward, rules::SwipesTillReward);
-    read("satisfySwipesTillReward", record.satisfySwipesTillReward, rules::SwipesTillReward);
-    auto readEase = [&](std::string_view name, auto& field) {
-        const Json* v = reader.Find(json, "", name, need, "an easing number from 0 to 35");
-        Ease ease = Ease::Unset;
-        if (!v || !rules::ReadEase(*v, pointer(name), ease, reader)) return;
-        if constexpr (std::is_same_v<std::remove_reference_t<decltype(field)>, Ease>)
-            field = ease;
-        else
-            field = int32_t(ease);
-    };
-    read("buildTime", record.buildTime, rules::Seconds);
-    read("disappearTime", record.disappearTime, rules::Seconds);
-    read("animateDelay", record.animateDelay, rules::Seconds);
-    read("timeOut", record.timeOut, rules::Seconds);
-    readEase("easeOut", record.easeOut);
-    read("timeIn", record.timeIn, rules::Seconds);
-    readEase("easeIn", record.easeIn);
-    read("horizontal", record.horizontal, rules::CameraFactor);
-    read("vertical", record.vertical, rules::CameraFactor);
+    rules::ForEachTuningMember(record, [&](std::string_view name, auto& field, auto rule) {
+        const std::string pointer = JsonReader::Pointer("", name);
+        if constexpr (std::is_same_v<decltype(rule), rules::EaseRule>) {
+            const Json* v = reader.Find(json, "", name, need, "an easing number from 0 to 35");
+            Ease ease = Ease::Unset;
+            if (!v || !rules::ReadEase(*v, pointer, ease, reader)) return;
+            if constexpr (std::is_same_v<std::remove_reference_t<decltype(field)>, Ease>)
+                field = ease;
+            else
+                field = int32_t(ease);
+        } else {
+            bool present = json.contains(name);
+            if (!reader.Member(json, "", name, field, need)) return;
+            rule(field, pointer, !present, reader);
+        }
+    });
 }
 
 }  // namespace cascade

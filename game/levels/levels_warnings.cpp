@@ -81,12 +81,12 @@ RemoteLevelsFindings CheckRemoteLevelsText(std::string_view text, const LevelsCo
              "left out, so it reads as (0, 0): with special levels on, every level from then on is a "
              "special level");
     std::string leftOut;
-    for (std::string_view name : LevelsConfigRules::kTuningMembers)
+    for (std::string_view name : LevelsConfigRules::TuningMembers())
         if (name != "specialLevelIn" && !json.contains(name))
             leftOut += (leftOut.empty() ? "" : ", ") + std::string(name);
     if (!leftOut.empty())
         warn("", "left out, so they read as 0 (the text replaces every tuning value): " + leftOut);
-    for (std::string_view name : LevelsConfigRules::kTuningMembers) {
+    for (std::string_view name : LevelsConfigRules::TuningMembers()) {
         auto value = json.find(name);
         if (name.ends_with("SwipesTillReward") && value != json.end() && value->is_number_integer() &&
             value->get<int64_t>() <= 0)
@@ -94,7 +94,7 @@ RemoteLevelsFindings CheckRemoteLevelsText(std::string_view text, const LevelsCo
                  std::to_string(value->get<int64_t>()) + " swipes: the rewarded skip is offered at once");
     }
     for (const auto& [name, value] : json.items()) {
-        const auto& known = LevelsConfigRules::kTuningMembers;
+        const auto& known = LevelsConfigRules::TuningMembers();
         if (name == "defaultLevels" || name == "specialLevels" ||
             std::find(std::begin(known), std::end(known), name) != std::end(known))
             continue;

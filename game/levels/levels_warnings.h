@@ -4,10 +4,10 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/storage/json_reader.h"
 #include "game/levels/all_levels_config.h"
 #include "game/levels/levels_config.h"
 #include "game/levels/settings.h"
-#include "game/tools/json_reader.h"
 
 namespace cascade {
 

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "engine/core/log.h"
-#include "game/tools/json_reader.h"
+#include "engine/storage/json_reader.h"
 
 namespace cascade {
 namespace {

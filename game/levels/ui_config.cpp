@@ -3,7 +3,7 @@
 #include <array>
 #include <vector>
 
-#include "game/tools/json_reader.h"
+#include "engine/storage/json_reader.h"
 
 namespace cascade {
 namespace {

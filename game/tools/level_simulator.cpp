@@ -1,6 +1,6 @@
 #include "game/tools/level_simulator.h"
 
-#include "game/tools/board_json.h"
+#include "game/board/board_json.h"
 
 #include <stdexcept>
 
@@ -45,28 +45,6 @@ private:
 };
 
 }  // namespace
-
-std::optional<Int2> SwipeFromLetter(char letter) {
-    switch (letter) {
-        case 'U':
-            return Int2::Up();
-        case 'R':
-            return Int2::Right();
-        case 'D':
-            return Int2::Down();
-        case 'L':
-            return Int2::Left();
-        default:
-            return std::nullopt;
-    }
-}
-
-char LetterOfSwipe(Int2 direction) {
-    if (direction == Int2::Up()) return 'U';
-    if (direction == Int2::Right()) return 'R';
-    if (direction == Int2::Down()) return 'D';
-    return 'L';
-}
 
 Json SimulatedSwipe::ToJson() const {
     Json line = Json::object();

@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "engine/core/int2.h"
+#include "engine/storage/json_reader.h"
+#include "game/input/swipe_letters.h"
 #include "game/levels/entities_config.h"
 #include "game/levels/level.h"
 #include "game/levels/levels_config.h"
-#include "game/tools/json_reader.h"
 
 namespace cascade {
 
@@ -57,10 +58,5 @@ private:
     struct World;
     std::unique_ptr<World> _world;
 };
-
-/// The grid vector of a swipe letter U, R, D or L; nullopt for anything else.
-std::optional<Int2> SwipeFromLetter(char letter);
-/// The letter of a grid vector.
-char LetterOfSwipe(Int2 direction);
 
 }  // namespace cascade

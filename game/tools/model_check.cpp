@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "game/levels/entities_config.h"
+#include "game/levels/entity_paths.h"
 #include "game/levels/levels_config.h"
 #include "game/solver/board_model.h"
 #include "game/tools/level_simulator.h"
@@ -14,14 +15,14 @@ namespace {
 
 EntitiesConfig CheckEntitiesConfig() {
     EntitiesConfig config;
-    config.blockPrefab = "Prefabs/Entities/Block";
-    config.wallPrefab = "Prefabs/Entities/Wall";
-    config.magnetPrefab = "Prefabs/Entities/Magnet";
-    config.movingWallPrefab = "Prefabs/Entities/MovingWall";
-    config.lockPrefab = "Prefabs/Entities/Lock";
-    config.keyPrefab = "Prefabs/Entities/Key";
-    config.mathGatePrefab = "Prefabs/Entities/MathGate";
-    config.bossPrefab = "Prefabs/Entities/Boss";
+    config.blockPrefab = entity_paths::Block;
+    config.wallPrefab = entity_paths::Wall;
+    config.magnetPrefab = entity_paths::Magnet;
+    config.movingWallPrefab = entity_paths::MovingWall;
+    config.lockPrefab = entity_paths::Lock;
+    config.keyPrefab = entity_paths::Key;
+    config.mathGatePrefab = entity_paths::MathGate;
+    config.bossPrefab = entity_paths::Boss;
     // One frame a step: the rules do not depend on time, the comparison's speed does.
     config.timePerCell = 1.0f / 120.0f;
     config.maxMoveTime = 1;

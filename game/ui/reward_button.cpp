@@ -2,12 +2,25 @@
 
 #include "engine/core/log.h"
 #include "engine/platform/web_request.h"
+#include "engine/publisher/velto.h"
 #include "engine/scene/game_object.h"
 #include "engine/tween/transform_tweens.h"
 #include "engine/ui/rect_transform.h"
-#include "game/flow/velto_helper.h"
 
 namespace cascade {
+
+namespace {
+
+bool AskTheSdk(std::function<void(bool)> onClose) {
+    if (Velto::isRewardedAvailable(IRewardButton::Placement)) {
+        Velto::showRewarded(IRewardButton::Placement, std::move(onClose));
+        return true;
+    }
+    if (onClose) onClose(false);
+    return false;
+}
+
+}  // namespace
 
 void RewardButton::Start() {
     if (Button* b = button.Get()) {
@@ -42,7 +55,9 @@ void RewardButton::StopSpinner() {
 
 void RewardButton::OnButtonClicked() {
     Ref<RewardButton> self(this);
-    bool asked = VeltoHelper::ShowRewarded([self](bool watched) {
+    // A copy: a listener of RewardWatched may destroy the button while the call runs.
+    ShowRewardedVideo show = showRewarded ? showRewarded : ShowRewardedVideo(AskTheSdk);
+    bool asked = show([self](bool watched) {
         // The video may close after the button went with its level.
         if (RewardButton* button = self.Get()) button->RewardWatched.Raise(watched);
     });

@@ -34,6 +34,9 @@ public:
     AnimationCurve rotationCurve = AnimationCurve::EaseInOut(0, 0, 1, 1);
     std::string probeAddress = DefaultProbeAddress;
     float probeTimeout = 10;  ///< seconds before an unanswered probe counts as offline
+    /// How a click asks for the video, handed over by the factory (the game's counts the video as
+    /// an ad on screen). Unset, the publisher SDK is asked directly.
+    ShowRewardedVideo showRewarded;
 
     /// Raises Closed, then destroys the button.
     void Hide() override;

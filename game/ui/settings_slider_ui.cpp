@@ -7,9 +7,9 @@
 #include "engine/tween/transform_tweens.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/toggle.h"
+#include "game/effects/preferences.h"
 #include "game/input/input.h"
 #include "game/input/input_restriction.h"
-#include "game/levels/preferences.h"
 #include "game/ui/custom_toggle.h"
 
 namespace cascade {

@@ -9,6 +9,7 @@
 #include "engine/ui/ui_particle_renderer.h"
 #include "game/levels/ui_config.h"
 #include "game/ui/hint_card.h"
+#include "game/ui/reward_button.h"
 #include "game/ui/safe_area.h"
 
 namespace cascade {
@@ -119,7 +120,10 @@ IProgressBar& UIFactory::GetProgressBar() {
 }
 
 IRewardButton& UIFactory::GetRewardButton() {
-    return GetCached(_rewardButton, _uiConfig.RewardButton(), "RewardButton");
+    IRewardButton& button = GetCached(_rewardButton, _uiConfig.RewardButton(), "RewardButton");
+    if (auto* reward = dynamic_cast<RewardButton*>(&button); reward && _showRewarded)
+        reward->showRewarded = _showRewarded;
+    return button;
 }
 
 IHintCard* UIFactory::GetHintCard(const std::string& text) {

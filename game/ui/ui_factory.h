@@ -77,6 +77,9 @@ public:
     IRewardButton& GetRewardButton() override;
     IHintCard* GetHintCard(const std::string& text) override;
 
+    /// Handed to every reward button the factory makes: how it asks for its video.
+    void SetShowRewarded(ShowRewardedVideo show) { _showRewarded = std::move(show); }
+
     /// The root's transform, or nullptr before SpawnRoot (or once the root is gone).
     Transform* Root() const;
     /// The transform of the root's SafeArea.
@@ -117,6 +120,7 @@ private:
     Cached<IProgressBar> _progressBar;
     Cached<IRewardButton> _rewardButton;
     Cached<IHintCard> _hintCard;
+    ShowRewardedVideo _showRewarded;
     Ref<ParticleSystem> _winParticles;
     float _scaleFactor = 1;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "engine/core/event.h"
@@ -60,8 +61,15 @@ public:
 };
 
 /// The button offering to skip the level for a rewarded video.
+/// Asks for the skip video: true when one is shown, `onClose(watched)` called once it closes;
+/// otherwise `onClose(false)` at once, and false.
+using ShowRewardedVideo = std::function<bool(std::function<void(bool)>)>;
+
 class IRewardButton {
 public:
+    /// The publisher's placement of the skip video.
+    static constexpr const char* Placement = "ad_rewarded_skip";
+
     virtual ~IRewardButton() = default;
     Event<> Closed;
     /// Whether the video was watched to its end.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/scene/game_object.h"
@@ -56,6 +57,26 @@ TEST(ContainerTest, AnInterfaceAndItsImplementationShareOneInstance) {
     onlyInterface.BindInterface<IClock, FixedClock>();
     EXPECT_EQ(onlyInterface.Find<FixedClock>(), nullptr) << "bound under the interface alone";
     EXPECT_EQ(&onlyInterface.Get<IClock>(), &onlyInterface.Get<IClock>());
+}
+
+// Names the interface it is always found under, as a service of a higher layer does for a lower one.
+class NamedClock final : public IClock {
+public:
+    using AlsoBoundAs = std::tuple<IClock>;
+    int Now() const override { return 9; }
+};
+
+TEST(ContainerTest, ATypeIsAlsoFoundUnderTheInterfacesItNamesHoweverItIsBound) {
+    NamedClock given;
+    Container byInstance("scene 'Given'");
+    byInstance.BindInstance(given);
+    EXPECT_EQ(&byInstance.Get<IClock>(), &given);
+    Container bySingle("scene 'Made'");
+    bySingle.BindSingle<NamedClock>();
+    EXPECT_EQ(&bySingle.Get<IClock>(), static_cast<IClock*>(&bySingle.Get<NamedClock>()));
+    Container plain("scene 'Plain'");
+    plain.BindSingle<FixedClock>();
+    EXPECT_EQ(plain.Find<IClock>(), nullptr) << "a type that names nothing is bound as itself alone";
 }
 
 TEST(ContainerTest, EagerInstancesAreMadeAtStartAndLazyOnesOnFirstRequestEachOnce) {

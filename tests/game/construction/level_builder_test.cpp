@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "engine/audio/audio_mixer.h"
+#include "engine/core/argument_error.h"
 #include "engine/platform/screen.h"
 #include "engine/render/camera.h"
 #include "engine/render/collider.h"
@@ -21,8 +22,7 @@
 #include "game/board/wall.h"
 #include "game/construction/level_fixture.h"
 #include "game/construction/vector_utils.h"
-#include "game/levels/preferences.h"
-#include "game/tools/argument_error.h"
+#include "game/effects/preferences.h"
 
 namespace cascade::test {
 namespace {

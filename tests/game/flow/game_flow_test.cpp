@@ -6,6 +6,7 @@
 #include "engine/storage/folder_lock.h"
 #include "engine/storage/sqlite_store.h"
 #include "game/flow/tutorial.h"
+#include "game/flow/velto_helper.h"
 #include "game/input/input.h"
 #include "game/levels/settings.h"
 #include "engine/render/particle_system.h"
@@ -152,7 +153,10 @@ TEST(GameFlow, AWatchedRewardedVideoSkipsTheLevelAndOneClosedEarlyDoesNot) {
     run.Play("swipe U\nwait 0.8\n");
     ASSERT_EQ(run.Count<RewardButton>(), 1u) << "the second movement offers the skip";
 
-    run.Play("click reward\nwait 1\nclick close\nwait 1\n");
+    run.Play("click reward\nwait 1\n");
+    EXPECT_EQ(VeltoHelper::AdsOnScreen(), 1) << "the button asks through the glue, which holds swipes back";
+    run.Play("click close\nwait 1\n");
+    EXPECT_EQ(VeltoHelper::AdsOnScreen(), 0);
     EXPECT_EQ(run.Service<LevelManager>()->CurrentLevel()->name, "Tutorial_001") << "closed early: no skip";
     EXPECT_EQ(run.Count<RewardButton>(), 1u) << "the button stays for another try";
 

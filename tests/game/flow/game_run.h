@@ -24,8 +24,8 @@
 #include "game/board/entity.h"
 #include "game/flow/game_app.h"
 #include "game/flow/game_installer.h"
+#include "game/flow/game_script.h"
 #include "game/flow/level_manager.h"
-#include "game/tools/game_script.h"
 
 namespace cascade::test {
 

@@ -5,7 +5,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/ui/toggle.h"
 #include "game/effects/motion_sensitive_particles.h"
-#include "game/levels/preferences.h"
+#include "game/effects/preferences.h"
 #include "game/ui/custom_toggle.h"
 #include "game/ui/settings_slider_ui.h"
 #include "tests/game/flow/game_run.h"

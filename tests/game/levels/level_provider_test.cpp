@@ -10,12 +10,12 @@
 #include <optional>
 #include <set>
 
+#include "engine/core/argument_error.h"
 #include "engine/core/log.h"
 #include "engine/storage/json_store.h"
 #include "engine/storage/memory_store.h"
 #include "engine/storage/sqlite_store.h"
 #include "game/levels/list_utils.h"
-#include "game/tools/argument_error.h"
 #include "level_test_helpers.h"
 
 namespace cascade {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/argument_error.h"
 #include "engine/core/log.h"
 #include "engine/storage/memory_store.h"
 #include "game/levels/all_levels_config.h"
@@ -9,7 +10,6 @@
 #include "game/levels/level_provider.h"
 #include "game/levels/levels_warnings.h"
 #include "game/levels/remote_config.h"
-#include "game/tools/argument_error.h"
 #include "level_test_helpers.h"
 
 namespace cascade {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/levels/entity_paths.h"
 #include "game/solver/board_model.h"
 #include "game/tools/level_simulator.h"
 #include "game/tools/model_check.h"
@@ -136,9 +137,9 @@ TEST(BoardModel, ValuesHoldAtThe32BitLimitsInTheEngineAndTheModel) {
         {"a gate past the bottom", {{EntityTypes::Block, -1}, {EntityTypes::MathGate, kMin}}, kMin},
     };
     EntitiesConfig entities;
-    entities.blockPrefab = "Prefabs/Entities/Block";
-    entities.wallPrefab = "Prefabs/Entities/Wall";
-    entities.mathGatePrefab = "Prefabs/Entities/MathGate";
+    entities.blockPrefab = entity_paths::Block;
+    entities.wallPrefab = entity_paths::Wall;
+    entities.mathGatePrefab = entity_paths::MathGate;
     entities.timePerCell = 1.0f / 120.0f;
     entities.maxMoveTime = 1;
     for (const Case& c : cases) {

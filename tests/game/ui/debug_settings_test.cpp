@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/toggle.h"
-#include "game/tools/debug_window.h"
-#include "game/tools/settings_slider_debug_ui.h"
+#include "game/ui/debug_window.h"
 #include "game/ui/panel_world.h"
+#include "game/ui/settings_slider_debug_ui.h"
 
 namespace cascade::testing {
 namespace {

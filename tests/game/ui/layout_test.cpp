@@ -21,7 +21,7 @@
 #include "game/construction/level_builder.h"
 #include "game/construction/platform.h"
 #include "game/flow/loading_scene.h"
-#include "game/tools/debug_window.h"
+#include "game/ui/debug_window.h"
 #include "game/ui/level_ui.h"
 #include "game/ui/progress_bar.h"
 #include "game/ui/reward_button.h"

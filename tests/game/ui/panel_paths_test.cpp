@@ -5,11 +5,11 @@
 #include <string>
 
 #include "engine/ui/toggle.h"
-#include "game/tools/debug_window.h"
-#include "game/tools/settings_slider_debug_ui.h"
+#include "game/ui/debug_window.h"
 #include "game/ui/game_settings_window_ui.h"
 #include "game/ui/panel_world.h"
 #include "game/ui/rate_us_ui.h"
+#include "game/ui/settings_slider_debug_ui.h"
 #include "game/ui/settings_slider_ui.h"
 
 namespace cascade::testing {

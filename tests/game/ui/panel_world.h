@@ -8,7 +8,7 @@
 #include "engine/haptics/haptics.h"
 #include "engine/platform/url_opener.h"
 #include "engine/publisher/velto.h"
-#include "game/levels/preferences.h"
+#include "game/effects/preferences.h"
 #include "game/ui/panel_templates.h"
 #include "game/ui/ui_world.h"
 #include "support/test_input.h"

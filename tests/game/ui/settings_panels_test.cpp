@@ -8,7 +8,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
-#include "game/levels/preferences.h"
+#include "game/effects/preferences.h"
 #include "game/ui/custom_toggle.h"
 #include "game/ui/game_settings_window_ui.h"
 #include "game/ui/level_ui.h"

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -25,7 +26,7 @@ struct DataProblem {
     std::string ToString() const;
 };
 
-/// A data file (level, configuration, remote text) that cannot be used as it stands.
+/// A data file or a received text that cannot be used as it stands.
 class DataError : public std::runtime_error {
 public:
     explicit DataError(std::vector<DataProblem> problems);
@@ -36,7 +37,7 @@ private:
 };
 
 /// Reads JSON values into typed fields and records every mismatch with its pointer instead of
-/// stopping at the first, so a designer sees all the problems of a file at once.
+/// stopping at the first, so whoever wrote a file sees all its problems at once.
 class JsonReader {
 public:
     enum class Need { Required, Optional };
@@ -128,6 +129,8 @@ public:
     /// Records every member whose name is not among `known` (usually a typo).
     void RejectUnknownMembers(const Json& object, const std::string& pointer,
                               std::initializer_list<std::string_view> known);
+    void RejectUnknownMembers(const Json& object, const std::string& pointer,
+                              std::span<const std::string_view> known);
 
     static std::string Pointer(const std::string& parent, std::string_view member);
     static std::string Pointer(const std::string& parent, size_t index);
@@ -157,7 +160,7 @@ Json Int2ToJson(Int2 value);
 /// "#RRGGBB", or "#RRGGBBAA" when not opaque.
 Json ColorToJson(Color value);
 
-/// The text of a data file as designers read and diff it: one member of the top object per line,
+/// The text of a data file as people read and diff it: one member of the top object per line,
 /// arrays of objects or arrays one element per line, everything else compact; ends with a newline.
 std::string FormatDataFile(const Json& document);
 

@@ -1,4 +1,4 @@
-#include "game/tools/game_script.h"
+#include "game/flow/game_script.h"
 
 #include <algorithm>
 #include <cmath>

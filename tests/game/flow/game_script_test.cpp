@@ -1,10 +1,9 @@
-#include "game/tools/game_script.h"
+#include "game/flow/game_script.h"
 
 #include <gtest/gtest.h>
 
 #include "engine/platform/headless_backend.h"
 #include "engine/platform/input.h"
-#include "game/tools/execute_anyway.h"
 
 namespace cascade {
 namespace {
@@ -93,31 +92,6 @@ TEST(ScriptRunner, LeavesAFreeFrameBetweenTouchesAndFailsAnUntilLevelThatNeverCo
     EXPECT_EQ(runner.GetState(), ScriptRunner::State::Failed);
     EXPECT_EQ(runner.Error(), "run.txt:3: the level \"Nowhere\" did not come within 120 s");
     EXPECT_NEAR(frame, 120 * 60, 10);
-}
-
-TEST(ExecuteAnyway, RunsItsActionWhenTheScopeEndsUnlessCancelled) {
-    int runs = 0;
-    {
-        ExecuteAnyway guard([&] { ++runs; });
-    }
-    EXPECT_EQ(runs, 1);
-    try {
-        ExecuteAnyway guard([&] { ++runs; });
-        throw std::runtime_error("the scope ends by an error");
-    } catch (const std::runtime_error&) {
-    }
-    EXPECT_EQ(runs, 2);
-    {
-        ExecuteAnyway guard([&] { ++runs; });
-        guard.Cancel();
-    }
-    EXPECT_EQ(runs, 2) << "cancelled: nothing runs";
-    {
-        ExecuteAnyway guard([&] { ++runs; });
-        guard.Dispose();
-        EXPECT_EQ(runs, 3);
-    }
-    EXPECT_EQ(runs, 4) << "once per Dispose, the end of the scope being one";
 }
 
 }  // namespace

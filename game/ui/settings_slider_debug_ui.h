@@ -7,8 +7,8 @@
 #include "engine/tween/sequence.h"
 #include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
-#include "game/ui/custom_toggle.h"
 #include "game/input/input.h"
+#include "game/ui/custom_toggle.h"
 #include "game/ui/ui_panels.h"
 
 namespace cascade {

@@ -1,4 +1,4 @@
-#include "game/tools/screenshot_maker.h"
+#include "game/flow/screenshot_maker.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "game/tools/debug_window.h"
+#include "game/ui/debug_window.h"
 
 #include <cmath>
 

@@ -1,9 +1,11 @@
-#include "game/tools/json_reader.h"
+#include "engine/storage/json_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "engine/publisher/velto_game_config.h"
 
 namespace cascade {
 namespace {
@@ -93,6 +95,15 @@ TEST(JsonReaderTest, AValueOfTheWrongFormIsNamedByPointerAndLeavesTheField) {
     EXPECT_EQ(ReadMember(R"({"v":"#12"})", color),
               "data.json: /v: expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got \"#12\"\n");
     EXPECT_EQ(color, Color::White());
+}
+
+TEST(JsonReaderTest, AValueBuiltInCodeIsDescribedEvenWithBytesThatAreNoText) {
+    // A parsed text is always UTF-8; the remote configuration comes as a value the SDK built.
+    EXPECT_EQ(JsonReader::Describe(Json(std::string("ab\xFF"))), "\"ab\xEF\xBF\xBD\"");
+    std::vector<VeltoGameConfig::Problem> problems;
+    EXPECT_FALSE(VeltoGameConfig::FromJson(Json{{"gameMode", std::string("\xFF")}}, problems));
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].ToString(), "/gameMode: expected an integer, got \"\xEF\xBF\xBD\"");
 }
 
 TEST(JsonReaderTest, AnArrayKeepsTheElementsThatReadAndNamesEachOtherOne) {

@@ -1,4 +1,4 @@
-#include "game/tools/json_reader.h"
+#include "engine/storage/json_reader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -259,6 +259,11 @@ const Json* JsonReader::Find(const Json& object, const std::string& pointer, std
 
 void JsonReader::RejectUnknownMembers(const Json& object, const std::string& pointer,
                                       std::initializer_list<std::string_view> known) {
+    RejectUnknownMembers(object, pointer, std::span<const std::string_view>(known.begin(), known.size()));
+}
+
+void JsonReader::RejectUnknownMembers(const Json& object, const std::string& pointer,
+                                      std::span<const std::string_view> known) {
     if (!object.is_object()) return;
     for (auto it = object.begin(); it != object.end(); ++it) {
         if (std::find(known.begin(), known.end(), it.key()) == known.end())
@@ -296,7 +301,8 @@ std::string JsonReader::Describe(const Json& value) {
         default:
             break;
     }
-    return Readable(value.dump(), 37, false);
+    // A value built in code rather than parsed may hold bytes that are not UTF-8.
+    return Readable(value.dump(-1, ' ', false, Json::error_handler_t::replace), 37, false);
 }
 
 Json Int2ToJson(Int2 value) {

@@ -12,9 +12,9 @@
 #include "engine/scene/scene.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
-#include "game/tools/debug_window.h"
-#include "game/tools/safe_area_applier.h"
-#include "game/tools/screenshot_maker.h"
+#include "game/flow/screenshot_maker.h"
+#include "game/ui/debug_window.h"
+#include "game/ui/safe_area_applier.h"
 
 namespace cascade {
 namespace {

@@ -1,4 +1,4 @@
-#include "game/tools/board_json.h"
+#include "game/board/board_json.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "game/tools/safe_area_applier.h"
+#include "game/ui/safe_area_applier.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "game/tools/settings_slider_debug_ui.h"
+#include "game/ui/settings_slider_debug_ui.h"
 
 #include "engine/haptics/haptics.h"
 #include "engine/scene/game_object.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "game/tools/json_reader.h"
+#include "engine/storage/json_reader.h"
 
 namespace cascade {
 

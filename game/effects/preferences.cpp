@@ -1,4 +1,4 @@
-#include "game/levels/preferences.h"
+#include "game/effects/preferences.h"
 
 #include "engine/audio/audio_mixer.h"
 #include "engine/core/log.h"
