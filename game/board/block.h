@@ -108,7 +108,8 @@ private:
 
 /// Whether `entity` is a block of value `value`.
 inline bool IsBlockWithValue(const Entity* entity, int32_t value) {
-    return entity && entity->Kind() == EntityTypes::Block && static_cast<const Block*>(entity)->Value() == value;
+    return entity && entity->Kind() == EntityTypes::Block &&
+           static_cast<const Block*>(entity)->Value() == value;
 }
 
 /// The label of a value: its decimal text, or in the Like2048 mode that of 2 to its power.

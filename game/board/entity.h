@@ -60,7 +60,7 @@ protected:
     /// This kind's answer in the rules table to `mover` (null for none); `equalNumbers` whether
     /// the mover is a block of this entity's number.
     const Answer& AnswerTo(const Entity* mover, bool equalNumbers = false) const {
-        return AnswerOf(_kind, MoverOf(_kind, mover ? mover->_kind : EntityTypes::None, equalNumbers));
+        return AnswerOf(_kind, MoverOf(mover ? mover->_kind : EntityTypes::None, equalNumbers));
     }
 
     bool isMovable = false;

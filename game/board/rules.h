@@ -28,7 +28,7 @@ enum class Gain : uint8_t {
 
 /// A standing entity's answer to one mover.
 struct Answer {
-    CollisionStrategy blocking = CollisionStrategy::None;      ///< asked with the mover just behind
+    CollisionStrategy blocking = CollisionStrategy::None;        ///< asked with the mover just behind
     PenetrationStrategy penetrated = PenetrationStrategy::None;  ///< asked with the mover in the cell
     /// Added to `penetrated` when the standing entity is frozen.
     PenetrationStrategy whenFrozen = PenetrationStrategy::None;
@@ -60,18 +60,21 @@ inline constexpr Answer kAdds{CollisionStrategy::None, KillPenetrated, None, Gai
 /// The table's rows, one for each kind; kinds outside it answer with the last row.
 enum Row : uint8_t { Wall, Block, Magnet, MovingWall, Lock, MathGate, Boss, Key, Unknown, kRowCount };
 
+// clang-format off
+/// What the standing entity (a row) answers each mover (a column).
 inline constexpr Answer kAnswers[kRowCount][kMoverCount] = {
-    //  standing        SameBlock  Block    Key      Other
-    /* Wall       */ {kStops,   kStops,  kStops,  kStops},
-    /* Block      */ {kMerges,  kStops,  kStops,  kStops},
-    /* Magnet     */ {kCatches, kCatches, kCatches, kCatches},
-    /* MovingWall */ {kStops,   kStops,  kStops,  kStops},
-    /* Lock       */ {kStops,   kStops,  kOpens,  kStops},
-    /* MathGate   */ {kAdds,    kAdds,   kPasses, kPasses},
-    /* Boss       */ {kPasses,  kPasses, kPasses, kPasses},
-    /* Key        */ {kStops,   kStops,  kStops,  kStops},
-    /* Unknown    */ {kPasses,  kPasses, kPasses, kPasses},
+    // standing      SameBlock  Block      Key        Other
+    /* Wall       */ {kStops,    kStops,    kStops,    kStops},
+    /* Block      */ {kMerges,   kStops,    kStops,    kStops},
+    /* Magnet     */ {kCatches,  kCatches,  kCatches,  kCatches},
+    /* MovingWall */ {kStops,    kStops,    kStops,    kStops},
+    /* Lock       */ {kStops,    kStops,    kOpens,    kStops},
+    /* MathGate   */ {kAdds,     kAdds,     kPasses,   kPasses},
+    /* Boss       */ {kPasses,   kPasses,   kPasses,   kPasses},
+    /* Key        */ {kStops,    kStops,    kStops,    kStops},
+    /* Unknown    */ {kPasses,   kPasses,   kPasses,   kPasses},
 };
+// clang-format on
 
 constexpr int RowOf(EntityTypes kind) {
     switch (kind) {
@@ -87,9 +90,6 @@ constexpr int RowOf(EntityTypes kind) {
     }
 }
 
-/// Kinds whose number a block can match: a block's value, a gate's.
-constexpr bool Numbered(EntityTypes kind) { return kind == EntityTypes::Block || kind == EntityTypes::MathGate; }
-
 /// The answers only a block takes: growing, by a merge or a gain.
 constexpr bool GrowsThePenetrator(const Answer& a) {
     return HasFlag(a.penetrated | a.whenFrozen, Merge) || a.gain != Gain::None;
@@ -97,7 +97,7 @@ constexpr bool GrowsThePenetrator(const Answer& a) {
 
 constexpr bool Sound() {
     for (int row = 0; row < kRowCount; ++row) {
-        const bool numbered = row == Block || row == MathGate;
+        const bool numbered = row == Block || row == MathGate;  // a block's value, a gate's
         const Answer* answers = kAnswers[row];
         for (int mover : {int(Mover::Key), int(Mover::Other)})
             if (GrowsThePenetrator(answers[mover])) return false;
@@ -112,12 +112,11 @@ static_assert(Sound(), "only a block grows, and only numbered kinds match or giv
 
 }  // namespace rules
 
-/// The column of a mover of kind `mover` against a standing entity of kind `standing`;
-/// `equalNumbers` whether the two numbers are equal (the callers that know no number pass false).
-/// No entity at all is EntityTypes::None.
-constexpr Mover MoverOf(EntityTypes standing, EntityTypes mover, bool equalNumbers) {
-    if (mover == EntityTypes::Block)
-        return equalNumbers && rules::Numbered(standing) ? Mover::SameBlock : Mover::Block;
+/// The column of a mover of kind `mover` (EntityTypes::None for no entity at all); `sameNumber`
+/// whether it is a block of the standing entity's number. Kinds without a number answer blocks
+/// alike, so the callers that know no number pass false.
+constexpr Mover MoverOf(EntityTypes mover, bool sameNumber) {
+    if (mover == EntityTypes::Block) return sameNumber ? Mover::SameBlock : Mover::Block;
     return mover == EntityTypes::Key ? Mover::Key : Mover::Other;
 }
 

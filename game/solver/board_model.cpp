@@ -60,7 +60,8 @@ int BoardModel::LiveCount() const {
 
 int BoardModel::BlockCount() const {
     int n = 0;
-    for (int s = 0; s < _count; ++s) n += _pieces[size_t(s)].alive && _pieces[size_t(s)].Type() == EntityTypes::Block;
+    for (int s = 0; s < _count; ++s)
+        n += _pieces[size_t(s)].alive && _pieces[size_t(s)].Type() == EntityTypes::Block;
     return n;
 }
 
@@ -91,7 +92,8 @@ std::string BoardModel::Describe() const {
         if (!out.empty()) out += ' ';
         out += std::string(EntityTypeName(p.Type())) + "(" + std::to_string(p.x) + "," + std::to_string(p.y) +
                ")";
-        if (p.Type() == EntityTypes::Block || p.Type() == EntityTypes::MathGate) out += "=" + std::to_string(p.value);
+        if (p.Type() == EntityTypes::Block || p.Type() == EntityTypes::MathGate)
+            out += "=" + std::to_string(p.value);
         if (p.frozen) out += "F";
     }
     return out;

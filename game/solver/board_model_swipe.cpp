@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <stdexcept>
 
@@ -45,12 +46,23 @@ struct SlotList {
 
 /// The rules table's answer of `standing` to `mover`.
 const Answer& AnswerTo(const BoardModel::Piece& standing, const BoardModel::Piece& mover) {
-    return AnswerOf(standing.Type(), MoverOf(standing.Type(), mover.Type(), mover.value == standing.value));
+    return AnswerOf(standing.Type(), MoverOf(mover.Type(), mover.value == standing.value));
 }
+
+/// The table's blocking answers by kind number, for the passes' inner loops: bit m is set when
+/// the kind stops the movers of column m.
+constexpr std::array<uint8_t, 256> kStopsColumns = [] {
+    std::array<uint8_t, 256> stops{};
+    for (int kind = 0; kind < 256; ++kind)
+        for (int m = 0; m < kMoverCount; ++m)
+            if (AnswerOf(EntityTypes(kind), Mover(m)).blocking == CollisionStrategy::Stop)
+                stops[size_t(kind)] |= uint8_t(1 << m);
+    return stops;
+}();
 
 /// Whether `standing` stops `mover` in front of it.
 bool Stops(const BoardModel::Piece& standing, const BoardModel::Piece& mover) {
-    return AnswerTo(standing, mover).blocking == CollisionStrategy::Stop;
+    return kStopsColumns[standing.kind] >> int(MoverOf(mover.Type(), mover.value == standing.value)) & 1;
 }
 
 }  // namespace
