@@ -1,3 +1,7 @@
+// The rules of play: what a standing entity of each kind answers each mover, in one table that
+// the board's entities and the solver's model both read. An entity adds only its effects and
+// animation to the answer it reads here; the swipe engine and the model act on the answer alone.
+
 #pragma once
 
 #include <cstdint>
@@ -6,10 +10,6 @@
 #include "game/levels/entity_types.h"
 
 namespace cascade {
-
-/// The rules of play: what a standing entity of each kind answers each mover, in one table that
-/// the board's entities and the solver's model both read. An entity adds only its effects and
-/// animation to the answer it reads here; the swipe engine and the model act on the answer alone.
 
 /// How a standing entity tells the entities that move against it or into it apart.
 enum class Mover : uint8_t {
