@@ -122,12 +122,14 @@ void Block::Step(Vec3 nextPosition, float moveTime) {
 }
 
 CollisionStrategy Block::OnBlocking(Entity* entity) {
-    auto* block = dynamic_cast<Block*>(entity);
-    if (!block || block->Value() != _value) return CollisionStrategy::Stop;
-    // It comes in to merge: its number takes over this cell from the step on.
-    _absorber = Ref<Block>(block);
-    CoverLabel(true);
-    return CollisionStrategy::None;
+    const Answer& answer = AnswerTo(entity, IsBlockWithValue(entity, _value));
+    if (answer.blocking == CollisionStrategy::None &&
+        HasFlag(Penetration(answer, IsFrozen()), PenetrationStrategy::Merge)) {
+        // It comes in to merge (only blocks do): its number takes over this cell from the step on.
+        _absorber = Ref<Block>(static_cast<Block*>(entity));
+        CoverLabel(true);
+    }
+    return answer.blocking;
 }
 
 void Block::Update() {
@@ -147,10 +149,9 @@ void Block::CoverLabel(bool covered) {
 }
 
 PenetrationStrategy Block::OnPenetrated(Entity* entity) {
-    auto* block = dynamic_cast<Block*>(entity);
-    if (!block || block->Value() != _value) return PenetrationStrategy::None;
-    PenetrationStrategy merge = PenetrationStrategy::Merge | PenetrationStrategy::KillPenetrated;
-    return IsFrozen() ? merge | PenetrationStrategy::Freeze : merge;
+    const Answer& answer = AnswerTo(entity, IsBlockWithValue(entity, _value));
+    if (answer.gain != Gain::None) static_cast<Block*>(entity)->Merge(GainOf(answer, _value));
+    return Penetration(answer, IsFrozen());
 }
 
 void Block::Kill() {

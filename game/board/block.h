@@ -31,6 +31,8 @@ public:
         std::string currentEffect;     ///< the death effect chosen in the settings
     };
 
+    Block() : Entity(EntityTypes::Block) {}
+
     /// Raised by Destroy(); the block pool takes the block back.
     Event<Block&> ReturnToPool;
 
@@ -103,6 +105,12 @@ private:
     EffectManager* _effectManager = nullptr;
     std::function<std::string()> _valueToString;
 };
+
+/// Whether `entity` is a block of value `value`.
+inline bool IsBlockWithValue(const Entity* entity, int32_t value) {
+    return entity && entity->Kind() == EntityTypes::Block &&
+           static_cast<const Block*>(entity)->Value() == value;
+}
 
 /// The label of a value: its decimal text, or in the Like2048 mode that of 2 to its power.
 std::string FormatBlockValue(int32_t value, GameMode gameMode);

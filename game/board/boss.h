@@ -15,6 +15,8 @@ class TextMesh;
 /// value the player must build.
 class Boss final : public Entity {
 public:
+    Boss() : Entity(EntityTypes::Boss) {}
+
     TextMesh* text = nullptr;
     /// Played where the boss stands when it is beaten.
     EffectConfig defeatEffect;
@@ -31,8 +33,10 @@ public:
     bool Defeated() const { return _defeated; }
     static constexpr float kDefeatTime = 0.45f;
 
-    CollisionStrategy OnBlocking(Entity*) override { return CollisionStrategy::None; }
-    PenetrationStrategy OnPenetrated(Entity*) override { return PenetrationStrategy::None; }
+    CollisionStrategy OnBlocking(Entity* entity) override { return AnswerTo(entity).blocking; }
+    PenetrationStrategy OnPenetrated(Entity* entity) override {
+        return Penetration(AnswerTo(entity), IsFrozen());
+    }
 
 private:
     bool _defeated = false;

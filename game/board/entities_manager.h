@@ -75,7 +75,8 @@ private:
 };
 
 /// Resolves swipes on the manager's board for one kind of level, and judges each swipe that
-/// moved something. One instance per kind, reused from level to level.
+/// moved something. One instance per kind, reused from level to level. The swipe engine (its
+/// steps, the answers acted on) is swipe_engine.cpp; the derived handlers only judge the win.
 class EntitiesManager::SwipeHandler {
 public:
     /// Holds IsSwiping up while a swipe moves the board, down again on every way out.

@@ -4,18 +4,23 @@
 #include "engine/core/vector.h"
 #include "engine/scene/component.h"
 #include "engine/tween/ease.h"
+#include "game/board/rules.h"
 #include "game/board/strategies.h"
 
 namespace cascade {
 
 /// Anything on the board. The swipe engine moves entities and asks them what happens when they
-/// meet; each kind answers for itself, so the engine never needs to know what it is talking to.
+/// meet; each kind answers from the rules table (rules.h) and adds its own effects, so the engine
+/// never needs to know what it is talking to.
 class Entity : public Component {
 public:
     /// What a template sets on every copy of an entity.
     struct TemplateData {
         bool isMovable = false;  ///< whether this kind slides with swipes
     };
+
+    /// The kind, as the rules table knows it; None for an entity of no kind of the board's.
+    EntityTypes Kind() const { return _kind; }
 
     /// Slides with swipes: the template says so and it is not frozen.
     bool IsMovable() const { return isMovable && !_frozen; }
@@ -47,12 +52,21 @@ public:
     void ApplyTemplate(const TemplateData& data) { isMovable = data.isMovable; }
 
 protected:
+    Entity() = default;
+    explicit Entity(EntityTypes kind) : _kind(kind) {}
+
     /// Whether the scene object is still there to animate.
     bool ObjectAlive() const;
+    /// This kind's answer in the rules table to `mover` (null for none); `equalNumbers` whether
+    /// the mover is a block of this entity's number.
+    const Answer& AnswerTo(const Entity* mover, bool equalNumbers = false) const {
+        return AnswerOf(_kind, MoverOf(mover ? mover->_kind : EntityTypes::None, equalNumbers));
+    }
 
     bool isMovable = false;
 
 private:
+    EntityTypes _kind = EntityTypes::None;
     bool _frozen = false;
     Int2 _positionInGrid;
 };

@@ -2,7 +2,6 @@
 
 #include "engine/scene/services.h"
 #include "engine/tween/transform_tweens.h"
-#include "game/board/key.h"
 #include "game/effects/effect_manager.h"
 
 namespace cascade {
@@ -12,13 +11,14 @@ void Lock::Inject(const Services& services) {
 }
 
 CollisionStrategy Lock::OnBlocking(Entity* entity) {
-    return dynamic_cast<Key*>(entity) ? CollisionStrategy::None : CollisionStrategy::Stop;
+    return AnswerTo(entity).blocking;
 }
 
 PenetrationStrategy Lock::OnPenetrated(Entity* entity) {
-    if (!dynamic_cast<Key*>(entity)) return PenetrationStrategy::None;
-    effect.PlayEffectInPos();
-    return PenetrationStrategy::KillPenetrator | PenetrationStrategy::KillPenetrated;
+    const PenetrationStrategy answer = Penetration(AnswerTo(entity), IsFrozen());
+    // Opened: the effect plays before the engine kills the two.
+    if (HasFlag(answer, PenetrationStrategy::KillPenetrated)) effect.PlayEffectInPos();
+    return answer;
 }
 
 void Lock::Kill() {

@@ -10,6 +10,8 @@ class EffectManager;
 /// Stops everything but keys; a key that enters opens it, and both are killed.
 class Lock final : public Entity {
 public:
+    Lock() : Entity(EntityTypes::Lock) {}
+
     /// Played where the lock stands when a key opens it.
     EffectConfig effect;
 

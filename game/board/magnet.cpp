@@ -5,10 +5,13 @@
 
 namespace cascade {
 
-PenetrationStrategy Magnet::OnPenetrated(Entity*) {
-    if (idleParticles) idleParticles->Stop(true);
-    if (activeParticles) activeParticles->Play();
-    return PenetrationStrategy::Freeze | PenetrationStrategy::KillPenetrated;
+PenetrationStrategy Magnet::OnPenetrated(Entity* entity) {
+    const PenetrationStrategy answer = Penetration(AnswerTo(entity), IsFrozen());
+    if (answer != PenetrationStrategy::None) {
+        if (idleParticles) idleParticles->Stop(true);
+        if (activeParticles) activeParticles->Play();
+    }
+    return answer;
 }
 
 void Magnet::Kill() {

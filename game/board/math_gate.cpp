@@ -4,7 +4,6 @@
 
 #include "engine/render/text_mesh.h"
 #include "engine/tween/transform_tweens.h"
-#include "game/board/block.h"
 
 namespace cascade {
 
@@ -14,16 +13,15 @@ void MathGate::SetValue(int32_t value) {
 }
 
 PenetrationStrategy MathGate::OnPenetrated(Entity* entity) {
-    auto* block = dynamic_cast<Block*>(entity);
-    if (!block) {
-        if (entity) {
-            _visitor = Ref<Entity>(entity);
-            ShowLabel(false);
-        }
-        return PenetrationStrategy::None;
+    const Answer& answer = AnswerTo(entity, IsBlockWithValue(entity, _value));
+    // Only blocks gain (the table's rule), with the block's own merge effect.
+    if (answer.gain != Gain::None) static_cast<Block*>(entity)->Merge(GainOf(answer, _value));
+    const PenetrationStrategy strategy = Penetration(answer, IsFrozen());
+    if (entity && !HasFlag(strategy, PenetrationStrategy::KillPenetrated)) {
+        _visitor = Ref<Entity>(entity);
+        ShowLabel(false);
     }
-    block->Merge(_value);
-    return PenetrationStrategy::KillPenetrated;
+    return strategy;
 }
 
 void MathGate::Update() {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/scene/ref.h"
-#include "game/board/entity.h"
+#include "game/board/block.h"
 
 namespace cascade {
 
@@ -11,13 +11,17 @@ class TextMesh;
 /// entities pass over it and leave it standing.
 class MathGate final : public Entity {
 public:
+    MathGate() : Entity(EntityTypes::MathGate) {}
+
     TextMesh* text = nullptr;
 
     int32_t Value() const { return _value; }
     /// Stores the value and shows it as "+N".
     void SetValue(int32_t value);
 
-    CollisionStrategy OnBlocking(Entity*) override { return CollisionStrategy::None; }
+    CollisionStrategy OnBlocking(Entity* entity) override {
+        return AnswerTo(entity, IsBlockWithValue(entity, _value)).blocking;
+    }
     PenetrationStrategy OnPenetrated(Entity* entity) override;
     /// Shrinks away, then the object goes inactive.
     void Kill() override;

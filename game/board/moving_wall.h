@@ -9,12 +9,16 @@ class BoneAnimator;
 /// A wall that slides with swipes like a block and stops everything, but never merges.
 class MovingWall final : public Entity {
 public:
+    MovingWall() : Entity(EntityTypes::MovingWall) {}
+
     BoneAnimator* boneAnimator = nullptr;
 
     /// Slides one cell with its model bending; earlier steps' bends play on.
     void Step(Vec3 nextPosition, float moveTime) override;
-    CollisionStrategy OnBlocking(Entity*) override { return CollisionStrategy::Stop; }
-    PenetrationStrategy OnPenetrated(Entity*) override { return PenetrationStrategy::None; }
+    CollisionStrategy OnBlocking(Entity* entity) override { return AnswerTo(entity).blocking; }
+    PenetrationStrategy OnPenetrated(Entity* entity) override {
+        return Penetration(AnswerTo(entity), IsFrozen());
+    }
 };
 
 /// One bending step of a sliding obstacle (moving walls and keys).

@@ -12,6 +12,8 @@ class Renderer;
 /// so they ignore the entities manager's hide and show.
 class Wall final : public Entity {
 public:
+    Wall() : Entity(EntityTypes::Wall) {}
+
     /// Raised by Kill() and Destroy(); the wall pool takes the wall back.
     Event<Wall&> ReturnToPool;
 
@@ -23,8 +25,10 @@ public:
 
     void Hide(float, Ease, float) override {}
     void Show(float, Ease, float) override {}
-    CollisionStrategy OnBlocking(Entity*) override { return CollisionStrategy::Stop; }
-    PenetrationStrategy OnPenetrated(Entity*) override { return PenetrationStrategy::None; }
+    CollisionStrategy OnBlocking(Entity* entity) override { return AnswerTo(entity).blocking; }
+    PenetrationStrategy OnPenetrated(Entity* entity) override {
+        return Penetration(AnswerTo(entity), IsFrozen());
+    }
     void Kill() override { ReturnToPool.Raise(*this); }
     void Destroy() override { ReturnToPool.Raise(*this); }
 

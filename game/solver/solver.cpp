@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/int2.h"
+#include "game/solver/boss_rule.h"
 
 namespace cascade {
 namespace {

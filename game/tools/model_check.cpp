@@ -8,6 +8,7 @@
 #include "game/levels/entity_paths.h"
 #include "game/levels/levels_config.h"
 #include "game/solver/board_model.h"
+#include "game/solver/boss_rule.h"
 #include "game/tools/level_simulator.h"
 
 namespace cascade {
