@@ -157,7 +157,9 @@ TEST_F(LevelManagerTest, TheFirstLevelTellsTheGoalOnceAndARestartTakesTheCardAwa
     Start(level);
     EXPECT_EQ(factory.hintCard.shown, std::vector<std::string>{"Merge all the blocks into one"});
     EXPECT_EQ(factory.hintCard.hidden, 0);
-    levels.StartLevel(level);  // a restart
+    {
+        Task<> restart = levels.StartLevel(level);  // dropped at once: only the card is looked at
+    }
     EXPECT_EQ(factory.hintCard.hidden, 1) << "the card goes before the board is rebuilt";
     for (int i = 0; i < 300 && levels.IsRestarting(); ++i) Frame();
     Start(std::make_shared<Level>(MakeLevel({"2 . 2"})));

@@ -414,7 +414,9 @@ TEST(RemoteSettingsTest, AFeatureLevelTheListsCannotServeGivesWayToTheAssets) {
         EXPECT_EQ(KeepServableFeatureLevel(*settings, Features::None, config), c.why == nullptr);
         EXPECT_EQ(settings->Feature(), c.kept);
         EXPECT_EQ(log.Lines().size(), c.why ? 1u : 0u);
-        if (c.why) EXPECT_EQ(log.Count(LogLevel::Warning, c.why), 1) << log.Lines()[0].second;
+        if (c.why) {
+            EXPECT_EQ(log.Count(LogLevel::Warning, c.why), 1) << log.Lines()[0].second;
+        }
     }
     config.SetStoredSpecialLevels({MakeGroup({boss, magnet})});
     std::unique_ptr<Settings> noBoss = testing::MakeSettings(Features::NoBoss);
