@@ -15,11 +15,11 @@
 #include <string>
 #include <thread>
 
+#include "engine/app/frame_loop.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/core/time.h"
 #include "engine/di/container.h"
 #include "engine/haptics/haptics.h"
-#include "engine/platform/frame_loop.h"
 #include "engine/platform/headless_backend.h"
 #include "engine/platform/sdl_render_device.h"
 #include "engine/platform/url_opener.h"

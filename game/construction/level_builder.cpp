@@ -27,6 +27,7 @@
 #include "game/board/math_gate.h"
 #include "game/board/moving_wall.h"
 #include "game/board/wall.h"
+#include "game/construction/platform.h"
 #include "game/construction/scene_pool.h"
 #include "game/levels/entity_types.h"
 #include "game/levels/preferences.h"
@@ -65,19 +66,36 @@ LevelBuilder::LevelBuilder(IPool<Block>& blockPool, IPool<Wall>& wallPool,
 
 LevelBuilder::~LevelBuilder() = default;
 
+void LevelBuilder::SetPlatform(Platform& platform) {
+    _platform = &platform;
+}
+
+Transform* LevelBuilder::ObjectsParent() const {
+    Platform* platform = _platform.Get();
+    return platform ? &platform->GetTransform() : nullptr;
+}
+Transform* LevelBuilder::LevelTransform() const {
+    Platform* platform = _platform.Get();
+    return platform ? platform->Plate() : nullptr;
+}
+Renderer* LevelBuilder::FloorRenderer() const {
+    Platform* platform = _platform.Get();
+    return platform ? platform->Floor() : nullptr;
+}
+
 BuiltLevel LevelBuilder::Build(const Level& toBuild) {
-    if (!ObjectsParent)
-        throw std::logic_error("LevelBuilder::Build needs the platform (ObjectsParent) set first");
+    if (!ObjectsParent())
+        throw std::logic_error("LevelBuilder::Build needs the platform (SetPlatform) first");
     ClearLevel();
-    Vec3 offset = ObjectsParent->Position();
+    Vec3 offset = ObjectsParent()->Position();
     offset.y = 0;
     _levelSize = toBuild.Size();
-    if (LevelTransform) {
-        Vec3 scale = LevelTransform->LocalScale();
-        LevelTransform->SetLocalScale({float(_levelSize.x), scale.y, float(_levelSize.y)});
+    if (Transform* plate = LevelTransform()) {
+        Vec3 scale = plate->LocalScale();
+        plate->SetLocalScale({float(_levelSize.x), scale.y, float(_levelSize.y)});
     }
-    if (FloorRenderer)
-        FloorRenderer->GetMaterial().mainTextureScale = {float(_levelSize.x), float(_levelSize.y)};
+    if (Renderer* floor = FloorRenderer())
+        floor->GetMaterial().mainTextureScale = {float(_levelSize.x), float(_levelSize.y)};
     InitGrid(_levelSize);
     _offBoard.clear();  // the boss of the board before has gone with it
     RecalculateCamera();
@@ -205,7 +223,7 @@ void LevelBuilder::FitCamera(float distance, Rect frame) {
 template <typename T>
 T& LevelBuilder::Copy(const std::string& path, const char* what) {
     std::shared_ptr<EntityTemplate<T>> source = LoadEntityTemplate<T>(path, what);
-    Scene& scene = ObjectsParent->GetGameObject().GetScene();
+    Scene& scene = ObjectsParent()->GetGameObject().GetScene();
     GameObject& object = Instantiate(*source, BuildContext(scene, _services));
     T* entity = object.GetComponent<T>();
     if (!entity) throw std::logic_error("The template at '" + path + "' made no " + what);
@@ -267,7 +285,7 @@ Entity* LevelBuilder::InstantiateEntity(const Level::EntityDescription& entityDe
     Transform& transform = entity->GetTransform();
     // Pooled entities sit under a holder at the origin and copies have no parent: a world position.
     transform.SetLocalPosition(offset + grid[cell].Position);
-    transform.SetParent(ObjectsParent, true);
+    transform.SetParent(ObjectsParent(), true);
     Vec3 local = transform.LocalPosition();
     transform.SetLocalPosition({local.x, 0, local.z});
     if (block) OnBlockSpawned(*block, entityDesc);
@@ -310,14 +328,13 @@ Block* LevelBuilder::SpawnBlock(Int2 position, int32_t value) {
 }
 
 void LevelBuilder::OnEnvironmentChanged(const EnvironmentColors& colors) {
-    if (FloorRenderer) {
+    if (Renderer* floor = FloorRenderer()) {
         // A material of its own: the floor's look in the new colour, tiled to the level.
-        auto material = FloorRenderer->SharedMaterial()
-                            ? std::make_shared<Material>(*FloorRenderer->SharedMaterial())
-                            : std::make_shared<Material>();
+        auto material = floor->SharedMaterial() ? std::make_shared<Material>(*floor->SharedMaterial())
+                                                : std::make_shared<Material>();
         material->color = colors.FloorColor();
         material->mainTextureScale = {float(_levelSize.x), float(_levelSize.y)};
-        FloorRenderer->SetSharedMaterial(std::move(material));
+        floor->SetSharedMaterial(std::move(material));
     }
     for (Wall* wall : _walls) wall->SetColor(colors.PlatformColor());
 }
@@ -342,12 +359,12 @@ Task<> LevelBuilder::AnimateHide() {
     // platform: it shrinks away as the board leaves, so nothing of this level meets the next.
     // A plain tween, not Hide: no draw from the generator the board's spawns share.
     for (Entity* entity : *_level.Entities)
-        if (entity->PositionInGrid() == Int2{-1, -1} && entity->GetTransform().Parent() != ObjectsParent &&
+        if (entity->PositionInGrid() == Int2{-1, -1} && entity->GetTransform().Parent() != ObjectsParent() &&
             !entity->GetGameObject().Destroyed() && entity->GetGameObject().ActiveSelf())
             TweenScale(entity->GetTransform(), Vec3::Zero(), _config.TimeOut() * SlideTimeScale())
                 .SetEase(Ease::InBack)
                 .SetDelay(_config.AnimateDelay());
-    Tween slide = TweenPosition(*ObjectsParent, {x, 0, 0}, _config.TimeOut() * SlideTimeScale())
+    Tween slide = TweenPosition(*ObjectsParent(), {x, 0, 0}, _config.TimeOut() * SlideTimeScale())
                       .SetEase(_config.EaseOut())
                       .SetDelay(_config.AnimateDelay());
     co_await slide;
@@ -355,17 +372,17 @@ Task<> LevelBuilder::AnimateHide() {
 
 Task<> LevelBuilder::AnimateShow() {
     const float x = SlideTarget({1.0f, 0.5f}, float(_levelSize.x) * 0.5f, kNoHitDistance);
-    ObjectsParent->SetPosition({x, 0, 0});
+    ObjectsParent()->SetPosition({x, 0, 0});
     // What stands off the board grows in as its board arrives, instead of waiting there alone.
     for (Entity* entity : *_level.Entities)
-        if (entity->PositionInGrid() == Int2{-1, -1} && entity->GetTransform().Parent() != ObjectsParent &&
+        if (entity->PositionInGrid() == Int2{-1, -1} && entity->GetTransform().Parent() != ObjectsParent() &&
             !entity->GetGameObject().Destroyed() && entity->GetGameObject().ActiveSelf()) {
             Transform& transform = entity->GetTransform();
             const Vec3 scale = transform.LocalScale();
             transform.SetLocalScale(Vec3::Zero());
             TweenScale(transform, scale, _config.TimeIn() * SlideTimeScale()).SetEase(Ease::OutBack);
         }
-    Tween slide = TweenPosition(*ObjectsParent, Vec3::Zero(), _config.TimeIn() * SlideTimeScale())
+    Tween slide = TweenPosition(*ObjectsParent(), Vec3::Zero(), _config.TimeIn() * SlideTimeScale())
                       .SetEase(_config.EaseIn());
     co_await slide;
 }
@@ -376,7 +393,7 @@ Task<> LevelBuilder::AnimateDisappear(std::vector<Entity*> notAnimate) {
     const float lastZ = grid(0, grid.Height() - 1).Position.z;
     // The sweep belongs to the platform and writes through a shared value this flow also holds.
     auto sweep = std::make_shared<float>(firstZ);
-    Tween tween = TweenValue(*ObjectsParent, firstZ, lastZ + 0.5f, _config.DisappearTime(),
+    Tween tween = TweenValue(*ObjectsParent(), firstZ, lastZ + 0.5f, _config.DisappearTime(),
                              [sweep](float v) { *sweep = v; });
     std::vector<Entity*> toHandle;
     for (Entity* entity : *_level.Entities)
@@ -419,7 +436,7 @@ Task<> LevelBuilder::AnimateBuild(std::vector<Entity*> notAnimate) {
             toHandle.push_back(entity);
             entity->GetTransform().SetLocalScale(Vec3::Zero());
         }
-    Tween tween = TweenValue(*ObjectsParent, 0.0f, lastZ - (firstZ - lastZ) + 1.0f, _config.BuildTime(),
+    Tween tween = TweenValue(*ObjectsParent(), 0.0f, lastZ - (firstZ - lastZ) + 1.0f, _config.BuildTime(),
                              [sweep](float v) { *sweep = v; });
     for (;;) {
         const bool active = tween.IsActive();

@@ -23,6 +23,7 @@ namespace cascade {
 class Block;
 class Camera;
 class Entity;
+class Platform;
 class Renderer;
 class Services;
 class Transform;
@@ -33,12 +34,6 @@ class Wall;
 /// the floor and the walls on the board, and animates the board in and out.
 class LevelBuilder {
 public:
-    /// The platform: every entity of the board but the boss is its child; the slides move it.
-    Transform* ObjectsParent = nullptr;
-    /// The level plate, scaled to the level size.
-    Transform* LevelTransform = nullptr;
-    /// The floor, tiled one tile per cell and coloured by the palette.
-    Renderer* FloorRenderer = nullptr;
     /// The part of the screen, in pixels from the bottom left, that the board and whatever
     /// stands off it (the boss) must stay inside, clear of the interface. Unset, the camera keeps
     /// to the distance rule alone.
@@ -53,6 +48,17 @@ public:
     LevelBuilder(const LevelBuilder&) = delete;  // its subscription and the shared lists point at it
     LevelBuilder& operator=(const LevelBuilder&) = delete;
     ~LevelBuilder();
+
+    /// The platform the board stands on: every entity of the board but the boss is a child of
+    /// its object, its plate is scaled to the level and its floor tiled and coloured. Needed
+    /// before Build.
+    void SetPlatform(Platform& platform);
+    Platform* GetPlatform() const { return _platform.Get(); }
+    /// The platform's transform, which the slides move; none before SetPlatform.
+    Transform* ObjectsParent() const;
+    /// The platform's level plate and floor (Platform::Plate, Platform::Floor).
+    Transform* LevelTransform() const;
+    Renderer* FloorRenderer() const;
 
     /// Clears the board and builds `toBuild` from scratch where the platform stands.
     BuiltLevel Build(const Level& toBuild);
@@ -114,6 +120,7 @@ private:
     float SlideTimeScale() const;
 
     const Services* _services;
+    Ref<Platform> _platform;
     // The lists live as long as the builder; every BuiltLevel shares them.
     BuiltLevel _level;
     std::vector<Wall*> _walls;

@@ -193,11 +193,11 @@ std::optional<Int2> EditorView::CellAt(Vec2 screen) const {
     Container* services = Services();
     Camera* camera = services ? services->Find<Camera>() : nullptr;
     auto* builder = services ? services->Find<LevelBuilder>() : nullptr;
-    if (!camera || !builder || !builder->ObjectsParent) return std::nullopt;
+    if (!camera || !builder || !builder->ObjectsParent()) return std::nullopt;
     if (!builder->Current().Grid) return std::nullopt;
     const CellGrid& grid = *builder->Current().Grid;
     const Vec2 mouse = screen;
-    const Vec3 origin = builder->ObjectsParent->Position();
+    const Vec3 origin = builder->ObjectsParent()->Position();
     std::optional<Int2> best;
     float bestDistance = 1e30f;
     float cellPixels = 0;

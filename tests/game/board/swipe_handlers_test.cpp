@@ -223,7 +223,7 @@ TEST_F(Handlers, ABossStillStandingWhenTheBoardSlidesOutShrinksAwayWithIt) {
     EXPECT_EQ(boss->GetTransform().LocalScale(), scale) << "it waits for the board, as the slide does";
     RunUntil(hide);
     EXPECT_EQ(boss->GetTransform().LocalScale(), Vec3::Zero());
-    EXPECT_EQ(builder.ObjectsParent->Position().y, 0.0f);
+    EXPECT_EQ(builder.ObjectsParent()->Position().y, 0.0f);
 }
 
 TEST_F(Handlers, ASkipDuringTheBossCelebrationEndsTheLevelOnce) {

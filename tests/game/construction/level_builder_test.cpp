@@ -145,7 +145,7 @@ TEST_F(LevelFixture, BuildPlacesEveryEntityInItsCellUnderThePlatform) {
     EXPECT_EQ(built.Blocks->size(), 1u);
     EXPECT_EQ(built.Entities.get(), &Entities()) << "the builder's own list, shared";
     for (Entity* e : *built.Entities) {
-        EXPECT_EQ(e->GetTransform().Parent(), builder.ObjectsParent);
+        EXPECT_EQ(e->GetTransform().Parent(), builder.ObjectsParent());
         Vec3 expected = (*built.Grid)[e->PositionInGrid()].Position;
         ExpectNear(e->GetTransform().LocalPosition(), expected);
         EXPECT_EQ(expected.y, 0);
@@ -158,8 +158,8 @@ TEST_F(LevelFixture, BuildPlacesEveryEntityInItsCellUnderThePlatform) {
     ASSERT_NE(gate, nullptr);
     EXPECT_EQ(gate->Value(), 3);
     // The plate keeps its height and takes the level's size; the floor one tile per cell.
-    ExpectNear(builder.LevelTransform->LocalScale(), {3, 1, 3});
-    EXPECT_EQ(builder.FloorRenderer->SharedMaterial()->mainTextureScale, Vec2(3, 3));
+    ExpectNear(builder.LevelTransform()->LocalScale(), {3, 1, 3});
+    EXPECT_EQ(builder.FloorRenderer()->SharedMaterial()->mainTextureScale, Vec2(3, 3));
 }
 
 TEST_F(LevelFixture, ASingleCellLevelHasItsCellAtTheOrigin) {
@@ -184,7 +184,7 @@ TEST_F(LevelFixture, TheBossStandsOffTheGridWhereItsTemplatePutIt) {
 }
 
 TEST_F(LevelFixture, ABuildWhileThePlatformIsOffScreenCreatesTheEntitiesWhereItIs) {
-    builder.ObjectsParent->SetPosition({-9, 0, 0});
+    builder.ObjectsParent()->SetPosition({-9, 0, 0});
     BuiltLevel built = builder.Build(MakeLevel({"1 . 2"}));
     for (Entity* e : *built.Entities) {
         ExpectNear(e->GetTransform().Position(),
@@ -253,7 +253,7 @@ TEST_F(LevelFixture, ARestartKeepsTheWallObjectsAndPutsThemLast) {
     for (Entity* e : *built.Entities) (dynamic_cast<Wall*>(e) ? walls : others).push_back(e);
     ASSERT_EQ(walls.size(), 2u);
     Vec3 wallPosition = walls[0]->GetTransform().LocalPosition();
-    builder.ObjectsParent->SetPosition(Vec3::Zero());
+    builder.ObjectsParent()->SetPosition(Vec3::Zero());
     BuiltLevel respawned = builder.Respawn(level, built);
     ASSERT_EQ(respawned.Entities->size(), 6u);
     EXPECT_EQ((*respawned.Entities)[4], walls[0]);
@@ -295,7 +295,7 @@ TEST_F(LevelFixture, KilledEntitiesGoWithTheBoardOnARestartOrANewBuild) {
                std::to_string(scene.FindComponents<MathGate>(true).size()) +
                std::to_string(scene.FindComponents<Magnet>(true).size());
     };
-    builder.ObjectsParent->SetPosition(Vec3::Zero());
+    builder.ObjectsParent()->SetPosition(Vec3::Zero());
     BuiltLevel built = builder.Build(level);
     play(built);
     ASSERT_EQ(Entities().size(), 4u) << "the two blocks and the walls are left";
@@ -342,9 +342,9 @@ TEST_F(LevelFixture, TheEnvironmentColoursReachTheFloorAndTheWallsOnTheBoard) {
     EnvironmentColors colors;
     colors.platformColor = Color::FromRgb(0x112233);
     colors.floorColor = Color::FromRgb(0x445566);
-    MaterialPtr before = builder.FloorRenderer->SharedMaterial();
+    MaterialPtr before = builder.FloorRenderer()->SharedMaterial();
     settings.EnvironmentChanged.Raise(colors);
-    const MaterialPtr& floor = builder.FloorRenderer->SharedMaterial();
+    const MaterialPtr& floor = builder.FloorRenderer()->SharedMaterial();
     EXPECT_EQ(floor->color, colors.floorColor);
     EXPECT_EQ(floor->mainTextureScale, Vec2(3, 2));
     EXPECT_EQ(floor->mainTexture, before->mainTexture) << "the floor keeps its tiles";
@@ -367,30 +367,30 @@ TEST_F(LevelFixture, TheSlidesAimAtTheScreenEdgesWhereTheRaysMeetThePlatform) {
     const float leftEdge = floorX({-0.1f, 0.5f});
     Task<> hide = builder.AnimateHide();
     Frames(10);
-    EXPECT_EQ(builder.ObjectsParent->Position(), Vec3::Zero()) << "the slide waits animateDelay";
+    EXPECT_EQ(builder.ObjectsParent()->Position(), Vec3::Zero()) << "the slide waits animateDelay";
     RunUntil(hide);
     ASSERT_TRUE(hide.IsCompleted());
-    ExpectNear(builder.ObjectsParent->Position(), {leftEdge - 1.5f, 0, 0}, 1e-3f);
+    ExpectNear(builder.ObjectsParent()->Position(), {leftEdge - 1.5f, 0, 0}, 1e-3f);
 
     builder.Build(MakeLevel({"1 . . 2"}));
     const float rightEdge = floorX({1, 0.5f});
     Task<> show = builder.AnimateShow();
-    ExpectNear(builder.ObjectsParent->Position(), {rightEdge + 2, 0, 0}, 1e-3f);
+    ExpectNear(builder.ObjectsParent()->Position(), {rightEdge + 2, 0, 0}, 1e-3f);
     RunUntil(show);
     ASSERT_TRUE(show.IsCompleted());
-    ExpectNear(builder.ObjectsParent->Position(), Vec3::Zero());
+    ExpectNear(builder.ObjectsParent()->Position(), Vec3::Zero());
 }
 
 TEST_F(LevelFixture, WithoutAColliderBothSlidesGoFiftyUnitsToTheRight) {
-    builder.ObjectsParent->GetGameObject().GetComponent<BoxCollider>()->SetEnabled(false);
+    builder.ObjectsParent()->GetGameObject().GetComponent<BoxCollider>()->SetEnabled(false);
     builder.Build(MakeLevel({"1 2"}));
     Task<> hide = builder.AnimateHide();
     RunUntil(hide);
-    ExpectNear(builder.ObjectsParent->Position(), {50, 0, 0});
+    ExpectNear(builder.ObjectsParent()->Position(), {50, 0, 0});
     Task<> show = builder.AnimateShow();
-    ExpectNear(builder.ObjectsParent->Position(), {50, 0, 0});
+    ExpectNear(builder.ObjectsParent()->Position(), {50, 0, 0});
     RunUntil(show);
-    ExpectNear(builder.ObjectsParent->Position(), Vec3::Zero());
+    ExpectNear(builder.ObjectsParent()->Position(), Vec3::Zero());
 }
 
 TEST_F(LevelFixture, WithReducedMotionBothSlidesTakeTheirShareOfTheirTimeAndEndWhereTheyDid) {
@@ -400,15 +400,15 @@ TEST_F(LevelFixture, WithReducedMotionBothSlidesTakeTheirShareOfTheirTimeAndEndW
     builder.Build(MakeLevel({"1 . 2"}));
     // Frames until each slide has ended, and where it left the platform.
     auto slides = [this] {
-        builder.ObjectsParent->SetPosition(Vec3::Zero());
+        builder.ObjectsParent()->SetPosition(Vec3::Zero());
         int frames[2] = {0, 0};
         Vec3 ends[2];
         Task<> hide = builder.AnimateHide();
         for (; !hide.IsCompleted() && frames[0] < 600; ++frames[0]) Frame();
-        ends[0] = builder.ObjectsParent->Position();
+        ends[0] = builder.ObjectsParent()->Position();
         Task<> show = builder.AnimateShow();
         for (; !show.IsCompleted() && frames[1] < 600; ++frames[1]) Frame();
-        ends[1] = builder.ObjectsParent->Position();
+        ends[1] = builder.ObjectsParent()->Position();
         return std::tuple{frames[0], frames[1], ends[0], ends[1]};
     };
     auto [fullHide, fullShow, fullOut, fullIn] = slides();
@@ -455,7 +455,7 @@ protected:
     std::vector<SweepProbe*> AddProbes() {
         std::vector<SweepProbe*> probes;
         for (int y = 0; y < builder.LevelSize().y; ++y) {
-            GameObject& object = scene.CreateObject("Probe", builder.ObjectsParent);
+            GameObject& object = scene.CreateObject("Probe", builder.ObjectsParent());
             auto& probe = object.AddComponent<SweepProbe>();
             probe.SetPositionInGrid({0, y});
             object.GetTransform().SetLocalPosition(builder.Current().Grid->operator()(0, y).Position);

@@ -129,7 +129,7 @@ protected:
         p.reward = WorldRectOf(*Find<RewardButton>().button);
         const Camera& camera = *Camera::Main();
         LevelBuilder& builder = *run->Service<LevelBuilder>();
-        p.board = Projected(camera, DrawnCorners(builder.ObjectsParent->GetGameObject()));
+        p.board = Projected(camera, DrawnCorners(builder.ObjectsParent()->GetGameObject()));
         p.boss = Projected(camera, DrawnCorners(Find<Boss>().GetGameObject()));
         return p;
     }

@@ -4,8 +4,8 @@
 #include <functional>
 #include <limits>
 
-#include "engine/platform/frame_context.h"
-#include "engine/platform/frame_order.h"
+#include "engine/app/frame_context.h"
+#include "engine/app/frame_order.h"
 
 namespace cascade {
 

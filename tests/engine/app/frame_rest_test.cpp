@@ -11,11 +11,11 @@
 #include <thread>
 #include <vector>
 
+#include "engine/app/frame_loop.h"
 #include "engine/async/task.h"
 #include "engine/async/waits.h"
 #include "engine/core/frame_demand.h"
 #include "engine/core/time.h"
-#include "engine/platform/frame_loop.h"
 #include "engine/platform/headless_backend.h"
 #include "engine/platform/input.h"
 #include "engine/platform/sdl_backend.h"

@@ -1,4 +1,4 @@
-#include "engine/platform/frame_loop.h"
+#include "engine/app/frame_loop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,10 +16,11 @@
 #include <emscripten/stack.h>
 #endif
 
+#include "engine/app/application.h"
 #include "engine/core/time.h"
-#include "engine/platform/application.h"
 #include "engine/platform/audio_device.h"
 #include "engine/platform/backend.h"
+#include "engine/platform/browser_page.h"
 #include "engine/platform/input.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_manager.h"
@@ -159,44 +160,6 @@ struct BrowserRun {
     int interval = 0;
 };
 
-// At rest the page asks for no animation frames at all: the main loop pauses until input, the
-// rest's deadline or a wake from outside a frame (a fetch that ended) starts it again.
-bool g_asleep = false;
-
-void SleepUntil(double seconds) {
-    g_asleep = true;
-    emscripten_pause_main_loop();
-    EM_ASM(
-        {
-            if (!Module.cascadeWakeOn) {
-                Module.cascadeWakeOn = true;
-                var wake = function() { Module._cascade_wake(); };
-                ("pointerdown pointermove pointerup pointercancel mousedown mousemove mouseup touchstart " +
-                 "touchmove touchend touchcancel keydown keyup wheel resize orientationchange focus blur " +
-                 "visibilitychange")
-                    .split(" ")
-                    .forEach(function(type) { window.addEventListener(type, wake, true); });
-            }
-            if (Module.cascadeTimer) clearTimeout(Module.cascadeTimer);
-            Module.cascadeTimer = $0 < 1e9 ? setTimeout(function() {
-                Module.cascadeTimer = 0;
-                Module._cascade_wake();
-            }, Math.max(0, $0 * 1000)) : 0;
-        },
-        seconds);
-}
-}  // namespace
-
-extern "C" EMSCRIPTEN_KEEPALIVE void cascade_wake() {
-    if (!std::exchange(g_asleep, false)) return;
-    EM_ASM({
-        if (Module.cascadeTimer) clearTimeout(Module.cascadeTimer);
-        Module.cascadeTimer = 0;
-    });
-    emscripten_resume_main_loop();
-}
-
-namespace {
 void BrowserFrame(void* arg) {
     auto* run = static_cast<BrowserRun*>(arg);
     FrameLoop& loop = *run->loop;
@@ -208,7 +171,7 @@ void BrowserFrame(void* arg) {
         return;
     }
     if (!loop.AnimationFrame()) {
-        if (loop.RestsUntil() >= 0) SleepUntil(loop.RestsUntil() - loop.GetBackend().Now());
+        if (loop.RestsUntil() >= 0) BrowserPage::Sleep(loop.RestsUntil() - loop.GetBackend().Now());
         return;
     }
     ++run->frames;
@@ -260,6 +223,7 @@ void FrameLoop::Run(int64_t maxFrames) {
 #endif
     FrameContext::Scope current(_context);  // the pacing reads this loop's clock
     auto quitting = [&] { return _backend.QuitRequested() || Application::QuitRequested(); };
+    _backend.SetWakeCheck(&Application::QuitRequested);  // a quit from a signal ends a rest
     for (int64_t n = 0; (maxFrames <= 0 || n < maxFrames) && !quitting(); ++n) {
         double start = _backend.Now();
         Frame();
@@ -284,9 +248,7 @@ void FrameLoop::Run(int64_t maxFrames) {
 }
 
 void FrameLoop::WakeBrowser() {
-#ifdef __EMSCRIPTEN__
-    cascade_wake();
-#endif
+    BrowserPage::Wake();
 }
 
 void FrameLoop::Shutdown() {
