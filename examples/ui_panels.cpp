@@ -33,6 +33,7 @@
 #include "engine/storage/memory_store.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_renderer.h"
+#include "game/flow/loading_scene.h"
 #include "game/input/input.h"
 #include "game/levels/level_provider.h"
 #include "game/levels/levels_config.h"
@@ -40,7 +41,6 @@
 #include "game/levels/settings.h"
 #include "game/levels/ui_config.h"
 #include "game/ui/level_ui.h"
-#include "game/ui/loading_scene.h"
 #include "game/ui/loading_screen.h"
 #include "game/ui/panel_templates.h"
 #include "game/ui/rate_us_ui.h"
@@ -338,10 +338,13 @@ int main(int argc, char** argv) {
         loop.RunFrames(1);
     }
 
-    // The loading scene at three moments: setting out, halfway with blobs taken, almost there.
+    // The game's loading scene at three moments: setting out, halfway with blobs taken, almost
+    // there.
     {
         SceneManager scenes;
-        scenes.Register("Loading", BuildLoadingScene);
+        scenes.Register("Loading", [](const BuildContext& context) {
+            BuildLoadingScene(context, DefaultPalette()->block->Materials());
+        });
         scenes.Register("Game", [](const BuildContext&) { BuildBoard(); });
         scenes.LoadScene("Loading");
         FrameLoop loop(backend, scenes);
