@@ -17,8 +17,8 @@
 #endif
 
 #include "engine/app/application.h"
+#include "engine/audio/audio_device.h"
 #include "engine/core/time.h"
-#include "engine/platform/audio_device.h"
 #include "engine/platform/backend.h"
 #include "engine/platform/browser_page.h"
 #include "engine/platform/input.h"
