@@ -10,9 +10,9 @@
 
 #include "engine/app/application.h"
 #include "engine/app/frame_loop.h"
-#include "engine/audio/audio_device.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/platform/audio_device.h"
 #include "engine/platform/command_line.h"
 #include "engine/platform/data_folder.h"
 #include "engine/platform/headless_backend.h"

@@ -11,14 +11,9 @@
 #include "engine/core/frame_demand.h"
 #include "engine/core/log.h"
 
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#include <emscripten/stack.h>
-#endif
-
 #include "engine/app/application.h"
-#include "engine/audio/audio_device.h"
 #include "engine/core/time.h"
+#include "engine/platform/audio_device.h"
 #include "engine/platform/backend.h"
 #include "engine/platform/browser_page.h"
 #include "engine/platform/input.h"
@@ -166,7 +161,7 @@ void BrowserFrame(void* arg) {
     FrameContext::Scope current(loop.Context());
     auto quitting = [&] { return loop.GetBackend().QuitRequested() || Application::QuitRequested(); };
     if (quitting() || (run->maxFrames > 0 && run->frames >= run->maxFrames)) {
-        emscripten_cancel_main_loop();
+        BrowserPage::Stop();
         if (quitting()) loop.Shutdown();
         return;
     }
@@ -176,14 +171,13 @@ void BrowserFrame(void* arg) {
     }
     ++run->frames;
     AudioDevice::AfterFrame();
-    // The browser test reads how many frames ran to see the page rest.
-    EM_ASM({ Module.cascadeFrames = $0; }, double(run->frames));
+    BrowserPage::ShowFramesRun(run->frames);
     // Animation frames come at the display's rate; a lower target skips some of them.
     int fps = Time::TargetFrameRate();
     int interval = fps > 0 ? std::max(1, int(std::lround(60.0 / fps))) : 1;
     if (interval != run->interval) {
         run->interval = interval;
-        emscripten_set_main_loop_timing(EM_TIMING_RAF, interval);
+        BrowserPage::SetFrameInterval(interval);
     }
 }
 }  // namespace
@@ -195,31 +189,7 @@ void FrameLoop::Run(int64_t maxFrames) {
     // its stack stays alive for them.
     static BrowserRun run{this, maxFrames};
     run = BrowserRun{this, maxFrames};
-    // Leaving for the browser unwinds the C++ stack through emscripten's exception wrappers,
-    // which give the stack back up to main's frame. The caller's locals would then lie in free
-    // stack that every later call from the page (frames, touches, fetches) overwrites; so once
-    // main has returned to the page, the stack starts below this call for good.
-    uintptr_t below = (emscripten_stack_get_current() - 4096) & ~uintptr_t(15);
-    EM_ASM(
-        {
-            var top = $0;
-            var settled = false;
-            var settle = function() {
-                if (settled) return;
-                settled = true;
-                stackRestore(top);
-            };
-            Module.postRun = Module.postRun || [];
-            if (typeof Module.postRun == "function") Module.postRun = [Module.postRun];
-            Module.postRun.unshift(settle);
-            var before = Module.preMainLoop;
-            Module.preMainLoop = function() {
-                settle();
-                if (before) return before();
-            };
-        },
-        below);
-    emscripten_set_main_loop_arg(BrowserFrame, &run, 0, true);
+    BrowserPage::Run(BrowserFrame, &run);
 #endif
     FrameContext::Scope current(_context);  // the pacing reads this loop's clock
     auto quitting = [&] { return _backend.QuitRequested() || Application::QuitRequested(); };

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio/audio_device.h"
 #include "engine/core/log.h"
+#include "engine/platform/audio_device.h"
 #include "engine/platform/command_line.h"
 #include "engine/platform/data_folder.h"
 #include "engine/platform/url_opener.h"

@@ -15,8 +15,8 @@
 #include <random>
 
 #include "engine/app/frame_loop.h"
-#include "engine/audio/audio_device.h"
 #include "engine/core/log.h"
+#include "engine/platform/audio_device.h"
 #include "engine/platform/headless_backend.h"
 #include "engine/platform/screen.h"
 #include "engine/publisher/velto_sdk.h"
