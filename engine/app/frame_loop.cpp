@@ -217,10 +217,6 @@ void FrameLoop::Run(int64_t maxFrames) {
     if (quitting()) Shutdown();
 }
 
-void FrameLoop::WakeBrowser() {
-    BrowserPage::Wake();
-}
-
 void FrameLoop::Shutdown() {
     FrameContext::Scope current(_context);  // flows the handlers start belong to this loop
     Application::NotifyQuitting();
