@@ -11,9 +11,9 @@
 #include <memory>
 #include <vector>
 
+#include "engine/app/manual_frames.h"
 #include "engine/core/random.h"
 #include "engine/haptics/haptics.h"
-#include "engine/platform/manual_frames.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/services.h"
 #include "game/board/entities_manager.h"

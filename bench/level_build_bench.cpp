@@ -12,9 +12,9 @@
 #include <memory>
 #include <vector>
 
+#include "engine/app/frame_loop.h"
 #include "engine/core/random.h"
 #include "engine/di/container.h"
-#include "engine/platform/frame_loop.h"
 #include "engine/platform/headless_backend.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
@@ -91,10 +91,7 @@ struct World {
         walls = std::make_unique<WallPool>(context, entities, *settings);
         builder =
             std::make_unique<LevelBuilder>(*blocks, *walls, entities, *settings, levels, *camera, &services);
-        std::vector<Renderer*> renderers = platform->GetComponentsInChildren<Renderer>(true);
-        builder->ObjectsParent = &platform->GetTransform();
-        builder->LevelTransform = &renderers.at(0)->GetTransform();
-        builder->FloorRenderer = renderers.at(1);
+        builder->SetPlatform(*platform->GetComponent<Platform>());
     }
 
     /// Blocks and walls the pools ever made: idle ones plus those on the board.

@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/app/frame_loop.h"
 #include "engine/core/time.h"
-#include "engine/platform/frame_loop.h"
 #include "engine/platform/headless_backend.h"
 #include "engine/platform/sdl_backend.h"
 #include "engine/platform/sdl_render_device.h"

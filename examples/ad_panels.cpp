@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/platform/frame_loop.h"
+#include "engine/app/frame_loop.h"
 #include "engine/platform/headless_backend.h"
 #include "engine/publisher/velto_sdk.h"
 #include "engine/render/render_pipeline.h"

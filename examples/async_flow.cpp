@@ -4,10 +4,10 @@
 
 #include <cstdio>
 
+#include "engine/app/manual_frames.h"
 #include "engine/async/task.h"
 #include "engine/async/waits.h"
 #include "engine/core/time.h"
-#include "engine/platform/manual_frames.h"
 #include "engine/scene/scene.h"
 #include "engine/tween/transform_tweens.h"
 

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/app/frame_loop.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/synth.h"
 #include "engine/core/time.h"
 #include "engine/platform/audio_device.h"
-#include "engine/platform/frame_loop.h"
 #include "engine/platform/headless_backend.h"
 #include "engine/platform/sdl_render_device.h"
 #include "engine/render/render_pipeline.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/frame_loop.h"
+#include "engine/app/frame_loop.h"
 #include "engine/render/render_pipeline.h"
 #include "example_support.h"
 #include "game/levels/game_assets.h"

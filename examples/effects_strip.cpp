@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/frame_loop.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/di/container.h"
-#include "engine/platform/frame_loop.h"
 #include "engine/platform/headless_backend.h"
 #include "engine/platform/pixel_image.h"
 #include "engine/render/particle_system.h"

@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/app/frame_loop.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
-#include "engine/platform/frame_loop.h"
 #include "engine/platform/headless_backend.h"
 #include "engine/platform/sdl_render_device.h"
 #include "engine/render/particle_system.h"

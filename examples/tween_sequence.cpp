@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
+#include "engine/app/manual_frames.h"
 #include "engine/core/time.h"
-#include "engine/platform/manual_frames.h"
 #include "engine/scene/scene.h"
 #include "engine/tween/sequence.h"
 #include "engine/tween/transform_tweens.h"

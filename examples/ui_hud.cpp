@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/app/frame_loop.h"
 #include "engine/di/container.h"
-#include "engine/platform/frame_loop.h"
 #include "engine/platform/headless_backend.h"
 #include "engine/platform/sdl_render_device.h"
 #include "engine/render/render_pipeline.h"

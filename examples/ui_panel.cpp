@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/frame_loop.h"
 #include "engine/core/time.h"
-#include "engine/platform/frame_loop.h"
 #include "engine/platform/headless_backend.h"
 #include "engine/platform/sdl_render_device.h"
 #include "engine/render/render_pipeline.h"

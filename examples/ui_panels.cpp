@@ -15,11 +15,11 @@
 #include <string>
 #include <thread>
 
+#include "engine/app/frame_loop.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/core/time.h"
 #include "engine/di/container.h"
 #include "engine/haptics/haptics.h"
-#include "engine/platform/frame_loop.h"
 #include "engine/platform/headless_backend.h"
 #include "engine/platform/sdl_render_device.h"
 #include "engine/platform/url_opener.h"
@@ -34,13 +34,13 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_renderer.h"
 #include "game/effects/preferences.h"
+#include "game/flow/loading_scene.h"
 #include "game/input/input.h"
 #include "game/levels/level_provider.h"
 #include "game/levels/levels_config.h"
 #include "game/levels/settings.h"
 #include "game/levels/ui_config.h"
 #include "game/ui/level_ui.h"
-#include "game/ui/loading_scene.h"
 #include "game/ui/loading_screen.h"
 #include "game/ui/panel_templates.h"
 #include "game/ui/rate_us_ui.h"
@@ -334,10 +334,13 @@ int main(int argc, char** argv) {
         loop.RunFrames(1);
     }
 
-    // The loading scene at three moments: setting out, halfway with blobs taken, almost there.
+    // The game's loading scene at three moments: setting out, halfway with blobs taken, almost
+    // there.
     {
         SceneManager scenes;
-        scenes.Register("Loading", BuildLoadingScene);
+        scenes.Register("Loading", [](const BuildContext& context) {
+            BuildLoadingScene(context, DefaultPalette()->block->Materials());
+        });
         scenes.Register("Game", [](const BuildContext&) { BuildBoard(); });
         scenes.LoadScene("Loading");
         FrameLoop loop(backend, scenes);

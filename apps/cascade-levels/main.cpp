@@ -22,10 +22,10 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/app/manual_frames.h"
 #include "engine/core/argument_error.h"
 #include "engine/core/log.h"
 #include "engine/platform/data_folder.h"
-#include "engine/platform/manual_frames.h"
 #include "engine/publisher/analytics_report.h"
 #include "engine/publisher/velto_sdk.h"
 #include "engine/storage/sqlite_store.h"

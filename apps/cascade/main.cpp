@@ -8,13 +8,13 @@
 #include <optional>
 #include <string>
 
+#include "engine/app/application.h"
+#include "engine/app/frame_loop.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
-#include "engine/platform/application.h"
 #include "engine/platform/audio_device.h"
 #include "engine/platform/command_line.h"
 #include "engine/platform/data_folder.h"
-#include "engine/platform/frame_loop.h"
 #include "engine/platform/headless_backend.h"
 #include "engine/platform/sdl_backend.h"
 #include "engine/platform/sdl_haptics.h"

@@ -34,6 +34,17 @@ public:
     /// (the browser's animation frames) asks it to end a rest; true where the backend cannot
     /// tell, so such a loop never sleeps through an event.
     virtual bool HasPendingEvents() { return true; }
+
+    /// What else ends WaitForEvent's sleep as an event would, looked at a few times a second:
+    /// the frame loop that runs this backend hands in the application's quit request, which a
+    /// signal's handler may set while the loop rests.
+    void SetWakeCheck(bool (*check)()) { _wakeCheck = check; }
+
+protected:
+    bool WakeCheck() const { return _wakeCheck && _wakeCheck(); }
+
+private:
+    bool (*_wakeCheck)() = nullptr;
 };
 
 }  // namespace cascade

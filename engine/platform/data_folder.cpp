@@ -8,26 +8,11 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
-
-#include "engine/storage/sqlite_store.h"
 #endif
 
 namespace cascade {
 namespace {
 std::filesystem::path gOverride;
-
-#ifdef __EMSCRIPTEN__
-// In the browser the folder lives in memory over IndexedDB (the page mounts it before main):
-// every committed write of the store is copied out at once, so a closed tab loses nothing.
-const bool gPersistCommits = [] {
-    SqliteStore::SetCommitListener([](const std::string&) {
-        EM_ASM({
-            if (Module.cascadePersist) Module.cascadePersist();
-        });
-    });
-    return true;
-}();
-#endif
 
 std::filesystem::path FromEnvironment(const char* name) {
     const char* value = std::getenv(name);
@@ -48,6 +33,14 @@ std::filesystem::path DataFolder() { return gOverride.empty() ? DefaultDataFolde
 
 void SetDataFolder(std::filesystem::path folder) {
     gOverride = folder.empty() ? folder : std::filesystem::absolute(folder);
+}
+
+void PersistDataFolder() {
+#ifdef __EMSCRIPTEN__
+    EM_ASM({
+        if (Module.cascadePersist) Module.cascadePersist();
+    });
+#endif
 }
 
 bool EnsureDataFolder(std::string* error) {

@@ -17,6 +17,10 @@ void SetDataFolder(std::filesystem::path folder);
 /// Creates the folder (and its parents) when missing; false, with the reason, when it cannot be
 /// made or is not a folder.
 bool EnsureDataFolder(std::string* error = nullptr);
+/// In the browser the folder lives in memory over IndexedDB (the page mounts it before main):
+/// copies it out now, so a closed tab loses nothing written so far. Elsewhere the files are on
+/// disk already and this does nothing.
+void PersistDataFolder();
 
 /// The running program's own file, from /proc/self/exe; empty where the system does not tell.
 std::filesystem::path ExecutablePath();

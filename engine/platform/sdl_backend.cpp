@@ -21,7 +21,6 @@
 #endif
 
 #include "engine/core/log.h"
-#include "engine/platform/application.h"
 #include "engine/platform/screen.h"
 #include "engine/platform/sdl_render_device.h"
 
@@ -414,7 +413,7 @@ bool SdlBackend::WaitForEvent(double time) {
     const bool systemWait = SdlWaitsInTheSystem();
     for (;;) {
         double remaining = time - Now();
-        if (remaining <= 0 || _quit || Application::QuitRequested()) return true;
+        if (remaining <= 0 || _quit || WakeCheck()) return true;
         if (systemWait) {
             // Milliseconds rounded up, so a deadline is never woken for just before it is due.
             double ms = std::ceil(std::min(remaining, kQuitLook) * 1000.0);

@@ -3,7 +3,7 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten/fetch.h>
 
-#include "engine/platform/frame_loop.h"
+#include "engine/platform/browser_page.h"
 #else
 #include <curl/curl.h>
 #endif
@@ -70,7 +70,7 @@ void FetchEnded(emscripten_fetch_t* fetch) {
     state.done.store(true, std::memory_order_release);
     emscripten_fetch_close(fetch);
     delete held;
-    FrameLoop::WakeBrowser();  // a page at rest looks at the answer in its next frame
+    BrowserPage::Wake();  // a page at rest looks at the answer in its next frame
 }
 
 // The browser sets its own connection time limit; the whole request keeps ours.

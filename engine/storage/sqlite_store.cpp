@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/platform/data_folder.h"
 #include "engine/platform/file_read.h"
 #include "engine/storage/memory_store.h"
 
@@ -287,7 +288,12 @@ void CopyRows(sqlite3_stmt* all, KeyValueStore& target) {
 }
 
 std::function<void(const std::string&)>& CommitListener() {
+#ifdef __EMSCRIPTEN__
+    // The browser's data folder is in memory: every committed write is copied out at once.
+    static std::function<void(const std::string&)> listener = [](const std::string&) { PersistDataFolder(); };
+#else
     static std::function<void(const std::string&)> listener;
+#endif
     return listener;
 }
 

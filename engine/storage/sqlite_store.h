@@ -58,8 +58,9 @@ public:
     /// Writes every value this store holds into `target` (a store kept in memory instead).
     void CopyInto(KeyValueStore& target) const;
     /// Called with the file's path after every committed write or delete, on the thread that
-    /// wrote: a platform whose files live in memory (the browser) copies them out there. One
-    /// for the process; an empty function removes it.
+    /// wrote: a platform whose files live in memory (the browser) copies them out there, and in
+    /// the browser it is PersistDataFolder until replaced. One for the process; an empty
+    /// function removes it.
     static void SetCommitListener(std::function<void(const std::string& path)> listener);
 
     /// The write-ahead log is checkpointed once it holds this many pages (of 4 KiB) ...

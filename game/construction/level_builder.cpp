@@ -28,6 +28,7 @@
 #include "game/board/math_gate.h"
 #include "game/board/moving_wall.h"
 #include "game/board/wall.h"
+#include "game/construction/platform.h"
 #include "game/construction/scene_pool.h"
 #include "game/effects/preferences.h"
 #include "game/levels/entity_types.h"
@@ -65,19 +66,26 @@ LevelBuilder::LevelBuilder(IPool<Block>& blockPool, IPool<Wall>& wallPool,
 
 LevelBuilder::~LevelBuilder() = default;
 
+void LevelBuilder::SetPlatform(Platform& platform) {
+    _platform = &platform;
+    ObjectsParent = &platform.GetTransform();
+    LevelTransform = platform.Plate();
+    FloorRenderer = platform.Floor();
+}
+
 BuiltLevel LevelBuilder::Build(const Level& toBuild) {
     if (!ObjectsParent)
-        throw std::logic_error("LevelBuilder::Build needs the platform (ObjectsParent) set first");
+        throw std::logic_error("LevelBuilder::Build needs the platform (SetPlatform) first");
     ClearLevel();
     Vec3 offset = ObjectsParent->Position();
     offset.y = 0;
     _levelSize = toBuild.Size();
-    if (LevelTransform) {
-        Vec3 scale = LevelTransform->LocalScale();
-        LevelTransform->SetLocalScale({float(_levelSize.x), scale.y, float(_levelSize.y)});
+    if (Transform* plate = LevelTransform) {
+        Vec3 scale = plate->LocalScale();
+        plate->SetLocalScale({float(_levelSize.x), scale.y, float(_levelSize.y)});
     }
-    if (FloorRenderer)
-        FloorRenderer->GetMaterial().mainTextureScale = {float(_levelSize.x), float(_levelSize.y)};
+    if (Renderer* floor = FloorRenderer)
+        floor->GetMaterial().mainTextureScale = {float(_levelSize.x), float(_levelSize.y)};
     InitGrid(_levelSize);
     _offBoard.clear();  // the boss of the board before has gone with it
     RecalculateCamera();
@@ -310,14 +318,13 @@ Block* LevelBuilder::SpawnBlock(Int2 position, int32_t value) {
 }
 
 void LevelBuilder::OnEnvironmentChanged(const EnvironmentColors& colors) {
-    if (FloorRenderer) {
+    if (Renderer* floor = FloorRenderer) {
         // A material of its own: the floor's look in the new colour, tiled to the level.
-        auto material = FloorRenderer->SharedMaterial()
-                            ? std::make_shared<Material>(*FloorRenderer->SharedMaterial())
-                            : std::make_shared<Material>();
+        auto material = floor->SharedMaterial() ? std::make_shared<Material>(*floor->SharedMaterial())
+                                                : std::make_shared<Material>();
         material->color = colors.FloorColor();
         material->mainTextureScale = {float(_levelSize.x), float(_levelSize.y)};
-        FloorRenderer->SetSharedMaterial(std::move(material));
+        floor->SetSharedMaterial(std::move(material));
     }
     for (Wall* wall : _walls) wall->SetColor(colors.PlatformColor());
 }

@@ -25,6 +25,7 @@ namespace cascade {
 class Block;
 class Camera;
 class Entity;
+class Platform;
 class Renderer;
 class Services;
 class Transform;
@@ -39,6 +40,7 @@ public:
     using AlsoBoundAs = std::tuple<IBlockSpawner>;
 
     /// The platform: every entity of the board but the boss is its child; the slides move it.
+    /// Set with the two parts below by SetPlatform.
     Transform* ObjectsParent = nullptr;
     /// The level plate, scaled to the level size.
     Transform* LevelTransform = nullptr;
@@ -58,6 +60,11 @@ public:
     LevelBuilder(const LevelBuilder&) = delete;  // its subscription and the shared lists point at it
     LevelBuilder& operator=(const LevelBuilder&) = delete;
     ~LevelBuilder();
+
+    /// The platform the board stands on: its object, its plate and its floor, taken from the
+    /// parts it holds by reference (never by the order of its renderers). Needed before Build.
+    void SetPlatform(Platform& platform);
+    Platform* GetPlatform() const { return _platform.Get(); }
 
     /// Clears the board and builds `toBuild` from scratch where the platform stands.
     BuiltLevel Build(const Level& toBuild);
@@ -119,6 +126,7 @@ private:
     float SlideTimeScale() const;
 
     const Services* _services;
+    Ref<Platform> _platform;
     // The lists live as long as the builder; every BuiltLevel shares them.
     BuiltLevel _level;
     std::vector<Wall*> _walls;

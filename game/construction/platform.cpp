@@ -11,6 +11,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/template.h"
+#include "game/effects/effect_config.h"
 
 namespace cascade {
 namespace {
@@ -56,6 +57,20 @@ void PlateRenderer::Reshape(float scaleX, float scaleZ) {
     SetMesh(PlateMesh(_shape, scaleX, scaleZ));
 }
 
+void Platform::SetParts(Transform& plate, Renderer& floor) {
+    _plate = &plate.GetGameObject();
+    _floor = &floor;
+}
+
+void Platform::SetWinEffect(EffectConfigComponent& winEffect) {
+    _winEffect = &winEffect;
+}
+
+Transform* Platform::Plate() const {
+    GameObject* plate = _plate.Get();
+    return plate ? &plate->GetTransform() : nullptr;
+}
+
 std::shared_ptr<Template> MakePlatformTemplate() {
     return std::make_shared<FunctionTemplate>("Platform", [](GameObject& platform) {
         platform.AddComponent<BoxCollider>(Vec3{kColliderSide, 0.1f, kColliderSide}, Vec3{0, -0.05f, 0});
@@ -81,6 +96,8 @@ std::shared_ptr<Template> MakePlatformTemplate() {
         PlateRenderer::Shape footShape{0.4f, -0.5f, 0.3f, 0.3f};
         auto& footRenderer = foot.AddComponent<PlateRenderer>(footShape, footMaterial);
         footRenderer.SetSortingOrder(Renderer::kPlatformOrder);
+
+        platform.AddComponent<Platform>().SetParts(plate.GetTransform(), floorRenderer);
     });
 }
 

@@ -13,6 +13,7 @@
 #include "game/board/entities_manager.h"
 #include "game/board/swipe_handler_provider.h"
 #include "game/construction/level_builder.h"
+#include "game/construction/platform.h"
 #include "game/effects/effect_applier.h"
 #include "game/effects/effect_config.h"
 #include "game/effects/effect_library.h"
@@ -42,26 +43,22 @@ LevelManager::LevelManager(EntitiesManager& entitiesManager, IUIFactory& uiFacto
     if (!platformPrefab)
         throw std::runtime_error("the platform template \"" + config.PlatformPrefab() +
                                  "\" is not registered");
-    GameObject& platform = container.Instantiate(*platformPrefab);
-    _platform = &platform;
-    _transform = &platform.GetTransform();
-    _levelBuilder.ObjectsParent = _transform;
-    _winEffect = platform.GetComponentInChildren<EffectConfigComponent>(true);
-    if (!_winEffect) {
+    GameObject& object = container.Instantiate(*platformPrefab);
+    _transform = &object.GetTransform();
+    cascade::Platform* platform = object.GetComponent<cascade::Platform>();
+    if (!platform || !platform->Plate() || !platform->Floor())
+        throw std::runtime_error("the platform template \"" + config.PlatformPrefab() +
+                                 "\" needs a Platform with its level plate and floor renderer");
+    _platform = platform;
+    if (!platform->WinEffect()) {
         // A platform template without its win effect gets the game's own.
-        EffectConfigComponent& win = platform.AddComponent<EffectConfigComponent>();
+        EffectConfigComponent& win = object.AddComponent<EffectConfigComponent>();
         win.Effect().SetEffectName(effect_library::kPlatformWin);
         win.Effect().SetParent(_transform);
         if (EffectManager* effects = container.Find<EffectManager>()) win.Effect().Construct(*effects);
-        _winEffect = &win;
+        platform->SetWinEffect(win);
     }
-
-    std::vector<Renderer*> renderers = platform.GetComponentsInChildren<Renderer>(true);
-    if (renderers.size() < 2)
-        throw std::runtime_error("the platform template \"" + config.PlatformPrefab() +
-                                 "\" needs a level plate and a floor renderer");
-    _levelBuilder.LevelTransform = &renderers[0]->GetTransform();
-    _levelBuilder.FloorRenderer = renderers[1];
+    _levelBuilder.SetPlatform(*platform);
     SetColors();
 
     _hints = container.Find<FirstHints>();
@@ -88,10 +85,9 @@ LevelManager::~LevelManager() {
 void LevelManager::SetColors() {
     const auto& colors = _settings.EnvironmentColors();
     if (!colors) return;
-    std::vector<Renderer*> renderers = _platform->GetComponentsInChildren<Renderer>(true);
-    for (size_t i = 0; i < renderers.size(); ++i) {
-        if (i == 1) continue;  // the floor takes its colour from the level builder
-        Renderer* renderer = renderers[i];
+    const cascade::Platform& platform = *_platform;
+    for (Renderer* renderer : platform.GetGameObject().GetComponentsInChildren<Renderer>(true)) {
+        if (renderer == platform.Floor()) continue;  // the floor takes its colour from the level builder
         auto material = renderer->SharedMaterial() ? std::make_shared<Material>(*renderer->SharedMaterial())
                                                    : std::make_shared<Material>();
         material->color = colors->PlatformColor();
@@ -192,7 +188,7 @@ void LevelManager::OnLevelCompleted(Color color) {
     _levelOver = true;
     Completed();
     SetRestartInteractable(false);
-    if (EffectConfigComponent* winEffect = _winEffect.Get())
+    if (EffectConfigComponent* winEffect = _platform ? _platform->WinEffect() : nullptr)
         EffectApplier::ChangeEffectColor(winEffect->PlayEffectInParent(), color);
     if (ParticleSystem* particles = _winParticles.Get()) particles->Play();
 }

@@ -27,6 +27,7 @@ class LevelBuilder;
 class LevelScores;
 class LevelsConfig;
 class ParticleSystem;
+class Platform;
 class Preferences;
 class Settings;
 class SwipeHandlerProvider;
@@ -129,8 +130,7 @@ private:
     std::optional<CancellationTokenSource> _swipesCounterCts;
     Ref<ParticleSystem> _winParticles;
 
-    Ref<GameObject> _platform;
-    Ref<EffectConfigComponent> _winEffect;
+    Ref<cascade::Platform> _platform;  // its plate, floor and win effect, made by the template
     std::shared_ptr<InputLock> _restartLock;
     Connection _restartClicked;
     Connection _lockRestart;

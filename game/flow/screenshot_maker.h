@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/application.h"
 #include "engine/async/task.h"
 #include "engine/core/rect.h"
 #include "engine/core/vector.h"
-#include "engine/platform/application.h"
 #include "engine/platform/input.h"
 #include "engine/scene/component.h"
 

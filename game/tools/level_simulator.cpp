@@ -4,11 +4,11 @@
 
 #include <stdexcept>
 
+#include "engine/app/frame_loop.h"
 #include "engine/async/task.h"
 #include "engine/core/random.h"
 #include "engine/di/container.h"
 #include "engine/haptics/haptics.h"
-#include "engine/platform/frame_loop.h"
 #include "engine/platform/headless_backend.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
@@ -103,10 +103,7 @@ LevelSimulator::LevelSimulator(const Level& level, const EntitiesConfig& entitie
     w.builder = std::make_unique<LevelBuilder>(*w.blockPool, *w.wallPool, w.entitiesConfig, *w.settings,
                                                w.levelsConfig, camera, &w.services);
     GameObject& platform = Instantiate(*MakePlatformTemplate(), context);
-    std::vector<Renderer*> renderers = platform.GetComponentsInChildren<Renderer>(true);
-    w.builder->ObjectsParent = &platform.GetTransform();
-    w.builder->LevelTransform = &renderers.at(0)->GetTransform();
-    w.builder->FloorRenderer = renderers.at(1);
+    w.builder->SetPlatform(*platform.GetComponent<Platform>());
     w.manager = std::make_unique<EntitiesManager>(w.input, w.haptics, w.entitiesConfig, *w.settings);
     w.services.BindInstance(*w.manager);
     w.services.BindInstance(w.entitiesConfig);

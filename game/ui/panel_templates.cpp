@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/application.h"
+#include "engine/app/application.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/template.h"
 #include "engine/ui/button.h"

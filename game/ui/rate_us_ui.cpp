@@ -1,7 +1,7 @@
 #include "game/ui/rate_us_ui.h"
 
+#include "engine/app/application.h"
 #include "engine/core/log.h"
-#include "engine/platform/application.h"
 #include "engine/platform/url_opener.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/services.h"

@@ -4,7 +4,7 @@
 // members still ends them in its TearDown.
 #include <gtest/gtest.h>
 
-#include "engine/platform/frame_context.h"
+#include "engine/app/frame_context.h"
 
 namespace cascade {
 namespace {

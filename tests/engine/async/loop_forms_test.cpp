@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "engine/app/manual_frames.h"
 #include "engine/async/task.h"
 #include "engine/async/waits.h"
-#include "engine/platform/manual_frames.h"
 #include "engine/tween/tween.h"
 
 namespace cascade {

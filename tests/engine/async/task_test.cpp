@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/manual_frames.h"
 #include "engine/async/waits.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
-#include "engine/platform/manual_frames.h"
 
 namespace cascade {
 namespace {

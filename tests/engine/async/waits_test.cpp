@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "engine/app/manual_frames.h"
 #include "engine/async/task.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
-#include "engine/platform/manual_frames.h"
 #include "engine/scene/scene.h"
 #include "engine/tween/tween.h"
 #include "engine/tween/tween_manager.h"

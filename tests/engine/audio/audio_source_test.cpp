@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/app/frame_loop.h"
 #include "engine/audio/synth.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
-#include "engine/platform/frame_loop.h"
 #include "engine/platform/headless_backend.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"

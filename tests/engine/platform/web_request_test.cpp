@@ -6,8 +6,8 @@
 #include <string>
 #include <thread>
 
+#include "engine/app/manual_frames.h"
 #include "engine/async/task.h"
-#include "engine/platform/manual_frames.h"
 #include "support/loopback_server.h"
 
 namespace cascade {

@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "engine/app/frame_loop.h"
 #include "engine/core/frame_demand.h"
-#include "engine/platform/frame_loop.h"
 #include "engine/platform/headless_backend.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"

@@ -13,9 +13,9 @@
 #include <sstream>
 #include <thread>
 
+#include "engine/app/manual_frames.h"
 #include "engine/core/log.h"
 #include "engine/platform/file_write.h"
-#include "engine/platform/manual_frames.h"
 #include "support/loopback_server.h"
 
 namespace cascade {

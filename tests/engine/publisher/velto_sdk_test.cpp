@@ -9,10 +9,10 @@
 #include <sstream>
 #include <thread>
 
+#include "engine/app/frame_loop.h"
+#include "engine/app/manual_frames.h"
 #include "engine/core/log.h"
-#include "engine/platform/frame_loop.h"
 #include "engine/platform/headless_backend.h"
-#include "engine/platform/manual_frames.h"
 #include "engine/publisher/analytics_report.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"

@@ -2,9 +2,9 @@
 
 #include <memory>
 
+#include "engine/app/frame_loop.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
-#include "engine/platform/frame_loop.h"
 #include "engine/platform/headless_backend.h"
 #include "engine/platform/sdl_render_device.h"
 #include "engine/render/camera.h"

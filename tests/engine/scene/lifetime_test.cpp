@@ -5,13 +5,13 @@
 #include <memory>
 #include <string>
 
+#include "engine/app/frame_loop.h"
+#include "engine/app/manual_frames.h"
 #include "engine/async/task.h"
 #include "engine/async/waits.h"
 #include "engine/core/event.h"
 #include "engine/core/time.h"
-#include "engine/platform/frame_loop.h"
 #include "engine/platform/headless_backend.h"
-#include "engine/platform/manual_frames.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_manager.h"
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/frame_loop.h"
 #include "engine/async/task.h"
 #include "engine/async/waits.h"
 #include "engine/core/time.h"
-#include "engine/platform/frame_loop.h"
 #include "engine/platform/headless_backend.h"
 
 namespace cascade {

@@ -5,7 +5,7 @@
 #include <new>
 #include <vector>
 
-#include "engine/platform/manual_frames.h"
+#include "engine/app/manual_frames.h"
 #include "engine/scene/scene.h"
 #include "engine/tween/sequence.h"
 #include "engine/tween/transform_tweens.h"

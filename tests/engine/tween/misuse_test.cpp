@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "engine/app/manual_frames.h"
 #include "engine/core/log.h"
-#include "engine/platform/manual_frames.h"
 #include "engine/tween/sequence.h"
 #include "engine/tween/tween_manager.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/manual_frames.h"
+#include "engine/app/manual_frames.h"
 #include "engine/tween/sequence.h"
 #include "engine/tween/tween_manager.h"
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/manual_frames.h"
 #include "engine/async/task.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
-#include "engine/platform/manual_frames.h"
 #include "engine/scene/scene.h"
 #include "engine/tween/transform_tweens.h"
 #include "engine/tween/tween_manager.h"

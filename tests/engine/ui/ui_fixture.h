@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/app/frame_loop.h"
 #include "engine/core/time.h"
-#include "engine/platform/frame_loop.h"
 #include "engine/platform/headless_backend.h"
 #include "engine/platform/input.h"
 #include "engine/scene/game_object.h"

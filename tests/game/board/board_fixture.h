@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/manual_frames.h"
 #include "engine/async/task.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/haptics/haptics.h"
-#include "engine/platform/manual_frames.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/services.h"

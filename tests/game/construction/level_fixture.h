@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/manual_frames.h"
 #include "engine/async/task.h"
 #include "engine/core/random.h"
 #include "engine/di/container.h"
 #include "engine/haptics/haptics.h"
-#include "engine/platform/manual_frames.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/game_object.h"
@@ -84,10 +84,7 @@ protected:
         camera.SetFieldOfView(60);
         camera.SetMain(true);
         GameObject& platform = Instantiate(*MakePlatformTemplate(), BuildContext(scene));
-        builder.ObjectsParent = &platform.GetTransform();
-        std::vector<Renderer*> renderers = platform.GetComponentsInChildren<Renderer>(true);
-        builder.LevelTransform = &renderers.at(0)->GetTransform();
-        builder.FloorRenderer = renderers.at(1);
+        builder.SetPlatform(*platform.GetComponent<Platform>());
     }
     ~LevelFixture() override {
         ManualFrames::ResetAll();

@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include "engine/app/manual_frames.h"
 #include "engine/core/log.h"
-#include "engine/platform/manual_frames.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/text_mesh.h"
 #include "engine/scene/game_object.h"

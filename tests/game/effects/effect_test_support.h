@@ -3,10 +3,10 @@
 #include <memory>
 #include <string>
 
+#include "engine/app/frame_loop.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/di/container.h"
-#include "engine/platform/frame_loop.h"
 #include "engine/platform/headless_backend.h"
 #include "engine/render/particle_system.h"
 #include "engine/scene/game_object.h"

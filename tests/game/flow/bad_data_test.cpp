@@ -14,9 +14,9 @@
 #include <limits>
 #include <random>
 
+#include "engine/app/frame_loop.h"
 #include "engine/core/log.h"
 #include "engine/platform/audio_device.h"
-#include "engine/platform/frame_loop.h"
 #include "engine/platform/headless_backend.h"
 #include "engine/platform/screen.h"
 #include "engine/publisher/velto_sdk.h"

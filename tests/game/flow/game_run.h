@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/frame_loop.h"
 #include "engine/core/log.h"
 #include "engine/di/container.h"
-#include "engine/platform/frame_loop.h"
 #include "engine/platform/headless_backend.h"
 #include "engine/publisher/velto_sdk.h"
 #include "engine/scene/game_object.h"

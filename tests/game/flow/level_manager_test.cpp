@@ -1,10 +1,15 @@
 // The level manager on the real board, builder and input lock, with an interface of fakes.
 #include "game/flow/level_manager.h"
 
+#include <map>
+
+#include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/primitives.h"
+#include "engine/scene/template.h"
+#include "engine/storage/memory_store.h"
 #include "game/board/swipe_handler_provider.h"
 #include "game/construction/platform.h"
-#include "engine/storage/memory_store.h"
 #include "game/flow/first_hints.h"
 #include "game/flow/tutorial.h"
 #include "game/ui/ui_factory.h"
@@ -151,6 +156,40 @@ TEST_F(LevelManagerTest, TheLevelAlreadyOnTheBoardIsRestartedBehindALockWithoutL
     EXPECT_TRUE(factory.levelUI.restartInteractable);
     EXPECT_EQ(events, std::vector<std::string>{"LevelHidden"});
     EXPECT_EQ(Blocks().size(), 3u) << "every block made anew at its starting cell";
+}
+
+// The plate and the floor are the platform's own parts, not its first two renderers: a
+// decoration in front of them takes neither the level's size nor the floor's place.
+TEST_F(LevelManagerTest, ADecorationInFrontOfThePlateLeavesThePlateAndTheFloorTheirParts) {
+    auto plain = MakePlatformTemplate();
+    Resources::Register(
+        "Test/DecoratedPlatform",
+        std::make_shared<FunctionTemplate>("DecoratedPlatform", [plain](GameObject& platform,
+                                                                        const BuildContext& context) {
+            GameObject& decoration = platform.GetScene().CreateObject("Decoration", &platform.GetTransform());
+            decoration.AddComponent<MeshRenderer>(MakePlane({1, 1}), MakeMaterial(Color::White()));
+            plain->Build(platform, context);
+        }));
+    const Color platformColor = Color::FromRgb(0x102030), floorColor = Color::FromRgb(0x405060);
+    settings.SetEnvironmentColors(
+        std::make_shared<EnvironmentColors>(EnvironmentColors{"Test", platformColor, floorColor}));
+    levelsConfig.platformPrefab = "Test/DecoratedPlatform";
+    LevelManager decorated{manager, factory, input, builder, handlers, levelsConfig, settings, container};
+    Task<> start = decorated.StartLevel(level);
+    RunUntil(start);
+    ASSERT_TRUE(start.IsCompleted());
+
+    std::map<std::string, Renderer*> parts;
+    for (Renderer* renderer : decorated.Platform()->GetGameObject().GetComponentsInChildren<Renderer>(true))
+        parts.emplace(renderer->GetGameObject().Name(), renderer);
+    ASSERT_TRUE(parts.count("Decoration") && parts.count("LevelPlate") && parts.count("Floor"));
+    EXPECT_EQ(parts["LevelPlate"]->GetTransform().LocalScale(), Vec3(3, 1, 3));
+    EXPECT_EQ(parts["Decoration"]->GetTransform().LocalScale(), Vec3(1, 1, 1));
+    EXPECT_EQ(parts["Floor"]->SharedMaterial()->mainTextureScale, Vec2(3, 3));
+    EXPECT_NE(parts["Floor"]->SharedMaterial()->color, platformColor) << "the floor keeps the floor's colour";
+    EXPECT_EQ(parts["LevelPlate"]->SharedMaterial()->color, platformColor);
+    EXPECT_EQ(parts["Decoration"]->SharedMaterial()->color, platformColor)
+        << "a decoration wears the platform colour";
 }
 
 TEST_F(LevelManagerTest, TheFirstLevelTellsTheGoalOnceAndARestartTakesTheCardAwayForGood) {

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/frame_loop.h"
+#include "engine/app/manual_frames.h"
 #include "engine/async/task.h"
 #include "engine/core/time.h"
-#include "engine/platform/frame_loop.h"
 #include "engine/platform/headless_backend.h"
 #include "engine/platform/input.h"
-#include "engine/platform/manual_frames.h"
 #include "engine/scene/scene.h"
 #include "game/input/mobile_input.h"
 #include "game/input/pc_input.h"

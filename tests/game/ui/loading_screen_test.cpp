@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/platform/frame_loop.h"
+#include "engine/app/frame_loop.h"
 #include "engine/platform/headless_backend.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/ui/canvas.h"

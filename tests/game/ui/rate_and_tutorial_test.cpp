@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/platform/application.h"
+#include "engine/app/application.h"
 #include "game/ui/panel_world.h"
 #include "game/ui/rate_us_ui.h"
 #include "game/ui/tutorial_ui.h"

@@ -3,10 +3,10 @@
 #include <climits>
 #include <filesystem>
 
+#include "engine/app/frame_loop.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/platform/data_folder.h"
-#include "engine/platform/frame_loop.h"
 #include "engine/platform/headless_backend.h"
 #include "engine/platform/screen.h"
 #include "engine/scene/scene.h"

@@ -2,9 +2,9 @@
 
 #include <functional>
 
+#include "engine/app/application.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/core/time.h"
-#include "engine/platform/application.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"

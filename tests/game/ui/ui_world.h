@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "engine/app/frame_loop.h"
 #include "engine/core/random.h"
 #include "engine/di/container.h"
-#include "engine/platform/frame_loop.h"
 #include "engine/platform/headless_backend.h"
 #include "engine/platform/screen.h"
 #include "engine/scene/game_object.h"

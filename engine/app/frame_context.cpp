@@ -1,4 +1,4 @@
-#include "engine/platform/frame_context.h"
+#include "engine/app/frame_context.h"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "engine/platform/frame_context.h"
+#include "engine/app/frame_context.h"
 
 #include <gtest/gtest.h>
 
@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/frame_loop.h"
+#include "engine/app/manual_frames.h"
 #include "engine/async/task.h"
 #include "engine/async/task_scheduler.h"
 #include "engine/async/waits.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
-#include "engine/platform/frame_loop.h"
 #include "engine/platform/headless_backend.h"
 #include "engine/platform/input.h"
-#include "engine/platform/manual_frames.h"
 #include "engine/scene/scene.h"
 #include "engine/tween/tween.h"
 #include "engine/tween/tween_manager.h"

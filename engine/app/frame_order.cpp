@@ -1,8 +1,8 @@
-#include "engine/platform/frame_order.h"
+#include "engine/app/frame_order.h"
 
+#include "engine/app/frame_context.h"
 #include "engine/async/task_scheduler.h"
 #include "engine/core/time.h"
-#include "engine/platform/frame_context.h"
 #include "engine/tween/tween_manager.h"
 
 namespace cascade {

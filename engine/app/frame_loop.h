@@ -4,8 +4,8 @@
 #include <functional>
 #include <limits>
 
-#include "engine/platform/frame_context.h"
-#include "engine/platform/frame_order.h"
+#include "engine/app/frame_context.h"
+#include "engine/app/frame_order.h"
 
 namespace cascade {
 
@@ -55,9 +55,6 @@ public:
     /// While AnimationFrame rests: the time on the backend's clock it rests until (infinity:
     /// until an event); -1 while awake. The browser's page sleeps until then.
     double RestsUntil() const { return _restUntil; }
-    /// In the browser: ends the page's sleep at once, for whatever outside a frame may need one
-    /// (input wakes it by itself). Does nothing elsewhere or while awake.
-    static void WakeBrowser();
     /// Whether Run may rest (true by default, unless the environment sets CASCADE_REST=0).
     void SetRests(bool rests) { _rests = rests; }
     /// After a frame: the time on the backend's clock by which the next frame must run, from

@@ -1,4 +1,4 @@
-#include "engine/platform/frame_loop.h"
+#include "engine/app/frame_loop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,15 +11,11 @@
 #include "engine/core/frame_demand.h"
 #include "engine/core/log.h"
 
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#include <emscripten/stack.h>
-#endif
-
+#include "engine/app/application.h"
 #include "engine/core/time.h"
-#include "engine/platform/application.h"
 #include "engine/platform/audio_device.h"
 #include "engine/platform/backend.h"
+#include "engine/platform/browser_page.h"
 #include "engine/platform/input.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_manager.h"
@@ -159,68 +155,29 @@ struct BrowserRun {
     int interval = 0;
 };
 
-// At rest the page asks for no animation frames at all: the main loop pauses until input, the
-// rest's deadline or a wake from outside a frame (a fetch that ended) starts it again.
-bool g_asleep = false;
-
-void SleepUntil(double seconds) {
-    g_asleep = true;
-    emscripten_pause_main_loop();
-    EM_ASM(
-        {
-            if (!Module.cascadeWakeOn) {
-                Module.cascadeWakeOn = true;
-                var wake = function() { Module._cascade_wake(); };
-                ("pointerdown pointermove pointerup pointercancel mousedown mousemove mouseup touchstart " +
-                 "touchmove touchend touchcancel keydown keyup wheel resize orientationchange focus blur " +
-                 "visibilitychange")
-                    .split(" ")
-                    .forEach(function(type) { window.addEventListener(type, wake, true); });
-            }
-            if (Module.cascadeTimer) clearTimeout(Module.cascadeTimer);
-            Module.cascadeTimer = $0 < 1e9 ? setTimeout(function() {
-                Module.cascadeTimer = 0;
-                Module._cascade_wake();
-            }, Math.max(0, $0 * 1000)) : 0;
-        },
-        seconds);
-}
-}  // namespace
-
-extern "C" EMSCRIPTEN_KEEPALIVE void cascade_wake() {
-    if (!std::exchange(g_asleep, false)) return;
-    EM_ASM({
-        if (Module.cascadeTimer) clearTimeout(Module.cascadeTimer);
-        Module.cascadeTimer = 0;
-    });
-    emscripten_resume_main_loop();
-}
-
-namespace {
 void BrowserFrame(void* arg) {
     auto* run = static_cast<BrowserRun*>(arg);
     FrameLoop& loop = *run->loop;
     FrameContext::Scope current(loop.Context());
     auto quitting = [&] { return loop.GetBackend().QuitRequested() || Application::QuitRequested(); };
     if (quitting() || (run->maxFrames > 0 && run->frames >= run->maxFrames)) {
-        emscripten_cancel_main_loop();
+        BrowserPage::Stop();
         if (quitting()) loop.Shutdown();
         return;
     }
     if (!loop.AnimationFrame()) {
-        if (loop.RestsUntil() >= 0) SleepUntil(loop.RestsUntil() - loop.GetBackend().Now());
+        if (loop.RestsUntil() >= 0) BrowserPage::Sleep(loop.RestsUntil() - loop.GetBackend().Now());
         return;
     }
     ++run->frames;
     AudioDevice::AfterFrame();
-    // The browser test reads how many frames ran to see the page rest.
-    EM_ASM({ Module.cascadeFrames = $0; }, double(run->frames));
+    BrowserPage::ShowFramesRun(run->frames);
     // Animation frames come at the display's rate; a lower target skips some of them.
     int fps = Time::TargetFrameRate();
     int interval = fps > 0 ? std::max(1, int(std::lround(60.0 / fps))) : 1;
     if (interval != run->interval) {
         run->interval = interval;
-        emscripten_set_main_loop_timing(EM_TIMING_RAF, interval);
+        BrowserPage::SetFrameInterval(interval);
     }
 }
 }  // namespace
@@ -232,34 +189,11 @@ void FrameLoop::Run(int64_t maxFrames) {
     // its stack stays alive for them.
     static BrowserRun run{this, maxFrames};
     run = BrowserRun{this, maxFrames};
-    // Leaving for the browser unwinds the C++ stack through emscripten's exception wrappers,
-    // which give the stack back up to main's frame. The caller's locals would then lie in free
-    // stack that every later call from the page (frames, touches, fetches) overwrites; so once
-    // main has returned to the page, the stack starts below this call for good.
-    uintptr_t below = (emscripten_stack_get_current() - 4096) & ~uintptr_t(15);
-    EM_ASM(
-        {
-            var top = $0;
-            var settled = false;
-            var settle = function() {
-                if (settled) return;
-                settled = true;
-                stackRestore(top);
-            };
-            Module.postRun = Module.postRun || [];
-            if (typeof Module.postRun == "function") Module.postRun = [Module.postRun];
-            Module.postRun.unshift(settle);
-            var before = Module.preMainLoop;
-            Module.preMainLoop = function() {
-                settle();
-                if (before) return before();
-            };
-        },
-        below);
-    emscripten_set_main_loop_arg(BrowserFrame, &run, 0, true);
+    BrowserPage::Run(BrowserFrame, &run);
 #endif
     FrameContext::Scope current(_context);  // the pacing reads this loop's clock
     auto quitting = [&] { return _backend.QuitRequested() || Application::QuitRequested(); };
+    _backend.SetWakeCheck(&Application::QuitRequested);  // a quit from a signal ends a rest
     for (int64_t n = 0; (maxFrames <= 0 || n < maxFrames) && !quitting(); ++n) {
         double start = _backend.Now();
         Frame();
@@ -281,12 +215,6 @@ void FrameLoop::Run(int64_t maxFrames) {
         _backend.WaitUntil(next);
     }
     if (quitting()) Shutdown();
-}
-
-void FrameLoop::WakeBrowser() {
-#ifdef __EMSCRIPTEN__
-    cascade_wake();
-#endif
 }
 
 void FrameLoop::Shutdown() {

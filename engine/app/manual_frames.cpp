@@ -1,8 +1,8 @@
-#include "engine/platform/manual_frames.h"
+#include "engine/app/manual_frames.h"
 
+#include "engine/app/frame_context.h"
+#include "engine/app/frame_order.h"
 #include "engine/core/time.h"
-#include "engine/platform/frame_context.h"
-#include "engine/platform/frame_order.h"
 
 namespace cascade {
 

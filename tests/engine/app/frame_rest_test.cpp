@@ -11,11 +11,12 @@
 #include <thread>
 #include <vector>
 
+#include "engine/app/application.h"
+#include "engine/app/frame_loop.h"
 #include "engine/async/task.h"
 #include "engine/async/waits.h"
 #include "engine/core/frame_demand.h"
 #include "engine/core/time.h"
-#include "engine/platform/frame_loop.h"
 #include "engine/platform/headless_backend.h"
 #include "engine/platform/input.h"
 #include "engine/platform/sdl_backend.h"
@@ -316,6 +317,27 @@ TEST(FrameRestSdlTest, AnEventWakesARestingWindow) {
     press.join();
     EXPECT_TRUE(backend->QuitRequested());
     EXPECT_LE(drawnAtKey, 4) << "the loop rested from its second frame until the key";
+}
+
+// A quit asked from outside any frame (a signal's handler) ends the rest too, as the loop tells
+// the backend to look at it while it waits.
+TEST(FrameRestSdlTest, AQuitFromASignalEndsTheRestOfAWindow) {
+    if (!SDL_getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    std::string error;
+    auto backend = SdlBackend::Create({}, &error);
+    ASSERT_TRUE(backend) << error;
+    Time::SetTargetFrameRate(60);
+    Scene scene;
+    FrameLoop loop{*backend, scene};
+    std::thread signal([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        Application::QuitFromSignal();
+    });
+    loop.Run(100000);  // without the quit, the guard would take half an hour of frames
+    signal.join();
+    EXPECT_TRUE(Application::HasQuit()) << "the loop shut down on the quit";
+    EXPECT_LE(loop.FramesDrawn(), 4) << "the loop rested from its second frame until the quit";
+    Application::Reset();
 }
 
 }  // namespace

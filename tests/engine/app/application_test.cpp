@@ -1,10 +1,10 @@
 // The application's identity and its way out.
-#include "engine/platform/application.h"
+#include "engine/app/application.h"
 
 #include <gtest/gtest.h>
 
+#include "engine/app/frame_loop.h"
 #include "engine/core/time.h"
-#include "engine/platform/frame_loop.h"
 #include "engine/platform/headless_backend.h"
 #include "engine/scene/scene.h"
 

@@ -1,4 +1,4 @@
-#include "engine/platform/frame_loop.h"
+#include "engine/app/frame_loop.h"
 
 #include <gtest/gtest.h>
 
