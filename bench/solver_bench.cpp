@@ -63,14 +63,7 @@ BENCHMARK(BM_ModelSwipe)->Arg(5)->Arg(8);
 void BM_EngineSwipe(benchmark::State& state) {
     const int n = int(state.range(0));
     EntitiesConfig config;
-    config.blockPrefab = entity_paths::Block;
-    config.wallPrefab = entity_paths::Wall;
-    config.magnetPrefab = entity_paths::Magnet;
-    config.movingWallPrefab = entity_paths::MovingWall;
-    config.lockPrefab = entity_paths::Lock;
-    config.keyPrefab = entity_paths::Key;
-    config.mathGatePrefab = entity_paths::MathGate;
-    config.bossPrefab = entity_paths::Boss;
+    entity_paths::UseShippedNames(config);
     config.timePerCell = 1.0f / 120.0f;
     config.maxMoveTime = 1;
     std::vector<Level> levels;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/levels/entities_config.h"
+
 namespace cascade {
 
 /// The stored names of the entity templates, as the shipped entities configuration names them.
@@ -14,6 +16,18 @@ inline constexpr const char* Lock = "Prefabs/Entities/Lock";
 inline constexpr const char* Key = "Prefabs/Entities/Key";
 inline constexpr const char* MathGate = "Prefabs/Entities/MathGate";
 inline constexpr const char* Boss = "Prefabs/Entities/Boss";
+
+/// Points each template of `config` at the name the game registers it under.
+inline void UseShippedNames(EntitiesConfig& config) {
+    config.blockPrefab = Block;
+    config.wallPrefab = Wall;
+    config.magnetPrefab = Magnet;
+    config.movingWallPrefab = MovingWall;
+    config.lockPrefab = Lock;
+    config.keyPrefab = Key;
+    config.mathGatePrefab = MathGate;
+    config.bossPrefab = Boss;
+}
 }  // namespace entity_paths
 
 }  // namespace cascade

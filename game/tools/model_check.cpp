@@ -16,14 +16,7 @@ namespace {
 
 EntitiesConfig CheckEntitiesConfig() {
     EntitiesConfig config;
-    config.blockPrefab = entity_paths::Block;
-    config.wallPrefab = entity_paths::Wall;
-    config.magnetPrefab = entity_paths::Magnet;
-    config.movingWallPrefab = entity_paths::MovingWall;
-    config.lockPrefab = entity_paths::Lock;
-    config.keyPrefab = entity_paths::Key;
-    config.mathGatePrefab = entity_paths::MathGate;
-    config.bossPrefab = entity_paths::Boss;
+    entity_paths::UseShippedNames(config);
     // One frame a step: the rules do not depend on time, the comparison's speed does.
     config.timePerCell = 1.0f / 120.0f;
     config.maxMoveTime = 1;
