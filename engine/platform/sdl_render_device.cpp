@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/platform/flat_triangles.h"
 
 namespace cascade {
 namespace {
@@ -85,6 +86,7 @@ std::unique_ptr<SdlRenderDevice> SdlRenderDevice::CreateForWindow(SDL_Window* wi
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer, &info);
     device->_renderer = renderer;
+    device->_window = window;
     device->_software = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || SDL_strcmp(info.name, "software") == 0;
     device->_name = info.name ? info.name : "unknown";
     if (device->_software) {
@@ -391,6 +393,7 @@ void SdlRenderDevice::DrawGeometry(std::span<const DeviceVertex> vertices, std::
                                    TextureId textureId, BlendMode blend) {
     if (vertices.empty() || indices.size() < 3) return;
     int height = TargetHeight();
+    if (textureId == kNoTexture && blend == BlendMode::Opaque && FillFlat(vertices, indices, height)) return;
     _scratch.resize(vertices.size());
     for (size_t i = 0; i < vertices.size(); ++i) {
         const DeviceVertex& v = vertices[i];
@@ -405,6 +408,58 @@ void SdlRenderDevice::DrawGeometry(std::span<const DeviceVertex> vertices, std::
         SDL_SetRenderDrawBlendMode(_renderer, ToSdl(blend));
     SDL_RenderGeometry(_renderer, texture, _scratch.data(), int(_scratch.size()), indices.data(),
                        int(indices.size() - indices.size() % 3));
+}
+
+bool SdlRenderDevice::FillFlat(std::span<const DeviceVertex> vertices, std::span<const int32_t> indices,
+                               int height) {
+    if (!_software || _target != kNoTexture) return false;
+    size_t count = indices.size() - indices.size() % 3;
+    constexpr float kFar = 1 << 20;  // beyond this SDL's own arithmetic would overflow: leave it to SDL
+    for (size_t i = 0; i < count; i += 3) {
+        for (size_t k = 0; k < 3; ++k) {
+            int32_t index = indices[i + k];
+            if (index < 0 || size_t(index) >= vertices.size()) return false;
+            const DeviceVertex& v = vertices[size_t(index)];
+            if (!(std::fabs(v.position.x) < kFar && std::fabs(v.position.y) < kFar)) return false;
+            if (v.color != vertices[size_t(indices[i])].color) return false;
+        }
+    }
+    // What SDL has queued is drawn first, so the fills land in drawing order.
+    if (SDL_RenderFlush(_renderer) != 0) return false;
+    SDL_Surface* surface = _surface ? _surface : (_window ? SDL_GetWindowSurface(_window) : nullptr);
+    if (!surface || !surface->format || surface->format->BytesPerPixel != 4) return false;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+    FlatTarget target;
+    target.pixels = static_cast<uint32_t*>(surface->pixels);
+    target.pitch = surface->pitch;
+    target.width = surface->w, target.height = surface->h;
+    target.clipW = surface->w, target.clipH = surface->h;
+    if (SDL_RenderIsClipEnabled(_renderer)) {
+        SDL_Rect clip{};
+        SDL_RenderGetClipRect(_renderer, &clip);
+        target.clipX = clip.x, target.clipY = clip.y, target.clipW = clip.w, target.clipH = clip.h;
+    }
+    Rgba8 mapped{};
+    uint32_t pixel = 0;
+    bool haveMapped = false;
+    for (size_t i = 0; i < count; i += 3) {
+        int x[3], y[3];
+        for (size_t k = 0; k < 3; ++k) {
+            const DeviceVertex& v = vertices[size_t(indices[i + k])];
+            // As SDL takes a corner: the flipped position cut down to a whole pixel.
+            x[k] = int(v.position.x);
+            y[k] = int(float(height) - v.position.y);
+        }
+        const Rgba8& color = vertices[size_t(indices[i])].color;
+        if (!haveMapped || color != mapped) {
+            pixel = SDL_MapRGBA(surface->format, color.r, color.g, color.b, color.a);
+            mapped = color;
+            haveMapped = true;
+        }
+        FillFlatTriangle(target, x, y, pixel);
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    return true;
 }
 
 void SdlRenderDevice::SetClipRect(const Rect* rect) {

@@ -72,6 +72,9 @@ private:
     SDL_Texture* Lookup(TextureId id) const;
     TextureId Store(SDL_Texture* texture);
     Int2 TargetSize() const;
+    // Opaque triangles of one colour each, drawn straight into the output's pixels; false when
+    // they are not that or the output's pixels are out of reach (SDL then draws them).
+    bool FillFlat(std::span<const DeviceVertex> vertices, std::span<const int32_t> indices, int height);
     int TargetHeight() const;
 
     // A part of a texture at a drawn size and tint. SDL's software renderer scales and tints a
@@ -99,6 +102,7 @@ private:
 
     SDL_Renderer* _renderer = nullptr;
     SDL_Surface* _surface = nullptr;  // offscreen target; nullptr for a window
+    SDL_Window* _window = nullptr;    // a window's, whose surface a software renderer draws into
     bool _software = false;
     std::string _name;
     std::string _glRenderer;
