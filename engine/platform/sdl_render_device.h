@@ -64,8 +64,8 @@ public:
     size_t SizedCopyCount() const { return _sizedCopies.size(); }
     size_t SizedCopyBytes() const { return _sizedCopyBytes; }
     /// Frames a sized copy is kept without being drawn, and the most all copies may take.
-    static constexpr uint64_t kSizedCopyFrames = 120;
-    static constexpr size_t kSizedCopyBudget = size_t(8) << 20;
+    static constexpr uint64_t kSizedCopyFrames = 30;
+    static constexpr size_t kSizedCopyBudget = size_t(4) << 20;
 
 private:
     SdlRenderDevice() = default;
