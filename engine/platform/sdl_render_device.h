@@ -65,7 +65,7 @@ public:
     size_t SizedCopyBytes() const { return _sizedCopyBytes; }
     /// Frames a sized copy is kept without being drawn, and the most all copies may take.
     static constexpr uint64_t kSizedCopyFrames = 30;
-    static constexpr size_t kSizedCopyBudget = size_t(4) << 20;
+    static constexpr size_t kSizedCopyBudget = size_t(2) << 20;
 
 private:
     SdlRenderDevice() = default;

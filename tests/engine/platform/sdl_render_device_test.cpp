@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -148,14 +149,16 @@ TEST_F(SdlRenderDeviceTest, CopiesNotDrawnForAWhileAreFreedAndAllOfThemStayWithi
     EXPECT_EQ(device->SizedCopyCount(), 0u);
     EXPECT_EQ(device->SizedCopyBytes(), 0u);
 
-    // Sprites far larger than the frame (each 1000 x 1000, 4 MB) are kept only as far as the budget goes.
+    // Sprites drawn far larger than the frame, each copy 40 % of the budget: two are kept.
+    const float side = std::floor(std::sqrt(float(SdlRenderDevice::kSizedCopyBudget) / 4 * 0.4f));
     for (int frame = 0; frame < 2; ++frame) {
         device->Clear(kBackground);
         for (int k = 0; k < 5; ++k)
-            device->DrawRect({-400, -400, float(1000 + k), 1000}, texture, kWhole, kWhite, BlendMode::Alpha);
+            device->DrawRect({-side / 2, -side / 2, side + float(k), side}, texture, kWhole, kWhite,
+                             BlendMode::Alpha);
         device->Present();
     }
-    EXPECT_GT(device->SizedCopyCount(), 0u);
+    EXPECT_EQ(device->SizedCopyCount(), 2u);
     EXPECT_LE(device->SizedCopyBytes(), SdlRenderDevice::kSizedCopyBudget);
 }
 
