@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/platform/flat_triangles.h"
 
 namespace cascade {
 namespace {
@@ -85,6 +86,7 @@ std::unique_ptr<SdlRenderDevice> SdlRenderDevice::CreateForWindow(SDL_Window* wi
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer, &info);
     device->_renderer = renderer;
+    device->_window = window;
     device->_software = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || SDL_strcmp(info.name, "software") == 0;
     device->_name = info.name ? info.name : "unknown";
     if (device->_software) {
@@ -113,6 +115,7 @@ bool SdlRenderDevice::IsSoftwareGl(std::string_view glRenderer) {
 }
 
 SdlRenderDevice::~SdlRenderDevice() {
+    DropSizedCopies(kNoTexture);
     for (SDL_Texture* texture : _textures)
         if (texture) SDL_DestroyTexture(texture);
     if (_renderer) SDL_DestroyRenderer(_renderer);
@@ -131,6 +134,7 @@ bool SdlRenderDevice::ResizeOffscreen(int width, int height) {
     }
     // Textures belong to a renderer: move them over by re-reading their pixels is not possible
     // on every renderer, so a resize starts with no textures and callers recreate them.
+    DropSizedCopies(kNoTexture);
     for (SDL_Texture*& texture : _textures)
         if (texture) {
             SDL_DestroyTexture(texture);
@@ -214,13 +218,17 @@ bool SdlRenderDevice::SetTarget(TextureId target) {
     return true;
 }
 
-int SdlRenderDevice::TargetHeight() const {
+Int2 SdlRenderDevice::TargetSize() const {
     if (SDL_Texture* target = Lookup(_target)) {
         int w = 0, h = 0;
         SDL_QueryTexture(target, nullptr, nullptr, &w, &h);
-        return h;
+        return {w, h};
     }
-    return OutputSize().y;
+    return OutputSize();
+}
+
+int SdlRenderDevice::TargetHeight() const {
+    return TargetSize().y;
 }
 
 void SdlRenderDevice::DrawRect(const Rect& d, TextureId textureId, const Rect& source, Rgba8 color,
@@ -240,12 +248,116 @@ void SdlRenderDevice::DrawRect(const Rect& d, TextureId textureId, const Rect& s
     SDL_Rect src{int(std::lround(source.x * float(w))), int(std::lround(source.y * float(h))),
                  int(std::lround(source.width * float(w))), int(std::lround(source.height * float(h)))};
     if (src.w <= 0 || src.h <= 0) return;
+    if (_software) {
+        // The software renderer draws whole pixels: the size it would scale to.
+        SDL_Rect whole{int(destination.x), int(destination.y), int(destination.w), int(destination.h)};
+        bool tinted = color.r != 255 || color.g != 255 || color.b != 255 || color.a != 255;
+        Int2 target = TargetSize();
+        bool seen = whole.x < target.x && whole.y < target.y && whole.x + whole.w > 0 && whole.y + whole.h > 0;
+        if (seen && whole.w > 0 && whole.h > 0 && (tinted || whole.w != src.w || whole.h != src.h)) {
+            SizedKey key{textureId, src.x, src.y, src.w, src.h, whole.w, whole.h,
+                         uint32_t(color.r) << 24 | uint32_t(color.g) << 16 | uint32_t(color.b) << 8 | color.a};
+            if (SDL_Texture* copy = SizedCopyFor(texture, key)) {
+                SDL_SetTextureBlendMode(copy, ToSdl(blend));
+                SDL_RenderCopy(_renderer, copy, nullptr, &whole);
+                return;
+            }
+        }
+    }
     SDL_SetTextureBlendMode(texture, ToSdl(blend));
     SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
     SDL_SetTextureAlphaMod(texture, color.a);
     SDL_RenderCopyF(_renderer, texture, &src, &destination);
     SDL_SetTextureColorMod(texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(texture, 255);
+}
+
+size_t SdlRenderDevice::SizedKeyHash::operator()(const SizedKey& k) const {
+    uint64_t v = 1469598103934665603ull;
+    for (uint64_t part : {uint64_t(k.texture), uint64_t(uint32_t(k.sx)) << 32 | uint32_t(k.sy),
+                          uint64_t(uint32_t(k.sw)) << 32 | uint32_t(k.sh), uint64_t(uint32_t(k.w)) << 32 | uint32_t(k.h),
+                          uint64_t(k.tint)})
+        v = (v ^ part) * 1099511628211ull, v ^= v >> 29;
+    return size_t(v);
+}
+
+SDL_Texture* SdlRenderDevice::SizedCopyFor(SDL_Texture* source, const SizedKey& key) {
+    if (auto found = _sizedCopies.find(key); found != _sizedCopies.end()) {
+        found->second.lastFrame = _frame;
+        return found->second.texture;
+    }
+    auto [seen, first] = _sizedSeen.try_emplace(key, _frame);
+    if (first) return nullptr;
+    seen->second = _frame;
+    size_t bytes = size_t(key.w) * size_t(key.h) * 4;
+    if (bytes > kSizedCopyBudget) return nullptr;
+    while (_sizedCopyBytes + bytes > kSizedCopyBudget) {
+        // Make room by the copy drawn longest ago; none drawn in this frame is given up.
+        auto oldest = _sizedCopies.end();
+        for (auto it = _sizedCopies.begin(); it != _sizedCopies.end(); ++it)
+            if (oldest == _sizedCopies.end() || it->second.lastFrame < oldest->second.lastFrame) oldest = it;
+        if (oldest == _sizedCopies.end() || oldest->second.lastFrame == _frame) return nullptr;
+        SDL_DestroyTexture(oldest->second.texture);
+        _sizedCopyBytes -= oldest->second.bytes;
+        _sizedCopies.erase(oldest);
+    }
+    SDL_Texture* copy = MakeSizedCopy(source, key);
+    if (!copy) return nullptr;
+    _sizedSeen.erase(seen);
+    _sizedCopies.emplace(key, SizedCopy{copy, _frame, bytes});
+    _sizedCopyBytes += bytes;
+    return copy;
+}
+
+SDL_Texture* SdlRenderDevice::MakeSizedCopy(SDL_Texture* source, const SizedKey& key) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(_renderer, &info) != 0 || !(info.flags & SDL_RENDERER_TARGETTEXTURE)) return nullptr;
+    SDL_Texture* copy = SDL_CreateTexture(_renderer, kTextureFormat, SDL_TEXTUREACCESS_TARGET, key.w, key.h);
+    if (!copy) return nullptr;
+    // Scaled and tinted as SDL would on the draw, but written over the copy (no blending), so
+    // drawing the copy blends just as drawing the texture would have.
+    SDL_Rect src{key.sx, key.sy, key.sw, key.sh};
+    bool clipped = SDL_RenderIsClipEnabled(_renderer);
+    SDL_Rect clip{};
+    SDL_RenderGetClipRect(_renderer, &clip);
+    bool made = SDL_SetRenderTarget(_renderer, copy) == 0;
+    if (made) {
+        SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(source, Uint8(key.tint >> 24), Uint8(key.tint >> 16), Uint8(key.tint >> 8));
+        SDL_SetTextureAlphaMod(source, Uint8(key.tint));
+        made = SDL_RenderCopy(_renderer, source, &src, nullptr) == 0;
+        SDL_SetTextureColorMod(source, 255, 255, 255);
+        SDL_SetTextureAlphaMod(source, 255);
+    }
+    // Back to the target being drawn, with its clipping (a change of target drops it).
+    SDL_SetRenderTarget(_renderer, Lookup(_target));
+    SDL_RenderSetClipRect(_renderer, clipped ? &clip : nullptr);
+    if (!made) {
+        SDL_DestroyTexture(copy);
+        return nullptr;
+    }
+    return copy;
+}
+
+void SdlRenderDevice::DropSizedCopies(TextureId texture) {
+    std::erase_if(_sizedCopies, [&](auto& entry) {
+        if (texture != kNoTexture && entry.first.texture != texture) return false;
+        SDL_DestroyTexture(entry.second.texture);
+        _sizedCopyBytes -= entry.second.bytes;
+        return true;
+    });
+    std::erase_if(_sizedSeen,
+                  [&](const auto& entry) { return texture == kNoTexture || entry.first.texture == texture; });
+}
+
+void SdlRenderDevice::EvictSizedCopies() {
+    std::erase_if(_sizedCopies, [&](auto& entry) {
+        if (entry.second.lastFrame + kSizedCopyFrames >= _frame) return false;
+        SDL_DestroyTexture(entry.second.texture);
+        _sizedCopyBytes -= entry.second.bytes;
+        return true;
+    });
+    std::erase_if(_sizedSeen, [&](const auto& entry) { return entry.second + 1 < _frame; });
 }
 
 SDL_Texture* SdlRenderDevice::Lookup(TextureId id) const {
@@ -264,12 +376,14 @@ void SdlRenderDevice::UpdateTexture(TextureId id, const PixelImage& image) {
                      h / factor, " texture ignored");
         return;
     }
+    DropSizedCopies(id);
     Upload(texture, factor > 1 ? Enlarged(image, factor) : image);
 }
 
 void SdlRenderDevice::DestroyTexture(TextureId id) {
     SDL_Texture* texture = Lookup(id);
     if (!texture) return;
+    DropSizedCopies(id);
     SDL_DestroyTexture(texture);
     _textures[id - 1] = nullptr;
     _freeIds.push_back(id);
@@ -279,6 +393,7 @@ void SdlRenderDevice::DrawGeometry(std::span<const DeviceVertex> vertices, std::
                                    TextureId textureId, BlendMode blend) {
     if (vertices.empty() || indices.size() < 3) return;
     int height = TargetHeight();
+    if (textureId == kNoTexture && blend == BlendMode::Opaque && FillFlat(vertices, indices, height)) return;
     _scratch.resize(vertices.size());
     for (size_t i = 0; i < vertices.size(); ++i) {
         const DeviceVertex& v = vertices[i];
@@ -293,6 +408,58 @@ void SdlRenderDevice::DrawGeometry(std::span<const DeviceVertex> vertices, std::
         SDL_SetRenderDrawBlendMode(_renderer, ToSdl(blend));
     SDL_RenderGeometry(_renderer, texture, _scratch.data(), int(_scratch.size()), indices.data(),
                        int(indices.size() - indices.size() % 3));
+}
+
+bool SdlRenderDevice::FillFlat(std::span<const DeviceVertex> vertices, std::span<const int32_t> indices,
+                               int height) {
+    if (!_software || _target != kNoTexture) return false;
+    size_t count = indices.size() - indices.size() % 3;
+    constexpr float kFar = 1 << 20;  // beyond this SDL's own arithmetic would overflow: leave it to SDL
+    for (size_t i = 0; i < count; i += 3) {
+        for (size_t k = 0; k < 3; ++k) {
+            int32_t index = indices[i + k];
+            if (index < 0 || size_t(index) >= vertices.size()) return false;
+            const DeviceVertex& v = vertices[size_t(index)];
+            if (!(std::fabs(v.position.x) < kFar && std::fabs(v.position.y) < kFar)) return false;
+            if (v.color != vertices[size_t(indices[i])].color) return false;
+        }
+    }
+    // What SDL has queued is drawn first, so the fills land in drawing order.
+    if (SDL_RenderFlush(_renderer) != 0) return false;
+    SDL_Surface* surface = _surface ? _surface : (_window ? SDL_GetWindowSurface(_window) : nullptr);
+    if (!surface || !surface->format || surface->format->BytesPerPixel != 4) return false;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+    FlatTarget target;
+    target.pixels = static_cast<uint32_t*>(surface->pixels);
+    target.pitch = surface->pitch;
+    target.width = surface->w, target.height = surface->h;
+    target.clipW = surface->w, target.clipH = surface->h;
+    if (SDL_RenderIsClipEnabled(_renderer)) {
+        SDL_Rect clip{};
+        SDL_RenderGetClipRect(_renderer, &clip);
+        target.clipX = clip.x, target.clipY = clip.y, target.clipW = clip.w, target.clipH = clip.h;
+    }
+    Rgba8 mapped{};
+    uint32_t pixel = 0;
+    bool haveMapped = false;
+    for (size_t i = 0; i < count; i += 3) {
+        int x[3], y[3];
+        for (size_t k = 0; k < 3; ++k) {
+            const DeviceVertex& v = vertices[size_t(indices[i + k])];
+            // As SDL takes a corner: the flipped position cut down to a whole pixel.
+            x[k] = int(v.position.x);
+            y[k] = int(float(height) - v.position.y);
+        }
+        const Rgba8& color = vertices[size_t(indices[i])].color;
+        if (!haveMapped || color != mapped) {
+            pixel = SDL_MapRGBA(surface->format, color.r, color.g, color.b, color.a);
+            mapped = color;
+            haveMapped = true;
+        }
+        FillFlatTriangle(target, x, y, pixel);
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    return true;
 }
 
 void SdlRenderDevice::SetClipRect(const Rect* rect) {
@@ -316,6 +483,8 @@ PixelImage SdlRenderDevice::ReadPixels() {
 }
 
 void SdlRenderDevice::Present() {
+    ++_frame;
+    EvictSizedCopies();
     if (_surface)
         SDL_RenderFlush(_renderer);
     else

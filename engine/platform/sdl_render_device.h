@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/platform/render_device.h"
@@ -59,14 +60,49 @@ public:
     bool ResizeOffscreen(int width, int height);
     bool IsOffscreen() const { return _surface != nullptr; }
 
+    /// Software only: copies of textures kept at the size and tint they are drawn at (see DrawRect).
+    size_t SizedCopyCount() const { return _sizedCopies.size(); }
+    size_t SizedCopyBytes() const { return _sizedCopyBytes; }
+    /// Frames a sized copy is kept without being drawn, and the most all copies may take.
+    static constexpr uint64_t kSizedCopyFrames = 30;
+    static constexpr size_t kSizedCopyBudget = size_t(2) << 20;
+
 private:
     SdlRenderDevice() = default;
     SDL_Texture* Lookup(TextureId id) const;
     TextureId Store(SDL_Texture* texture);
+    Int2 TargetSize() const;
+    // Opaque triangles of one colour each, drawn straight into the output's pixels; false when
+    // they are not that or the output's pixels are out of reach (SDL then draws them).
+    bool FillFlat(std::span<const DeviceVertex> vertices, std::span<const int32_t> indices, int height);
     int TargetHeight() const;
+
+    // A part of a texture at a drawn size and tint. SDL's software renderer scales and tints a
+    // copy on every draw (a temporary surface each time); a sprite drawn the same way frame
+    // after frame is made once at that size and tint and then copied as it is.
+    struct SizedKey {
+        TextureId texture;
+        int sx, sy, sw, sh;  // source pixels
+        int w, h;            // drawn size
+        uint32_t tint;       // r, g, b, a
+        bool operator==(const SizedKey&) const = default;
+    };
+    struct SizedKeyHash {
+        size_t operator()(const SizedKey& k) const;
+    };
+    struct SizedCopy {
+        SDL_Texture* texture = nullptr;
+        uint64_t lastFrame = 0;
+        size_t bytes = 0;
+    };
+    SDL_Texture* SizedCopyFor(SDL_Texture* source, const SizedKey& key);
+    SDL_Texture* MakeSizedCopy(SDL_Texture* source, const SizedKey& key);
+    void DropSizedCopies(TextureId texture);  // every copy of one texture; kNoTexture: all
+    void EvictSizedCopies();
 
     SDL_Renderer* _renderer = nullptr;
     SDL_Surface* _surface = nullptr;  // offscreen target; nullptr for a window
+    SDL_Window* _window = nullptr;    // a window's, whose surface a software renderer draws into
     bool _software = false;
     std::string _name;
     std::string _glRenderer;
@@ -75,6 +111,12 @@ private:
     std::vector<TextureId> _freeIds;
     std::vector<SDL_Vertex> _scratch;
     TextureId _target = kNoTexture;
+    std::unordered_map<SizedKey, SizedCopy, SizedKeyHash> _sizedCopies;
+    // Draws seen once: a copy is made when the same draw comes again in the next frame, so a
+    // sprite that changes size every frame (a block's label in motion) makes none.
+    std::unordered_map<SizedKey, uint64_t, SizedKeyHash> _sizedSeen;
+    size_t _sizedCopyBytes = 0;
+    uint64_t _frame = 1;
 };
 
 }  // namespace cascade

@@ -148,7 +148,7 @@ void RenderContext::EmitTriangles(std::span<const uint32_t> indices, bool cull, 
     _emitted.assign(_source.size(), -1);
     size_t n = _source.size();
     float nearPlane = _projection.Near();
-    if (_flat.enabled && !tiled) detail::PlanFlatColors(_source, indices, _flatColors);
+    detail::FlatColorPlanner flatColors(_source, indices);
     for (size_t t = 0; t + 2 < indices.size(); t += 3) {
         uint32_t ia = indices[t], ib = indices[t + 1], ic = indices[t + 2];
         if (ia >= n || ib >= n || ic >= n) continue;
@@ -172,9 +172,10 @@ void RenderContext::EmitTriangles(std::span<const uint32_t> indices, bool cull, 
             continue;
         }
         float depth = (a.w + b.w + c.w) * (1.0f / 3.0f);
-        if (_flat.enabled && _flatColors[t / 3].spread <= _flat.uniformTolerance) {
+        const detail::FlatColor* planned = _flat.enabled ? &flatColors.At(t / 3) : nullptr;
+        if (planned && planned->spread <= _flat.uniformTolerance) {
             // One colour for the whole triangle: the software renderer's fast fill.
-            Rgba8 flat = _flatColors[t / 3].color;
+            Rgba8 flat = planned->color;
             int32_t first = _batch.AddVertex({pa, flat, a.uv});
             _batch.AddVertex({pb, flat, b.uv});
             _batch.AddVertex({pc, flat, c.uv});

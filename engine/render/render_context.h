@@ -107,7 +107,6 @@ private:
     std::vector<Vec3> _worldNormals;
     std::vector<ClipVertex> _source;
     std::vector<int32_t> _emitted;
-    std::vector<detail::FlatColor> _flatColors;
     // Per frame.
     DrawBatch _batch;
     BackgroundLayer _background;

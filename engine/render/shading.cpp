@@ -60,48 +60,56 @@ void Shade(const Mesh& mesh, const Material& m, std::span<const Vec3> worldPosit
 
 void PlanFlatColors(std::span<const ClipVertex> vertices, std::span<const uint32_t> indices,
                     std::vector<FlatColor>& out) {
+    FlatColorPlanner planner(vertices, indices);
+    out.resize(indices.size() / 3);
+    for (size_t t = 0; t < out.size(); ++t) out[t] = planner.At(t);
+}
+
+const FlatColor& FlatColorPlanner::At(size_t t) {
     // Triangles in pairs that share an edge are the two halves of a quad: they get one colour,
     // so the flat shading shows bands along the mesh's rows rather than shards.
-    size_t n = vertices.size(), count = indices.size() / 3;
-    out.resize(count);
-    for (size_t t = 0; t < count; ++t) {
-        uint32_t corners[6] = {indices[3 * t], indices[3 * t + 1], indices[3 * t + 2], 0, 0, 0};
-        int unique = 3;
-        bool pair = false;
-        if (t + 1 < count) {
+    while (_groupEnd <= t) {
+        size_t first = _groupEnd;
+        _corners[0] = _indices[3 * first], _corners[1] = _indices[3 * first + 1], _corners[2] = _indices[3 * first + 2];
+        _unique = 3;
+        if (first + 1 < _count) {
             int shared = 0;
             uint32_t extra = 0;
             for (int k = 0; k < 3; ++k) {
-                uint32_t v = indices[3 * (t + 1) + size_t(k)];
-                if (v == corners[0] || v == corners[1] || v == corners[2])
+                uint32_t v = _indices[3 * (first + 1) + size_t(k)];
+                if (v == _corners[0] || v == _corners[1] || v == _corners[2])
                     ++shared;
                 else
                     extra = v;
             }
             if (shared == 2) {
-                corners[3] = extra;
-                unique = 4;
-                pair = true;
+                _corners[3] = extra;
+                _unique = 4;
             }
         }
-        bool valid = true;
-        for (int k = 0; k < unique; ++k) valid = valid && corners[k] < n;
-        FlatColor flat{};
-        if (valid) {
-            Color sum(0, 0, 0, 0), lo(1e9f, 1e9f, 1e9f, 1e9f), hi(-1e9f, -1e9f, -1e9f, -1e9f);
-            for (int k = 0; k < unique; ++k) {
-                const Color& c = vertices[corners[k]].color;
-                sum = {sum.r + c.r, sum.g + c.g, sum.b + c.b, sum.a + c.a};
-                lo = {std::min(lo.r, c.r), std::min(lo.g, c.g), std::min(lo.b, c.b), std::min(lo.a, c.a)};
-                hi = {std::max(hi.r, c.r), std::max(hi.g, c.g), std::max(hi.b, c.b), std::max(hi.a, c.a)};
-            }
-            float k = 1.0f / float(unique);
-            flat.color = Rgba8::From(Color(sum.r * k, sum.g * k, sum.b * k, sum.a * k));
-            flat.spread = int(std::max({hi.r - lo.r, hi.g - lo.g, hi.b - lo.b, hi.a - lo.a}) * 255.0f);
-        }
-        out[t] = flat;
-        if (pair) out[++t] = flat;
+        _groupEnd = first + (_unique == 4 ? 2 : 1);
+        _known = false;
     }
+    if (_known) return _color;
+    size_t n = _vertices.size();
+    bool valid = true;
+    for (int k = 0; k < _unique; ++k) valid = valid && _corners[k] < n;
+    FlatColor flat{};
+    if (valid) {
+        Color sum(0, 0, 0, 0), lo(1e9f, 1e9f, 1e9f, 1e9f), hi(-1e9f, -1e9f, -1e9f, -1e9f);
+        for (int k = 0; k < _unique; ++k) {
+            const Color& c = _vertices[_corners[k]].color;
+            sum = {sum.r + c.r, sum.g + c.g, sum.b + c.b, sum.a + c.a};
+            lo = {std::min(lo.r, c.r), std::min(lo.g, c.g), std::min(lo.b, c.b), std::min(lo.a, c.a)};
+            hi = {std::max(hi.r, c.r), std::max(hi.g, c.g), std::max(hi.b, c.b), std::max(hi.a, c.a)};
+        }
+        float k = 1.0f / float(_unique);
+        flat.color = Rgba8::From(Color(sum.r * k, sum.g * k, sum.b * k, sum.a * k));
+        flat.spread = int(std::max({hi.r - lo.r, hi.g - lo.g, hi.b - lo.b, hi.a - lo.a}) * 255.0f);
+    }
+    _color = flat;
+    _known = true;
+    return _color;
 }
 
 int ColorSpread(const Color& a, const Color& b, const Color& c) {
