@@ -1,5 +1,6 @@
 #include "engine/app/application.h"
 
+#include <atomic>
 #include <cctype>
 #include <csignal>
 
@@ -29,7 +30,10 @@ State& G() {
     static State state;
     return state;
 }
-volatile std::sig_atomic_t g_quitSignal = 0;
+// Set from a signal's handler and read by the loop, which may be resting on another thread's
+// behalf (a backend's wait): a lock-free atomic is safe in both.
+std::atomic<int> g_quitSignal = 0;
+static_assert(std::atomic<int>::is_always_lock_free);
 }  // namespace
 
 const char* PlatformName(RuntimePlatform platform) {
