@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cctype>
-#include <csignal>
 
 #ifndef CASCADE_APP_IDENTIFIER
 #define CASCADE_APP_IDENTIFIER "com.cascade.game"
