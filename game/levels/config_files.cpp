@@ -333,19 +333,32 @@ Json WriteMembers(const C& config) {
     return j;
 }
 
+/// A whole configuration object: its members, then `check` on a configuration that read
+/// cleanly; none when anything was wrong.
+template <typename C, typename Check>
+std::optional<C> ReadConfigObject(const Json& json, JsonReader& reader, const char* what, Check check,
+                                  const AllLevelsConfig* allLevels = nullptr,
+                                  const std::set<std::string>* brokenLevels = nullptr) {
+    if (!reader.ExpectObject(json, "", what)) return std::nullopt;
+    size_t before = reader.ProblemCount();
+    C config;
+    ReadMembers(json, config, reader, allLevels, brokenLevels);
+    if (reader.ProblemCount() == before) check(config);
+    if (reader.ProblemCount() != before) return std::nullopt;
+    return config;
+}
+
 }  // namespace
 
 std::optional<LevelsConfig> ReadLevelsConfig(const Json& json, JsonReader& reader,
                                              const AllLevelsConfig& allLevels,
                                              const std::set<std::string>* brokenLevels) {
-    if (!reader.ExpectObject(json, "", "a levels configuration")) return std::nullopt;
-    size_t before = reader.ProblemCount();
-    LevelsConfig config;
-    ReadMembers(json, config, reader, &allLevels, brokenLevels);
-    if (reader.ProblemCount() == before && config.StoredDefaultLevels().empty())
-        reader.Problem("/defaultLevels", "expected at least one group of ordinary levels");
-    if (reader.ProblemCount() != before) return std::nullopt;
-    return config;
+    auto check = [&](const LevelsConfig& config) {
+        if (config.StoredDefaultLevels().empty())
+            reader.Problem("/defaultLevels", "expected at least one group of ordinary levels");
+    };
+    return ReadConfigObject<LevelsConfig>(json, reader, "a levels configuration", check, &allLevels,
+                                          brokenLevels);
 }
 
 Json LevelsConfigToJson(const LevelsConfig& config) {
@@ -353,15 +366,12 @@ Json LevelsConfigToJson(const LevelsConfig& config) {
 }
 
 std::optional<EntitiesConfig> ReadEntitiesConfig(const Json& json, JsonReader& reader) {
-    if (!reader.ExpectObject(json, "", "an entities configuration")) return std::nullopt;
-    size_t before = reader.ProblemCount();
-    EntitiesConfig c;
-    ReadMembers(json, c, reader);
     // A zero step time would make a swipe resolve in no time at all.
-    if (reader.ProblemCount() == before && (c.timePerCell <= 0 || c.maxMoveTime <= 0))
-        reader.Problem(c.timePerCell <= 0 ? "/timePerCell" : "/maxMoveTime", "expected a time above 0");
-    if (reader.ProblemCount() != before) return std::nullopt;
-    return c;
+    auto check = [&](const EntitiesConfig& c) {
+        if (c.timePerCell <= 0 || c.maxMoveTime <= 0)
+            reader.Problem(c.timePerCell <= 0 ? "/timePerCell" : "/maxMoveTime", "expected a time above 0");
+    };
+    return ReadConfigObject<EntitiesConfig>(json, reader, "an entities configuration", check);
 }
 
 Json EntitiesConfigToJson(const EntitiesConfig& c) {
@@ -369,15 +379,10 @@ Json EntitiesConfigToJson(const EntitiesConfig& c) {
 }
 
 std::optional<UIConfig> ReadUIConfig(const Json& json, JsonReader& reader) {
-    if (!reader.ExpectObject(json, "", "an interface configuration")) return std::nullopt;
-    size_t before = reader.ProblemCount();
-    UIConfig c;
-    ReadMembers(json, c, reader);
     // Each path picks one of the game's templates; one that names nothing, or another panel,
     // would fail only when the panel is first asked for.
-    if (reader.ProblemCount() == before) CheckUITemplatePaths(c, reader);
-    if (reader.ProblemCount() != before) return std::nullopt;
-    return c;
+    auto check = [&](const UIConfig& c) { CheckUITemplatePaths(c, reader); };
+    return ReadConfigObject<UIConfig>(json, reader, "an interface configuration", check);
 }
 
 Json UIConfigToJson(const UIConfig& c) {
