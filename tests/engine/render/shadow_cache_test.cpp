@@ -33,7 +33,7 @@ TEST(ShadowCacheTest, KeepsWithinItsBudgetAndKeepsWhatIsStillDrawn) {
     std::vector<std::weak_ptr<Texture>> made;
     for (int i = 0; i < 300; ++i) {
         made.push_back(SoftShadowTexture({300 + i, 200 + i / 2}, 0.38f));
-        EXPECT_EQ(SoftShadowTexture(steady, 0.4f), first) << "after " << i << " new sizes";
+        EXPECT_EQ(SoftShadowTexture(steady, 0.4f).get(), first.get()) << "after " << i << " new sizes";
     }
     EXPECT_LE(LiveBytes(made), ShadowTextureCache::kDefaultBudgetBytes);
     EXPECT_NE(made.back().lock(), nullptr) << "the newest size is kept for the next frame";
@@ -45,7 +45,7 @@ TEST(ShadowCacheTest, ASizeLargerThanTheBudgetIsMadeAndNotKept) {
     TexturePtr large = cache.Get({200, 100}, 1);
     ASSERT_NE(large, nullptr);
     EXPECT_EQ(large->Width(), 200);
-    EXPECT_EQ(cache.Get({64, 64}, 1), small) << "the large one took nothing's place";
+    EXPECT_EQ(cache.Get({64, 64}, 1).get(), small.get()) << "the large one took nothing's place";
     EXPECT_EQ(cache.Bytes(), size_t(64 * 64 * 4));
     EXPECT_EQ(cache.Misses(), 2u);
 }
@@ -64,7 +64,7 @@ TEST(ShadowCacheTest, AFrameDrawsEveryShadowItWasGivenWhenTheCacheOverflows) {
     for (int i = 0; i < 320; ++i) {
         GameObject& object = scene.CreateObject("Shadow");
         auto& shadow = object.AddComponent<ContactShadow>();
-        shadow.SetSize({1.6f + 0.004f * float(i), 1.2f + 0.003f * float(i)});
+        shadow.SetSize({1.2f + 0.03f * float(i % 40), 1.0f + 0.03f * float(i / 40)});  // 320 sizes on screen
         shadow.SetOpacity(0.9f);
         object.GetTransform().SetPosition(showcase::CellPosition(board, {i % 8, (i / 8) % 8}));
         shadows.push_back(&shadow);
