@@ -25,7 +25,7 @@ TexturePtr SoftShadowTexture(Int2 pixels, float opacity);
 /// shadows no frame would ask for again.
 class ShadowTextureCache {
 public:
-    static constexpr size_t kDefaultBudgetBytes = size_t(2) << 20;
+    static constexpr size_t kDefaultBudgetBytes = size_t(1) << 20;
     static ShadowTextureCache& Shared();
     explicit ShadowTextureCache(size_t budgetBytes = kDefaultBudgetBytes) : _budget(budgetBytes) {}
 
