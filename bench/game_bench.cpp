@@ -7,8 +7,9 @@
 //           after start, resting and with CASCADE_REST=0 (every frame drawn, as before), and
 //           the peak resident memory of the run; magnet:1 rests on Magnet_001, whose sparks
 //           are an idle animation.
-//   Moves:  CPU time per move over 50 swipes 0.4 s apart from Level_001, played by a script in
-//           the window (levels are won and the next ones come on the way).
+//   Moves:  CPU time per move over 50 arrow keys 0.4 s apart from Level_001 (levels are won and
+//           the next ones come on the way), sent by xdotool on an X display (Xvfb); skipped
+//           without one.
 //   Play:   the peak resident memory over 30 levels played by the autoplayer in the window from
 //           a fresh install with the bundled remote configuration: the tutorials, the rate
 //           panel, special levels and the boss among them.
@@ -278,32 +279,56 @@ struct Watch {
     }
 };
 
+/// Runs a command to its end and gives what it printed.
+std::string Output(const std::string& command) {
+    std::string text;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, p)) text += buffer;
+        pclose(p);
+    }
+    return text;
+}
+
 void Moves(benchmark::State& state) {
     const bool software = state.range(0) != 0;
     constexpr int kMoves = 50;
+    // Keys come from outside, as a player's do, so the game rests between them as it does in
+    // play: that needs an X display and xdotool.
+    if (!getenv("DISPLAY") || Output("command -v xdotool").empty()) {
+        state.SkipWithError("needs an X display (Xvfb) and xdotool");
+        return;
+    }
     for (auto _ : state) {
         fs::path data = FreshCopy("moves");
-        fs::path script = DataAtLevel() / "moves.txt";
-        {
-            std::ofstream text(script);
-            text << "until-level Level_001\nwait 1\n";
-            const char* directions = "LDRU";
-            for (int i = 0; i < kMoves; ++i) text << "swipe " << directions[i % 4] << "\nwait 0.4\n";
-            text << "quit\n";
-        }
-        std::vector<std::string> args = GameArgs(software, data);
-        args.insert(args.end(), {"--script", script.string()});
-        Child c = Spawn(args, {"CASCADE_LOG=debug"});
-        // The swipes start a second after the level: counted from there.
-        char line[4096];
-        while (c.log && fgets(line, sizeof line, c.log))
-            if (std::string(line).find("Started level") != std::string::npos) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(900));
+        Child c = Spawn(GameArgs(software, data), {});
+        std::thread drain([log = c.log] {
+            char line[4096];
+            while (log && fgets(line, sizeof line, log)) {
+            }
+        });
+        std::string window =
+            Output("timeout 20 xdotool search --sync --onlyvisible --pid " + std::to_string(c.pid) + " | head -1");
+        window.erase(std::remove(window.begin(), window.end(), '\n'), window.end());
+        std::this_thread::sleep_for(std::chrono::seconds(4));  // the loading screen, Level_001 at rest
         long before = ReadTicks(c.pid);
-        Watch watch;
-        watch.Until(c, nullptr, 120);
-        state.counters["cpu_ms_per_move"] =
-            1000.0 * double(watch.lastTicks - before) / double(sysconf(_SC_CLK_TCK)) / kMoves;
+        const char* keys[] = {"Left", "Down", "Right", "Up"};
+        for (int i = 0; i < kMoves && !window.empty(); ++i) {
+            Output("xdotool key --window " + window + " " + keys[i % 4]);
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        long after = ReadTicks(c.pid);
+        kill(c.pid, SIGINT);
+        int status = 0;
+        waitpid(c.pid, &status, 0);
+        drain.join();
+        fclose(c.log);
+        if (window.empty()) {
+            state.SkipWithError("the game's window was not found");
+            return;
+        }
+        state.counters["cpu_ms_per_move"] = 1000.0 * double(after - before) / double(sysconf(_SC_CLK_TCK)) / kMoves;
     }
     state.SetLabel(software ? "software" : "gpu");
 }
