@@ -7,6 +7,12 @@
 //           after start, resting and with CASCADE_REST=0 (every frame drawn, as before), and
 //           the peak resident memory of the run; magnet:1 rests on Magnet_001, whose sparks
 //           are an idle animation.
+//   Moves:  CPU time per move over 50 arrow keys 0.4 s apart from Level_001 (levels are won and
+//           the next ones come on the way), sent by xdotool on an X display (Xvfb); skipped
+//           without one.
+//   Play:   the peak resident memory over 30 levels played by the autoplayer in the window from
+//           a fresh install with the bundled remote configuration: the tutorials, the rate
+//           panel, special levels and the boss among them.
 // The level comes from a headless run of the tutorials, so every case starts on the same level.
 #include <benchmark/benchmark.h>
 
@@ -48,13 +54,17 @@ struct Child {
     FILE* log = nullptr;  // its stderr
 };
 
-Child Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+/// Its stdout goes to `stdoutFd` when one is given, else nowhere.
+Child Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, int stdoutFd = -1) {
     int pipe_fds[2];
     if (pipe(pipe_fds) != 0) return {};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 2);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (stdoutFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
     std::vector<std::string> environment;
     for (char** e = environ; *e; ++e) environment.emplace_back(*e);
@@ -236,8 +246,120 @@ void Rest(benchmark::State& state) {
                    (magnet ? ", Magnet_001" : ", Level_001"));
 }
 
+/// Samples a child's CPU ticks and peak resident set while it runs, and reaps it when it ends.
+struct Watch {
+    long lastTicks = 0;
+    long peakKilobytes = 0;
+    int lines = 0;  // what it wrote on its stdout (the autoplayer's lines)
+
+    void Until(Child& c, FILE* out, double limitSeconds) {
+        std::thread drain([log = c.log] {
+            char line[4096];
+            while (log && fgets(line, sizeof line, log)) {
+            }
+        });
+        std::thread count([this, out] {
+            char line[4096];
+            while (out && fgets(line, sizeof line, out)) ++lines;
+        });
+        auto begun = Clock::now();
+        int status = 0;
+        while (waitpid(c.pid, &status, WNOHANG) == 0) {
+            // Both only grow: the last readings before the end are the run's.
+            if (long t = ReadTicks(c.pid); t > 0) lastTicks = t;
+            peakKilobytes = std::max(peakKilobytes, PeakKilobytes(c.pid));
+            if (std::chrono::duration<double>(Clock::now() - begun).count() > limitSeconds) kill(c.pid, SIGINT);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        drain.join();
+        count.join();
+        if (c.log) fclose(c.log);
+        if (out) fclose(out);
+        c = {};
+    }
+};
+
+/// Runs a command to its end and gives what it printed.
+std::string Output(const std::string& command) {
+    std::string text;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, p)) text += buffer;
+        pclose(p);
+    }
+    return text;
+}
+
+void Moves(benchmark::State& state) {
+    const bool software = state.range(0) != 0;
+    constexpr int kMoves = 50;
+    // Keys come from outside, as a player's do, so the game rests between them as it does in
+    // play: that needs an X display and xdotool.
+    if (!getenv("DISPLAY") || Output("command -v xdotool").empty()) {
+        state.SkipWithError("needs an X display (Xvfb) and xdotool");
+        return;
+    }
+    for (auto _ : state) {
+        fs::path data = FreshCopy("moves");
+        Child c = Spawn(GameArgs(software, data), {});
+        std::thread drain([log = c.log] {
+            char line[4096];
+            while (log && fgets(line, sizeof line, log)) {
+            }
+        });
+        std::string window =
+            Output("timeout 20 xdotool search --sync --onlyvisible --pid " + std::to_string(c.pid) + " | head -1");
+        window.erase(std::remove(window.begin(), window.end(), '\n'), window.end());
+        std::this_thread::sleep_for(std::chrono::seconds(4));  // the loading screen, Level_001 at rest
+        long before = ReadTicks(c.pid);
+        const char* keys[] = {"Left", "Down", "Right", "Up"};
+        for (int i = 0; i < kMoves && !window.empty(); ++i) {
+            Output("xdotool key --window " + window + " " + keys[i % 4]);
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        long after = ReadTicks(c.pid);
+        kill(c.pid, SIGINT);
+        int status = 0;
+        waitpid(c.pid, &status, 0);
+        drain.join();
+        fclose(c.log);
+        if (window.empty()) {
+            state.SkipWithError("the game's window was not found");
+            return;
+        }
+        state.counters["cpu_ms_per_move"] = 1000.0 * double(after - before) / double(sysconf(_SC_CLK_TCK)) / kMoves;
+    }
+    state.SetLabel(software ? "software" : "gpu");
+}
+
+void Play(benchmark::State& state) {
+    const bool software = state.range(0) != 0;
+    constexpr int kLevels = 30;
+    for (auto _ : state) {
+        fs::path data = DataAtLevel() / "play";
+        fs::remove_all(data);
+        std::vector<std::string> args = GameArgs(software, data);
+        args.insert(args.end(), {"--autoplay", std::to_string(kLevels)});
+        // Its stdout carries the autoplayer's lines, one a level.
+        int out[2];
+        if (pipe2(out, O_CLOEXEC) != 0) continue;
+        Child c = Spawn(args, {}, out[1]);
+        close(out[1]);
+        Watch watch;
+        auto begun = Clock::now();
+        watch.Until(c, fdopen(out[0], "r"), 600);
+        state.counters["peak_rss_mb"] = double(watch.peakKilobytes) / 1024.0;
+        state.counters["levels"] = watch.lines;
+        state.counters["seconds"] = std::chrono::duration<double>(Clock::now() - begun).count();
+    }
+    state.SetLabel(std::string(software ? "software" : "gpu") + ", " + std::to_string(kLevels) + " levels played");
+}
+
 }  // namespace
 
+BENCHMARK(Moves)->ArgName("software")->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(Play)->ArgName("software")->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(Start)->ArgName("software")->Arg(1)->Arg(0)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(Rest)
     ->ArgNames({"software", "rests", "magnet"})

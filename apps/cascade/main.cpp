@@ -4,9 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "engine/app/application.h"
 #include "engine/app/frame_loop.h"
@@ -18,6 +23,7 @@
 #include "engine/platform/headless_backend.h"
 #include "engine/platform/sdl_backend.h"
 #include "engine/platform/sdl_haptics.h"
+#include "engine/platform/screen.h"
 #include "engine/platform/sdl_render_device.h"
 #include "engine/platform/url_opener.h"
 #include "engine/publisher/velto_sdk.h"
@@ -61,6 +67,8 @@ struct Options {
 };
 
 constexpr int kDefaultHeadlessFrames = 120;
+/// Bytes from which an allocation is mapped on its own (glibc's starting threshold is 128 KiB).
+constexpr int kOwnPagesFrom = 256 * 1024;
 /// The exit status of a game refused because another one plays on its data folder.
 constexpr int kFolderInUse = 3;
 
@@ -321,7 +329,43 @@ int RunEditorScript(const Options& o, GameApp& app, EditorDocument& document, Ed
     return result;
 }
 
-int RunWindow(const Options& o, const CommandLine& flags, GameApp& app) {
+/// A window played from inside, by the autoplayer or a script: their touches wait on a headless
+/// backend and come with the window's own events. The window never rests, so the player is asked
+/// before every frame, on the window's clock.
+class PlayedWindow final : public Backend {
+public:
+    /// Queues the coming frame's input; true once the play has ended (with `error` when it failed).
+    using Player = std::function<bool(double now, std::string& error)>;
+
+    explicit PlayedWindow(SdlBackend& window) : _window(window) {}
+    void Play(Player player) { _player = std::move(player); }
+    HeadlessBackend& Input() { return _input; }
+    const std::string& Error() const { return _error; }
+
+    std::string Name() const override { return _window.Name(); }
+    double Now() override { return _window.Now(); }
+    void PumpEvents(InputState& input) override {
+        _window.PumpEvents(input);
+        if (_player && !_done) {
+            if (!_started) _started = _window.Now();
+            _done = _player(_window.Now() - *_started, _error);
+        }
+        _input.PumpEvents(input);
+    }
+    bool QuitRequested() const override { return _done || _window.QuitRequested(); }
+    void Present() override { _window.Present(); }
+    void WaitUntil(double time) override { _window.WaitUntil(time); }
+
+private:
+    SdlBackend& _window;
+    HeadlessBackend _input;
+    Player _player;
+    std::optional<double> _started;
+    bool _done = false;
+    std::string _error;
+};
+
+int RunWindow(const Options& o, const CommandLine& flags, GameApp& app, std::optional<GameScript> script) {
     SdlBackendOptions window;
     window.title = "Cascade";
     window.size = o.size;
@@ -341,7 +385,37 @@ int RunWindow(const Options& o, const CommandLine& flags, GameApp& app) {
     });
     pipeline.SetSharedScene(&scenes.PersistentScene());
     UIRenderer::Attach(pipeline, [&scenes]() -> const Scene& { return scenes.ActiveScene(); });
-    FrameLoop loop(*backend, scenes);
+    std::optional<PlayedWindow> played;
+    std::optional<Autoplayer> player;
+    std::optional<ScriptRunner> runner;
+    const Int2 screen{Screen::Width(), Screen::Height()};
+    if (o.autoplay > 0) {
+        played.emplace(*backend);
+        player.emplace(app, played->Input(), screen, o.autoplay, stdout, o.stats);
+        if (o.monkey >= 0) player->SetMonkey(uint32_t(o.monkey));
+        played->Play([&player, framesAfter = o.autoplayThen](double now, std::string& error) mutable {
+            Autoplayer::State state = player->BeforeFrame(now);
+            if (state == Autoplayer::State::Failed) error = player->Error();
+            if (state == Autoplayer::State::Finished) return framesAfter-- <= 0;
+            return state == Autoplayer::State::Failed;
+        });
+    } else if (script) {
+        played.emplace(*backend);
+        ScriptRunner::Hooks hooks;
+        hooks.levelPlayed = [&app] { return app.LevelPlayed(); };
+        hooks.findButton = [&app](const std::string& name) { return app.FindButton(name); };
+        hooks.screenshot = [](const std::string&, std::string& why) {
+            why = "a script in a window takes no screenshots (its frames are gone once shown); play it with --headless";
+            return false;
+        };
+        runner.emplace(std::move(*script), played->Input(), screen, std::move(hooks));
+        played->Play([&runner](double now, std::string& error) {
+            ScriptRunner::State state = runner->BeforeFrame(now);
+            if (state == ScriptRunner::State::Failed) error = runner->Error();
+            return state != ScriptRunner::State::Running;
+        });
+    }
+    FrameLoop loop(played ? static_cast<Backend&>(*played) : *backend, scenes);
     PixelImage shot;
     int64_t frame = 0;
     loop.SetRenderer([&] {
@@ -349,7 +423,7 @@ int RunWindow(const Options& o, const CommandLine& flags, GameApp& app) {
         ++frame;
         if (gInterrupted) Application::Quit();
         // The window's frame is gone once presented, so the shot is read before.
-        bool last = (o.frames > 0 && frame >= o.frames) || backend->QuitRequested();
+        bool last = (o.frames > 0 && frame >= o.frames) || loop.GetBackend().QuitRequested();
         if (last && !o.screenshot.empty()) shot = pipeline.Device().ReadPixels();
     });
     Time::SetTargetFrameRate(60);
@@ -360,12 +434,19 @@ int RunWindow(const Options& o, const CommandLine& flags, GameApp& app) {
     loop.Shutdown();
     AudioDevice::Shared().Close();
     if (!o.screenshot.empty() && !WriteScreenshot(shot, o.screenshot)) return 1;
+    if (played && !played->Error().empty()) return Fail(played->Error(), 1);
     return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+    // Large blocks (pictures, the solver's tables) get pages of their own, handed back when
+    // freed. By default glibc raises this threshold to the size of the first such block freed,
+    // and later ones stay in the heap, resident, long after they are gone.
+    mallopt(M_MMAP_THRESHOLD, kOwnPagesFrom);
+#endif
     Options o;
     CommandLine flags("cascade", "Cascade, a puzzle of sliding, merging numbered blocks.");
     flags.AddString("--data-dir", "DIR", "where the game keeps its files (default $XDG_DATA_HOME/cascade)",
@@ -402,10 +483,11 @@ int main(int argc, char** argv) {
                         o.screenshot = path;
                         return {};
                     });
-    flags.AddString("--script", "FILE", "with --headless: play the commands of FILE (see README)", &o.script);
+    flags.AddString("--script", "FILE", "play the commands of FILE (see README); in a window, on its clock and without screenshots", &o.script);
     flags.AddInt(
         "--autoplay", "N",
-        "with --headless: play N levels with the solver's swipes, one JSON line a level once it is stored",
+        "play N levels with the solver's swipes (in a window too, frame by frame), one JSON line a level once it is "
+        "stored",
         &o.autoplay, 1, 100000000);
     flags.AddInt("--monkey", "SEED",
                  "with --autoplay: mix random swipes, taps and keys drawn from SEED into the play, check "
@@ -449,8 +531,8 @@ int main(int argc, char** argv) {
     }
     if (!o.edit.empty() && (o.autoplay > 0 || !o.remoteConfig.empty()))
         return Fail("--edit takes neither --autoplay nor --remote-config");
-    if (!o.script.empty() && !o.headless) return Fail("--script plays only with --headless");
-    if (o.autoplay > 0 && !o.headless) return Fail("--autoplay plays only with --headless");
+    if (!o.edit.empty() && !o.script.empty() && !o.headless)
+        return Fail("--script with --edit plays only with --headless");
     if (o.autoplay > 0 && !o.script.empty()) return Fail("--autoplay and --script cannot play together");
     if (o.stats > 0 && o.autoplay == 0) return Fail("--stats samples an --autoplay run");
     if (o.monkey >= 0 && o.autoplay == 0) return Fail("--monkey plays along an --autoplay run");
@@ -543,5 +625,5 @@ int main(int argc, char** argv) {
         if (!editorScript) return Fail("--edit with --headless needs a --script of editor commands");
         return RunEditorScript(o, *app, *document, view, std::move(*editorScript));
     }
-    return o.headless ? RunHeadless(o, *app, std::move(script)) : RunWindow(o, flags, *app);
+    return o.headless ? RunHeadless(o, *app, std::move(script)) : RunWindow(o, flags, *app, std::move(script));
 }

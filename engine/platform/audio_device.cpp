@@ -4,10 +4,6 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #else
-#include <SDL_mixer.h>
-#endif
-
-#ifndef __EMSCRIPTEN__
 #include <dlfcn.h>
 #endif
 
@@ -76,65 +72,7 @@ AudioDevice::~AudioDevice() {
     Close();
 }
 
-#ifdef __EMSCRIPTEN__
-namespace {
-SDL_AudioDeviceID gDevice = 0;
-}
-
-// The browser: SDL's own audio on a Web Audio context, fed from the mixer; no SDL2_mixer. The
-// page resumes the context at the first touch, click or key, as browsers require.
-bool AudioDevice::Open(int frequency, int channels, int bufferFrames) {
-    if (_open) return true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        _error = SDL_GetError();
-        Log::Warning("No sound: ", _error);
-        return false;
-    }
-    SDL_AudioSpec want{}, have{};
-    want.freq = frequency;
-    want.format = AUDIO_S16SYS;
-    want.channels = Uint8(std::clamp(channels, 1, 2));
-    want.samples = Uint16(bufferFrames);
-    want.callback = Feed;
-    gDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-    if (gDevice == 0) {
-        _error = SDL_GetError();
-        Log::Warning("No sound device (", _error, "); the game stays silent");
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
-    }
-    _frequency = have.freq;
-    _channels = have.channels;
-    gFrequency = _frequency > 0 ? _frequency : frequency;
-    gChannels = std::clamp(_channels, 1, 2);
-    gBuffer.assign(size_t(have.samples) * size_t(gChannels) * 2, 0.0f);
-    AudioMixer::Instance().SetHasDevice(true);
-    SDL_PauseAudioDevice(gDevice, 0);
-    _open = true;
-    _error.clear();
-    Log::Debug("Sound device open: ", _frequency, " Hz, ", _channels, " channels");
-    return true;
-}
-
-void AudioDevice::AfterFrame() {
-    if (!gAsleep || AudioMixer::Instance().ActiveVoices() == 0) return;
-    gAsleep = false;
-    gSilentFeeds = 0;
-    EM_ASM({
-        var context = Module.SDL2 && Module.SDL2.audioContext;
-        if (context && context.state == "suspended") context.resume();
-    });
-}
-
-void AudioDevice::Close() {
-    if (!_open) return;
-    SDL_CloseAudioDevice(gDevice);
-    gDevice = 0;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    AudioMixer::Instance().SetHasDevice(false);
-    _open = false;
-}
-#else
+#ifndef __EMSCRIPTEN__
 namespace {
 
 // libasound writes every step of a failed device search to stderr through its error handler:
@@ -166,30 +104,50 @@ void RouteAlsaMessagesToLog() {
 }
 
 }  // namespace
+#endif
 
+namespace {
+SDL_AudioDeviceID gDevice = 0;
+}
+
+// SDL's own audio device, fed from the mixer. In the browser it plays on a Web Audio context,
+// which the page resumes at the first touch, click or key, as browsers require.
 bool AudioDevice::Open(int frequency, int channels, int bufferFrames) {
     if (_open) return true;
+#ifdef __EMSCRIPTEN__
+    constexpr LogLevel kNoSound = LogLevel::Warning;
+#else
     RouteAlsaMessagesToLog();
     // No sound is a normal state of many machines (servers, containers, headless runs): the
     // reason goes to the log, not to the player.
+    constexpr LogLevel kNoSound = LogLevel::Info;
+#endif
+    auto silent = [&](const std::string& why) { Log::Write(kNoSound, why); };
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         _error = SDL_GetError();
-        Log::Info("No sound: ", _error);
+        silent("No sound: " + _error);
         return false;
     }
-    if (Mix_OpenAudio(frequency, AUDIO_S16SYS, std::clamp(channels, 1, 2), bufferFrames) != 0) {
-        _error = Mix_GetError();
-        Log::Info("No sound device (", _error, "); the game stays silent");
+    SDL_AudioSpec want{}, have{};
+    want.freq = frequency;
+    want.format = AUDIO_S16SYS;
+    want.channels = Uint8(std::clamp(channels, 1, 2));
+    want.samples = Uint16(bufferFrames);
+    want.callback = Feed;
+    gDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (gDevice == 0) {
+        _error = SDL_GetError();
+        silent("No sound device (" + _error + "); the game stays silent");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    Uint16 format = 0;
-    Mix_QuerySpec(&_frequency, &format, &_channels);
+    _frequency = have.freq;
+    _channels = have.channels;
     gFrequency = _frequency > 0 ? _frequency : frequency;
     gChannels = std::clamp(_channels, 1, 2);
-    gBuffer.assign(size_t(bufferFrames) * size_t(gChannels) * 2, 0.0f);
-    Mix_HookMusic(Feed, nullptr);
+    gBuffer.assign(size_t(have.samples) * size_t(gChannels) * 2, 0.0f);
     AudioMixer::Instance().SetHasDevice(true);
+    SDL_PauseAudioDevice(gDevice, 0);
     _open = true;
     _error.clear();
     Log::Debug("Sound device open: ", _frequency, " Hz, ", _channels, " channels");
@@ -198,13 +156,24 @@ bool AudioDevice::Open(int frequency, int channels, int bufferFrames) {
 
 void AudioDevice::Close() {
     if (!_open) return;
-    Mix_HookMusic(nullptr, nullptr);
-    Mix_CloseAudio();
+    SDL_CloseAudioDevice(gDevice);
+    gDevice = 0;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     AudioMixer::Instance().SetHasDevice(false);
     _open = false;
 }
 
+#ifdef __EMSCRIPTEN__
+void AudioDevice::AfterFrame() {
+    if (!gAsleep || AudioMixer::Instance().ActiveVoices() == 0) return;
+    gAsleep = false;
+    gSilentFeeds = 0;
+    EM_ASM({
+        var context = Module.SDL2 && Module.SDL2.audioContext;
+        if (context && context.state == "suspended") context.resume();
+    });
+}
+#else
 void AudioDevice::AfterFrame() {}
 #endif
 

@@ -4,7 +4,7 @@
 
 namespace cascade {
 
-/// The sound output, opened through SDL2_mixer (SDL's own audio in the browser) and fed from the
+/// The sound output, SDL's own audio device (a Web Audio context in the browser), fed from the
 /// AudioMixer. Where there is no sound device the game stays silent and goes on: Open() reports
 /// it and IsOpen() stays false.
 class AudioDevice {

@@ -25,9 +25,12 @@ PixelImage GradientImage(Int2 size, Color top, Color bottom) {
 
 void BackgroundLayer::DrawGradient(RenderDevice& device, Vec2 output, RenderStats& stats) {
     Int2 size{int(output.x), int(output.y)};
-    if (!_gradient || _gradient->Width() != size.x || _gradient->Height() != size.y || _gradientTop != _top ||
+    // The dither repeats every 4 pixels across, so a strip of whole repeats copied side by side
+    // at its own size is the whole gradient, for a fraction of the pixels kept.
+    const int stripWidth = std::max(1, std::min(size.x, kGradientStripWidth));
+    if (!_gradient || _gradient->Width() != stripWidth || _gradient->Height() != size.y || _gradientTop != _top ||
         _gradientBottom != _bottom) {
-        _gradient = std::make_unique<Texture>(GradientImage(size, _top, _bottom), false, "Background");
+        _gradient = std::make_unique<Texture>(GradientImage({stripWidth, size.y}, _top, _bottom), false, "Background");
         _gradientTop = _top;
         _gradientBottom = _bottom;
     }
@@ -36,9 +39,12 @@ void BackgroundLayer::DrawGradient(RenderDevice& device, Vec2 output, RenderStat
         device.Clear(_bottom);
         return;
     }
-    device.DrawRect(Rect(0, 0, output.x, output.y), id, Rect(0, 0, 1, 1), {255, 255, 255, 255},
-                    BlendMode::Opaque);
-    ++stats.drawCalls;
+    for (int x = 0; x < size.x; x += stripWidth) {
+        const int width = std::min(stripWidth, size.x - x);
+        device.DrawRect(Rect(float(x), 0, float(width), output.y), id, Rect(0, 0, float(width) / float(stripWidth), 1),
+                        {255, 255, 255, 255}, BlendMode::Opaque);
+        ++stats.drawCalls;
+    }
 }
 
 void BackgroundLayer::Draw(RenderDevice& device, DrawBatch& batch, size_t end, Vec2 output,

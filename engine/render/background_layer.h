@@ -24,6 +24,8 @@ public:
         _top = top;
         _bottom = bottom;
     }
+    /// Pixels across the gradient's texture (a multiple of its dither's 4), copied across the frame.
+    static constexpr int kGradientStripWidth = 64;
     /// Draws the background and the sorted pieces [0, end) of `batch` onto `output` pixels.
     void Draw(RenderDevice& device, DrawBatch& batch, size_t end, Vec2 output, RenderStats& stats);
 

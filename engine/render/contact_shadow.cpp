@@ -53,6 +53,7 @@ void ContactShadow::Render(RenderContext& context) {
         Int2 pixels{int(std::lround(hi.x)) - int(std::lround(lo.x)), int(std::lround(hi.y)) - int(std::lround(lo.y))};
         if (pixels.x < 2 || pixels.y < 2) return;
         texture = SoftShadowTexture(pixels, opacity);
+        _drawn = texture;
         for (WorldVertex& v : quad) v.color = Color::White();
     }
     context.DrawTriangles(quad, kIndices, texture.get(), BlendMode::Alpha, SortingOrder(), DepthBias(), false, 8.0f);

@@ -2,6 +2,7 @@
 
 #include "engine/core/vector.h"
 #include "engine/render/renderer.h"
+#include "engine/render/texture.h"
 
 namespace cascade {
 
@@ -26,12 +27,18 @@ public:
 
     void Render(RenderContext& context) override;
 
+protected:
+    void OnRendererDisabled() override { _drawn.reset(); }
+
 private:
     Vec2 _size{1, 1};
     float _opacity = 0.38f;
     Vec2 _offset;
     float _ground = 0;
     bool _hasGround = false;
+    // The sized shadow of the last frame: the frame's batch draws from it after Render returns,
+    // and the shared cache may drop it meanwhile. A pooled, hidden shadow keeps none.
+    TexturePtr _drawn;
 };
 
 }  // namespace cascade

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <tuple>
 
 namespace cascade {
 namespace {
@@ -56,15 +54,36 @@ TexturePtr SoftShadowTexture() {
 }
 
 TexturePtr SoftShadowTexture(Int2 pixels, float opacity) {
-    static std::map<std::tuple<int, int, int>, TexturePtr> cache;
+    return ShadowTextureCache::Shared().Get(pixels, opacity);
+}
+
+ShadowTextureCache& ShadowTextureCache::Shared() {
+    static ShadowTextureCache cache;
+    return cache;
+}
+
+TexturePtr ShadowTextureCache::Get(Int2 pixels, float opacity) {
     Int2 size{std::clamp(pixels.x, 2, 1024), std::clamp(pixels.y, 2, 1024)};
     int step = std::clamp(int(std::lround(opacity * 32)), 0, 32);
     auto key = std::make_tuple(size.x, size.y, step);
-    auto it = cache.find(key);
-    if (it != cache.end()) return it->second;
-    if (cache.size() >= 256) cache.clear();
+    auto it = _entries.find(key);
+    if (it != _entries.end()) {
+        it->second.lastUse = ++_clock;
+        return it->second.texture;
+    }
+    ++_misses;
     auto texture = std::make_shared<Texture>(ShadowImage(size, float(step) / 32), false, "SoftShadow");
-    cache.emplace(key, texture);
+    const size_t bytes = size_t(size.x) * size_t(size.y) * sizeof(Rgba8);
+    if (bytes > _budget) return texture;
+    while (!_entries.empty() && _bytes + bytes > _budget) {
+        auto oldest = std::min_element(_entries.begin(), _entries.end(), [](const auto& a, const auto& b) {
+            return a.second.lastUse < b.second.lastUse;
+        });
+        _bytes -= oldest->second.bytes;
+        _entries.erase(oldest);
+    }
+    _entries.emplace(key, Entry{texture, bytes, ++_clock});
+    _bytes += bytes;
     return texture;
 }
 

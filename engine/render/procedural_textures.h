@@ -1,5 +1,10 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <tuple>
+
 #include "engine/core/int2.h"
 #include "engine/render/texture.h"
 
@@ -9,8 +14,42 @@ namespace cascade {
 /// things that stand on the floor. Shared; its vertex colours' alpha sets how dark it is.
 TexturePtr SoftShadowTexture();
 /// The same shadow at an exact size in pixels with its opacity baked in, so that a software
-/// renderer copies it without scaling or tinting. Kept per size and opacity step.
+/// renderer copies it without scaling or tinting. Kept per size and opacity step in
+/// ShadowTextureCache::Shared(). A caller that draws with it keeps the pointer until its frame is
+/// drawn: the cache may let it go on the next call.
 TexturePtr SoftShadowTexture(Int2 pixels, float opacity);
+
+/// Shadows at their drawn size, kept while their pixels fit in a budget of bytes (the device
+/// holds one more copy of each once drawn); the least recently used go first. A board sliding in
+/// or out asks for a new size every frame, so a cache bounded by count alone filled with large
+/// shadows no frame would ask for again.
+class ShadowTextureCache {
+public:
+    static constexpr size_t kDefaultBudgetBytes = size_t(1) << 20;
+    static ShadowTextureCache& Shared();
+    explicit ShadowTextureCache(size_t budgetBytes = kDefaultBudgetBytes) : _budget(budgetBytes) {}
+
+    /// Sides clamped to 2..1024 pixels, opacity to 33 steps. A shadow larger than the whole
+    /// budget is made and not kept.
+    TexturePtr Get(Int2 pixels, float opacity);
+    /// Bytes of the pixels kept.
+    size_t Bytes() const { return _bytes; }
+    size_t Size() const { return _entries.size(); }
+    /// Shadows drawn since the start, for checking that a board at rest draws none.
+    uint64_t Misses() const { return _misses; }
+
+private:
+    struct Entry {
+        TexturePtr texture;
+        size_t bytes = 0;
+        uint64_t lastUse = 0;
+    };
+    size_t _budget;
+    size_t _bytes = 0;
+    uint64_t _clock = 0;
+    uint64_t _misses = 0;
+    std::map<std::tuple<int, int, int>, Entry> _entries;
+};
 
 /// A white dot whose opacity falls off smoothly from its centre to its rim: the default look of
 /// particles and glows, tinted by their colour.

@@ -21,8 +21,22 @@ check "the bad direction is named with its line" contains "$out" "$tmp/bad.txt:2
 check "the bad key is named with its line" contains "$out" "$tmp/bad.txt:3: expected a key"
 check "nothing ran" test ! -e "$tmp/data/store.sqlite"
 
+# In a window (SDL's offscreen driver here) scripts and the autoplayer play on the window's clock.
 out=$("$game" --data-dir "$tmp/data" --script "$tmp/bad.txt" 2>&1); rc=$?
-check "a script needs --headless" test "$rc" -eq 2
+check "a bad script is refused in a window too" test "$rc" -eq 2
+printf 'until-level Tutorial_001\nwait 0.5\nswipe R\nwait 0.5\nswipe U\nuntil-level Tutorial_002\nquit\n' >"$tmp/window.txt"
+out=$("$game" --data-dir "$tmp/window" --remote-config "$assets/config/remote_config.json" --ads never \
+  --script "$tmp/window.txt" 2>&1); rc=$?
+check "a script plays in a window" test "$rc" -eq 0
+check "its swipes win the first tutorial" contains "$(cat "$tmp/window/cascade.log")" "Started level Tutorial_002"
+printf 'screenshot %s\n' "$tmp/window.png" >"$tmp/window-shot.txt"
+out=$("$game" --data-dir "$tmp/window-shot" --ads never --script "$tmp/window-shot.txt" 2>&1); rc=$?
+check "a window's script takes no screenshot" test "$rc" -eq 1
+check "and says why" contains "$out" "a script in a window takes no screenshots"
+out=$("$game" --data-dir "$tmp/window-auto" --remote-config "$assets/config/remote_config.json" --ads never \
+  --autoplay 2 2>&1); rc=$?
+check "the autoplayer plays in a window" test "$rc" -eq 0
+check "and wins both levels" test "$(grep -c '"won":true' <<<"$out")" -eq 2
 
 printf 'until-level Tutorial_001\nswipe R\nwait 1\nscreenshot %s\nquit\n' "$tmp/shot.png" >"$tmp/play.txt"
 out=$("$game" --headless --data-dir "$tmp/data" --remote-config "$assets/config/remote_config.json" \

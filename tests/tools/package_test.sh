@@ -49,7 +49,7 @@ check "the AppStream release is the program's version" \
 
 # The dependencies are the packages of the libraries the binaries link, found by dpkg-shlibdeps.
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-mixer-2.0-0 libsdl2-image-2.0-0 libsqlite3-0 libcurl4 libc6; do
+for package in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-image-2.0-0 libsqlite3-0 libcurl4 libc6; do
   check "the package depends on $package" grep -q "\b$package\b" <<<"$depends"
 done
 check "the package depends on a font the game draws its text with" grep -q "fonts-quicksand" <<<"$depends"
