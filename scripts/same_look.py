@@ -7,8 +7,8 @@ Prints the largest difference and how many pixels differ at all; exit 1 when a p
 more than N (default 8 of 255) or the sizes differ, 2 when a file cannot be read. With --shift S, a
 pixel that differs by more than N still matches when a pixel at most S pixels away (each way) in
 the other picture is within N of it, both ways round: an edge moved by under S pixels, as when
-a shape is drawn with fewer, larger triangles. With --outliers P, up to P per mille of the pixels
-may still differ by more than N (a highlight a pixel narrower) before the pictures count as apart.
+a shape is drawn with fewer, larger triangles. With --outliers P, up to P pixels may still differ by
+more than N (a highlight a pixel narrower) before the pictures count as apart.
 """
 import os
 import sys
@@ -87,7 +87,7 @@ def main(argv):
     shifted = f", {moved} matched within {shift} pixels" if shift > 0 else ""
     print(f"largest difference {worst}{at}, {differing} of {width * height} pixels differ{shifted}, "
           f"{beyond} by more than {tolerance}")
-    return 1 if beyond * 1000 > outliers * width * height else 0
+    return 1 if beyond > outliers else 0
 
 
 if __name__ == "__main__":
