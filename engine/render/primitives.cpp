@@ -82,12 +82,14 @@ MeshPtr MakeRoundedBox(const RoundedBoxShape& shape) {
     int bevel = std::max(1, shape.bevelSegments);
     Vec3 inner = half - Vec3(r, r, r);
     int flatXZ = std::max(1, shape.sideSegments.x), flatY = std::max(1, shape.sideSegments.y);
+    int bevelY = shape.bevelSegmentsY > 0 ? shape.bevelSegmentsY : bevel;
     auto flatFor = [&](Vec3 axis) { return std::abs(axis.y) > 0 ? flatY : flatXZ; };
+    auto bevelFor = [&](Vec3 axis) { return std::abs(axis.y) > 0 ? bevelY : bevel; };
 
     for (const Face& f : kFaces) {
         float hu = Component(half, f.u), hv = Component(half, f.v), hn = Component(half, f.normal);
-        std::vector<float> cu = Cuts(hu, r, bevel, flatFor(f.u));
-        std::vector<float> cv = Cuts(hv, r, bevel, flatFor(f.v));
+        std::vector<float> cu = Cuts(hu, r, bevelFor(f.u), flatFor(f.u));
+        std::vector<float> cv = Cuts(hv, r, bevelFor(f.v), flatFor(f.v));
         uint32_t first = uint32_t(mesh->positions.size());
         for (size_t j = 0; j < cv.size(); ++j)
             for (size_t i = 0; i < cu.size(); ++i) {
@@ -110,6 +112,17 @@ MeshPtr MakeRoundedBox(const RoundedBoxShape& shape) {
     }
     mesh->MarkChanged();
     return mesh;
+}
+
+float BevelStepLength(const RoundedBoxShape& shape) {
+    Vec3 half = shape.size * 0.5f;
+    float r = std::clamp(shape.radius, 0.0f, std::min({half.x, half.y, half.z}) * 0.999f);
+    return 2 * r * std::sin(kPi / 8 / float(std::max(1, shape.bevelSegments)));
+}
+
+float CoarseBevelBelow(const RoundedBoxShape& shape) {
+    float step = BevelStepLength(shape);
+    return step > 0 ? kSameLookBevelStepPixels / step : 0;
 }
 
 MeshPtr MakePlane(Vec2 size, Int2 segments) {

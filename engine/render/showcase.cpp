@@ -20,6 +20,9 @@ namespace {
 constexpr std::array<uint32_t, 12> kPalette = {0x8BD3E6, 0x9BE3B0, 0xFFE08A, 0xFFB07C, 0xFF8A8A, 0xE5A0F0,
                                                0xA7A6FF, 0x6FD5C4, 0xF7C948, 0xFF7AA8, 0x7FB2FF, 0xC4E17F};
 constexpr float kBendPivot = 0.22f;  // height of the bend bone above the block's foot
+// Steps round the block's edges: the mesh, and the coarse one drawn while blocks are small.
+constexpr int kBevelSteps = 3;
+constexpr int kCoarseBevelSteps = 2;
 
 float Smoothstep(float a, float b, float x) {
     float t = std::clamp((x - a) / (b - a), 0.0f, 1.0f);
@@ -84,25 +87,39 @@ GameObject& CreatePlatform(Int2 size) {
     return platform;
 }
 
+namespace {
+RoundedBoxShape BlockShape(int bevelSegments) {
+    RoundedBoxShape shape;
+    shape.size = {kBlockWidth, kBlockHeight, kBlockWidth};
+    shape.radius = 0.2f;
+    shape.bevelSegments = bevelSegments;
+    shape.bevelSegmentsY = kBevelSteps;
+    shape.sideSegments = {1, 2};
+    shape.center = {0, kBlockHeight / 2, 0};
+    return shape;
+}
+
+MeshPtr MakeBlockMesh(int bevelSegments) {
+    MeshPtr m = MakeRoundedBox(BlockShape(bevelSegments));
+    m->name = "Block";
+    // The foot stays with the root bone; the body blends into the bend bone going up.
+    m->boneWeights.resize(m->VertexCount());
+    for (size_t i = 0; i < m->VertexCount(); ++i)
+        m->boneWeights[i] = BoneWeight::Blend(0, 1, Smoothstep(0.08f, 0.75f, m->positions[i].y / kBlockHeight));
+    // Bind poses of the rig CreateBlock builds: root at the foot, bend bone above it.
+    m->bindPoses = {Mat4::Identity(), Mat4::Translate({0, -kBendPivot, 0})};
+    m->MarkChanged();
+    return m;
+}
+}  // namespace
+
 MeshPtr BlockMesh() {
-    static MeshPtr mesh = [] {
-        RoundedBoxShape shape;
-        shape.size = {kBlockWidth, kBlockHeight, kBlockWidth};
-        shape.radius = 0.2f;
-        shape.bevelSegments = 3;
-        shape.sideSegments = {1, 2};
-        shape.center = {0, kBlockHeight / 2, 0};
-        MeshPtr m = MakeRoundedBox(shape);
-        m->name = "Block";
-        // The foot stays with the root bone; the body blends into the bend bone going up.
-        m->boneWeights.resize(m->VertexCount());
-        for (size_t i = 0; i < m->VertexCount(); ++i)
-            m->boneWeights[i] = BoneWeight::Blend(0, 1, Smoothstep(0.08f, 0.75f, m->positions[i].y / kBlockHeight));
-        // Bind poses of the rig CreateBlock builds: root at the foot, bend bone above it.
-        m->bindPoses = {Mat4::Identity(), Mat4::Translate({0, -kBendPivot, 0})};
-        m->MarkChanged();
-        return m;
-    }();
+    static MeshPtr mesh = MakeBlockMesh(kBevelSteps);
+    return mesh;
+}
+
+MeshPtr CoarseBlockMesh() {
+    static MeshPtr mesh = MakeBlockMesh(kCoarseBevelSteps);
     return mesh;
 }
 
@@ -142,6 +159,7 @@ Block& CreateBlock(int value, Transform* parent) {
 
     auto& renderer = model.AddComponent<SkinnedMeshRenderer>();
     renderer.SetMesh(BlockMesh());
+    renderer.SetCoarseMesh(CoarseBlockMesh(), CoarseBevelBelow(BlockShape(kBevelSteps)));
     renderer.SetBones({&rootBone.GetTransform(), &bendBone.GetTransform()});
 
     GameObject& label = GameObject::Create("Label", &bendBone.GetTransform());

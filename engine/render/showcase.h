@@ -68,6 +68,8 @@ private:
 Block& CreateBlock(int value, Transform* parent = nullptr);
 /// The mesh every block shares (with its bone weights).
 MeshPtr BlockMesh();
+/// The same block with fewer steps round its edges, drawn while blocks are small on screen.
+MeshPtr CoarseBlockMesh();
 /// The shared material of a value.
 MaterialPtr BlockMaterial(int value);
 

@@ -30,11 +30,25 @@ void SkinnedMeshRenderer::BindCurrentPose() {
     }
 }
 
+void SkinnedMeshRenderer::SetCoarseMesh(MeshPtr mesh, float belowPixelsPerUnit) {
+    _coarseMesh = std::move(mesh);
+    _coarseBelow = belowPixelsPerUnit;
+}
+
+const MeshPtr& SkinnedMeshRenderer::MeshAt(float pixelsPerUnit) const {
+    return _coarseMesh && pixelsPerUnit < _coarseBelow ? _coarseMesh : _mesh;
+}
+
 void SkinnedMeshRenderer::BakeWorldVertices(std::vector<Vec3>& positions, std::vector<Vec3>* normals) const {
     positions.clear();
     if (normals) normals->clear();
-    if (!_mesh) return;
-    const Mesh& mesh = *_mesh;
+    if (_mesh) BakeWorldVertices(*_mesh, positions, normals);
+}
+
+void SkinnedMeshRenderer::BakeWorldVertices(const Mesh& mesh, std::vector<Vec3>& positions,
+                                            std::vector<Vec3>* normals) const {
+    positions.clear();
+    if (normals) normals->clear();
     size_t n = mesh.VertexCount();
     Mat4 rendererToWorld = GetTransform().LocalToWorldMatrix();
     // Skin matrices: from the mesh's space, through the bone's bound space, to the bone now.
@@ -90,9 +104,11 @@ void SkinnedMeshRenderer::BakeWorldVertices(std::vector<Vec3>& positions, std::v
 void SkinnedMeshRenderer::Render(RenderContext& context) {
     const MaterialPtr& material = SharedMaterial();
     if (!_mesh || !material) return;
-    BakeWorldVertices(_positions, material->lit ? &_normals : nullptr);
+    // Chosen every frame from the size on screen, so a board framed smaller draws the coarse mesh.
+    const Mesh& mesh = *MeshAt(context.PixelsPerUnit(context.Depth(GetTransform().Position())));
+    BakeWorldVertices(mesh, _positions, material->lit ? &_normals : nullptr);
     if (!material->lit) _normals.clear();
-    context.DrawMeshWorld(*_mesh, _positions, _normals, *material, SortingOrder(), DepthBias());
+    context.DrawMeshWorld(mesh, _positions, _normals, *material, SortingOrder(), DepthBias());
 }
 
 }  // namespace cascade

@@ -20,6 +20,14 @@ public:
     const MeshPtr& GetMesh() const { return _mesh; }
     void SetMesh(MeshPtr mesh) { _mesh = std::move(mesh); }
 
+    /// A coarser mesh on the same rig (same bones, same bind poses), drawn instead of the mesh
+    /// while one world unit at this renderer's depth covers fewer than `belowPixelsPerUnit`
+    /// screen pixels: where the detail it lacks would be under about a pixel. Null: always the mesh.
+    void SetCoarseMesh(MeshPtr mesh, float belowPixelsPerUnit);
+    const MeshPtr& CoarseMesh() const { return _coarseMesh; }
+    /// The mesh drawn where one world unit covers `pixelsPerUnit` screen pixels.
+    const MeshPtr& MeshAt(float pixelsPerUnit) const;
+
     /// Bone i moves the vertices whose weights name index i.
     void SetBones(std::vector<Transform*> bones);
     size_t BoneCount() const { return _bones.size(); }
@@ -33,6 +41,8 @@ public:
     /// The vertices (and normals) in world space as they are drawn now. A bone that has been
     /// destroyed leaves its vertices where this renderer's object is.
     void BakeWorldVertices(std::vector<Vec3>& positions, std::vector<Vec3>* normals = nullptr) const;
+    /// The same for another mesh on this renderer's rig (the coarse one).
+    void BakeWorldVertices(const Mesh& mesh, std::vector<Vec3>& positions, std::vector<Vec3>* normals) const;
 
     void Render(RenderContext& context) override;
 
@@ -42,6 +52,8 @@ private:
         LifetimeWatch watch;
     };
     MeshPtr _mesh;
+    MeshPtr _coarseMesh;
+    float _coarseBelow = 0;  // pixels per world unit
     std::vector<BoneRef> _bones;
     mutable std::vector<Mat4> _skin;
     mutable std::vector<Mat4> _skinNormals;

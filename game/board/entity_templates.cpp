@@ -23,6 +23,9 @@ constexpr float kWallHeight = 0.62f;
 // The block's rig: a root at the foot and two bones up the body.
 constexpr float kWaist = 0.26f;
 constexpr float kChest = 0.58f;
+// Steps round a block's edges: its mesh, and the coarse one drawn while it is small on screen.
+constexpr int kBevelSteps = 3;
+constexpr int kCoarseBevelSteps = 2;
 // Frames a second of a waiting magnet's sparks: enough to glitter, few enough to rest.
 constexpr float kIdleSparksFrameRate = 10;
 
@@ -98,25 +101,44 @@ MeshPtr RoundedBox(Vec3 size, float radius, Int2 segments = {1, 1}, float lift =
     return MakeRoundedBox(shape);
 }
 
+RoundedBoxShape BlockBodyShape(int bevelSegments) {
+    RoundedBoxShape shape;
+    shape.size = {kBlockWidth, kBlockHeight, kBlockWidth};
+    shape.radius = 0.2f;
+    shape.bevelSegments = bevelSegments;
+    shape.bevelSegmentsY = kBevelSteps;
+    shape.sideSegments = {1, 4};
+    shape.center = {0, kBlockHeight / 2, 0};
+    return shape;
+}
+
 // The block's body, weighted onto root, waist and chest so it bends smoothly up its height.
+MeshPtr MakeBlockBody(int bevelSegments) {
+    MeshPtr m = MakeRoundedBox(BlockBodyShape(bevelSegments));
+    m->name = "BlockBody";
+    m->boneWeights.resize(m->VertexCount());
+    for (size_t i = 0; i < m->VertexCount(); ++i) {
+        float y = m->positions[i].y;
+        float waist = Smoothstep(0.04f, kWaist + 0.12f, y);
+        float chest = Smoothstep(kWaist + 0.05f, kChest + 0.2f, y);
+        BoneWeight w;
+        w.bones = {0, 1, 2, 0};
+        w.weights = {1 - waist, waist - chest, chest, 0};
+        m->boneWeights[i] = w;
+    }
+    m->bindPoses = {Mat4::Identity(), Mat4::Translate({0, -kWaist, 0}), Mat4::Translate({0, -kChest, 0})};
+    m->MarkChanged();
+    return m;
+}
+
 MeshPtr BlockBodyMesh() {
-    static MeshPtr mesh = [] {
-        MeshPtr m = RoundedBox({kBlockWidth, kBlockHeight, kBlockWidth}, 0.2f, {1, 4});
-        m->name = "BlockBody";
-        m->boneWeights.resize(m->VertexCount());
-        for (size_t i = 0; i < m->VertexCount(); ++i) {
-            float y = m->positions[i].y;
-            float waist = Smoothstep(0.04f, kWaist + 0.12f, y);
-            float chest = Smoothstep(kWaist + 0.05f, kChest + 0.2f, y);
-            BoneWeight w;
-            w.bones = {0, 1, 2, 0};
-            w.weights = {1 - waist, waist - chest, chest, 0};
-            m->boneWeights[i] = w;
-        }
-        m->bindPoses = {Mat4::Identity(), Mat4::Translate({0, -kWaist, 0}), Mat4::Translate({0, -kChest, 0})};
-        m->MarkChanged();
-        return m;
-    }();
+    static MeshPtr mesh = MakeBlockBody(kBevelSteps);
+    return mesh;
+}
+
+// Drawn while the blocks are small on screen (a board of many cells), where it looks the same.
+MeshPtr CoarseBlockBodyMesh() {
+    static MeshPtr mesh = MakeBlockBody(kCoarseBevelSteps);
     return mesh;
 }
 
@@ -143,6 +165,7 @@ Block& BuildBlock(GameObject& object) {
     GameObject& chest = Child(waist, "Chest", {0, kChest - kWaist, 0});
     auto& renderer = model.AddComponent<SkinnedMeshRenderer>();
     renderer.SetMesh(BlockBodyMesh());
+    renderer.SetCoarseMesh(CoarseBlockBodyMesh(), CoarseBevelBelow(BlockBodyShape(kBevelSteps)));
     renderer.SetBones({&root.GetTransform(), &waist.GetTransform(), &chest.GetTransform()});
     renderer.SetSharedMaterial(Surface(Color::White(), 0.45f, 0.74f, "Block"));
     auto& animator = model.AddComponent<BoneAnimator>();

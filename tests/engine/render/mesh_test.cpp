@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "engine/render/mesh_renderer.h"
@@ -140,6 +141,70 @@ TEST_F(SkinningTest, ABlockBendsAboveItsFootAndKeepsItsFoot) {
     // The number rides on the bend bone, so it stays on the top face.
     Vec3 label = block.Label().GetTransform().Position();
     EXPECT_GT(label.x, 0.15f);
+}
+
+// The coarse block takes fewer steps round its edges across than up: each face then meets its
+// neighbours at the same points, so the box stays closed (every edge between two triangles).
+TEST(PrimitivesTest, ARoundedBoxWithFewerStepsAcrossThanUpIsClosed) {
+    RoundedBoxShape shape;
+    shape.size = {0.84f, 0.94f, 0.84f};
+    shape.radius = 0.2f;
+    shape.bevelSegments = 2;
+    shape.bevelSegmentsY = 3;
+    shape.sideSegments = {1, 4};
+    MeshPtr mesh = MakeRoundedBox(shape);
+    auto key = [&](uint32_t i) {
+        Vec3 p = mesh->positions[i];
+        return std::to_string(std::lround(p.x * 1e4f)) + "," + std::to_string(std::lround(p.y * 1e4f)) + "," +
+               std::to_string(std::lround(p.z * 1e4f));
+    };
+    std::map<std::pair<std::string, std::string>, int> edges;
+    for (size_t t = 0; t < mesh->TriangleCount(); ++t)
+        for (int e = 0; e < 3; ++e) {
+            std::string a = key(mesh->indices[3 * t + e]), b = key(mesh->indices[3 * t + (e + 1) % 3]);
+            if (a != b) ++edges[std::minmax(a, b)];
+        }
+    int open = 0;
+    for (const auto& [edge, count] : edges) open += count != 2;
+    EXPECT_EQ(open, 0) << "edges not shared by two triangles: a crack between faces";
+    RoundedBoxShape fine = shape;
+    fine.bevelSegments = 3;
+    EXPECT_LT(mesh->TriangleCount(), MakeRoundedBox(fine)->TriangleCount());
+}
+
+// A block draws its coarse mesh only where a step of its fine rounding spans under
+// kSameLookBevelStepPixels: the blocks of an 8x8 board on a phone, not those of a 3x3 one.
+TEST_F(SkinningTest, ABlockDrawsItsCoarseMeshOnlyWhenSmallOnScreen) {
+    showcase::Block& block = showcase::CreateBlock(3);
+    SkinnedMeshRenderer& renderer = block.Renderer();
+    ASSERT_TRUE(renderer.CoarseMesh());
+    EXPECT_LT(renderer.CoarseMesh()->TriangleCount(), renderer.GetMesh()->TriangleCount());
+    RoundedBoxShape fine;
+    fine.size = {showcase::kBlockWidth, showcase::kBlockHeight, showcase::kBlockWidth};
+    fine.radius = 0.2f;
+    float below = CoarseBevelBelow(fine);
+    EXPECT_NEAR(BevelStepLength(fine) * below, kSameLookBevelStepPixels, 1e-3f);
+    // Pixels per unit of a 540x1170 screen (focal length 1013 pixels) at the framed distances.
+    struct Case {
+        const char* name;
+        float pixelsPerUnit;
+        bool coarse;
+    };
+    const Case cases[] = {{"3x3 board", 1013 / 7.24f, false}, {"5x5 board", 1013 / 12.1f, false},
+                          {"8x8 board", 1013 / 19.3f, true},  {"just above", below * 1.01f, false},
+                          {"just below", below * 0.99f, true}};
+    for (const Case& c : cases)
+        EXPECT_EQ(renderer.MeshAt(c.pixelsPerUnit) == renderer.CoarseMesh(), c.coarse) << c.name;
+    // The coarse mesh bends on the same rig.
+    std::vector<Vec3> bent;
+    block.SetBend(0, -20);
+    renderer.BakeWorldVertices(*renderer.CoarseMesh(), bent, nullptr);
+    ASSERT_EQ(bent.size(), renderer.CoarseMesh()->VertexCount());
+    float topShift = 0;
+    for (size_t i = 0; i < bent.size(); ++i)
+        if (renderer.CoarseMesh()->positions[i].y > showcase::kBlockHeight - 0.01f)
+            topShift = std::max(topShift, bent[i].x - renderer.CoarseMesh()->positions[i].x);
+    EXPECT_GT(topShift, 0.15f) << "the coarse top leans into the bend as the fine one does";
 }
 
 }  // namespace
