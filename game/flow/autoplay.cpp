@@ -150,7 +150,11 @@ std::vector<Int2> Autoplayer::Plan(const Level& level) {
     if (level.LevelType() == LevelType::Boss) return {};
     std::vector<Int2> plan;
     try {
-        SolveResult result = Solve(level);
+        // A plan needs one shortest win, not the whole graph the level's measures are taken
+        // from: the search keeps far fewer boards, and they are gone once the plan is made.
+        SolveOptions options;
+        options.shortestWinOnly = true;
+        SolveResult result = Solve(level, options);
         for (char letter : result.solution)
             if (std::optional<Int2> d = SwipeFromLetter(letter)) plan.push_back(*d);
     } catch (const std::exception& e) {

@@ -340,6 +340,11 @@ SolveResult Solve(const Level& level, const SolveOptions& options) {
     int64_t winner = -1;            // the first board expanded with a winning swipe, and its swipe
     int winningSwipe = -1;
     for (int64_t i = 0; i < table.Size(); ++i) {
+        // Boards are expanded in order of depth, so the first winner is a shortest win.
+        if (options.shortestWinOnly && winner >= 0) {
+            result.complete = false;
+            break;
+        }
         if (table.Size() >= options.maxStates ||
             (options.cancel && (i & 1023) == 0 && options.cancel->load(std::memory_order_relaxed))) {
             result.complete = false;
@@ -349,8 +354,9 @@ SolveResult Solve(const Level& level, const SolveOptions& options) {
             Decode(board, slots, table.Key(i));
             const ModelSwipe swipe = board.Swipe(kDirections[d]);
             if (swipe.moved && board.BlockCount() <= 1) {
-                children.push_back(kWon);
                 if (winner < 0) winner = i, winningSwipe = d;
+                if (options.shortestWinOnly) break;
+                children.push_back(kWon);
                 continue;
             }
             Encode(board, slots, key.data());
@@ -360,7 +366,7 @@ SolveResult Solve(const Level& level, const SolveOptions& options) {
                 depth.push_back(depth[size_t(i)] + 1);
                 via.push_back(uint8_t(d));
             }
-            children.push_back(int32_t(child));
+            if (!options.shortestWinOnly) children.push_back(int32_t(child));
         }
     }
     result.states = table.Size();
@@ -374,6 +380,8 @@ SolveResult Solve(const Level& level, const SolveOptions& options) {
         std::reverse(path.begin(), path.end());
         result.solution = path;
     }
+
+    if (options.shortestWinOnly) return result;
 
     // Which boards can still be won: backwards from the winning swipes over the kept graph.
     std::vector<int32_t> start(size_t(table.Size()) + 1, 0), from;

@@ -48,6 +48,11 @@ struct SolveOptions {
     int64_t maxStates = 4000000;  ///< boards kept at most; beyond it the search is incomplete
     int playoutSeeds = 100;
     int playoutSwipes = 300;  ///< a playout that has not won by then is lost
+    /// Only a shortest win is wanted (a player's plan): the search stops at the first depth that
+    /// wins and judges nothing else, so it keeps only the boards up to that depth. Gives par and
+    /// solution as the full search does; states counts the boards it kept, complete is false when
+    /// it stopped early, and deadEnds, deadBoards and randomWins stay 0.
+    bool shortestWinOnly = false;
     /// Read now and then by a search on a worker: once true, the search (or the playouts) stops as
     /// if capped.
     const std::atomic<bool>* cancel = nullptr;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -26,6 +27,31 @@ TEST(ShippedLevels, NoneIsWonByRepeatingOneDirection) {
             EXPECT_FALSE(WonByRepeating(*level, d))
                 << level->name << " falls to (" << d.x << ", " << d.y << ")";
     }
+}
+
+// The autoplayer plans each level with a search for one shortest win: the same plan as the full
+// search's, from a small part of the boards the full one keeps (about 22 thousand for the whole
+// set against 860 thousand).
+TEST(ShippedLevels, AShortestWinSearchPlansAsTheFullOneFromFewerBoards) {
+    std::vector<DataProblem> problems;
+    const std::vector<LevelPtr> levels =
+        LoadLevelDirectory(std::filesystem::path(CASCADE_SOURCE_DIR) / "assets" / "levels", problems);
+    ASSERT_TRUE(problems.empty()) << problems.front().ToString();
+    SolveOptions planOnly;
+    planOnly.shortestWinOnly = true;
+    int64_t fullStates = 0, planStates = 0, largestPlan = 0;
+    for (const LevelPtr& level : levels) {
+        if (level->LevelType() == LevelType::Boss) continue;
+        const SolveResult full = Solve(*level), plan = Solve(*level, planOnly);
+        EXPECT_EQ(plan.par, full.par) << level->name;
+        EXPECT_EQ(plan.solution, full.solution) << level->name;
+        EXPECT_LE(plan.states, full.states) << level->name;
+        fullStates += full.states;
+        planStates += plan.states;
+        largestPlan = std::max(largestPlan, plan.states);
+    }
+    EXPECT_LT(planStates * 20, fullStates) << "boards kept to plan every level: " << planStates
+                                          << " against " << fullStates << " (largest plan " << largestPlan << ")";
 }
 
 // The shipped levels by name and the configured order they are played in.

@@ -187,6 +187,28 @@ TEST(Solver, BossLevelsAreJudgedByPlayouts) {
     EXPECT_EQ(Solve(level).ToJson(), r.ToJson()) << "seeded: the same every time";
 }
 
+// A plan wants one shortest win: the search stops at its depth with the full search's answer
+// and none of its judgements; without a win it looks as far as the full one.
+TEST(Solver, AShortestWinSearchStopsAtTheWinningDepth) {
+    SolveOptions planOnly;
+    planOnly.shortestWinOnly = true;
+    for (const std::vector<std::string>& rows :
+         {std::vector<std::string>{"1 . 2 .", ". 1 . 3", "2 . 1 .", ". 4 . 1"},
+          std::vector<std::string>{"1 W", ". 1"}, std::vector<std::string>{"1 1 1 2"},
+          std::vector<std::string>{"2 . M", "1 1 ."}, std::vector<std::string>{"1 G1 2"}}) {
+        const Level level = Board(rows);
+        const SolveResult full = Solve(level), plan = Solve(level, planOnly);
+        SCOPED_TRACE(rows.front());
+        EXPECT_EQ(plan.par, full.par);
+        EXPECT_EQ(plan.solution, full.solution);
+        EXPECT_EQ(plan.randomWins, 0);
+        if (full.par)
+            EXPECT_LE(plan.states, full.states);
+        else
+            EXPECT_EQ(plan.states, full.states);
+    }
+}
+
 TEST(Solver, TheStateCapLeavesTheSearchIncomplete) {
     SolveOptions options;
     options.maxStates = 10;
