@@ -5,6 +5,7 @@
 #include "engine/async/waits.h"
 #include "engine/core/execute_anyway.h"
 #include "engine/core/log.h"
+#include "engine/core/memory.h"
 #include "engine/di/container.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
@@ -120,6 +121,9 @@ Task<> LevelManager::StartLevel(LevelPtr level) {
     co_await SwipeLanded();
     LevelHidden();
     InitLevel(level);
+    // The last board, its effects and panels are gone and the next is built: a quiet moment to
+    // give their memory back, before the new board's slide.
+    ReturnFreedMemory();
     if (_scores) _scores->BeginLevel(*_currentLevel);
     ResetSwipes();
     WatchPar();
