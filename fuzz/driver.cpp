@@ -200,6 +200,15 @@ public:
 private:
     size_t Below(size_t n) { return n == 0 ? 0 : std::uniform_int_distribution<size_t>(0, n - 1)(_random); }
 
+    // 0 to n - 1, each half as likely as the one before (the last takes what is left). For the
+    // exponent of a length: every length up to the largest still comes, but the mean input stays
+    // a few kilobytes, so parsers are not timed mostly on copying and scanning huge inputs.
+    size_t Halving(size_t n) {
+        size_t k = 0;
+        while (k + 1 < n && Below(2) == 0) ++k;
+        return k;
+    }
+
     void Insert(Bytes& input, const std::string& text) {
         size_t at = Below(input.size() + 1);
         input.insert(input.begin() + std::ptrdiff_t(at), text.begin(), text.end());
@@ -282,12 +291,12 @@ private:
                 break;
             }
             case 9: {  // a very long string or run of digits
-                size_t n = size_t(1) << (8 + Below(9));
+                size_t n = size_t(1) << (8 + Halving(9));
                 Insert(input, "\"" + std::string(n, Below(2) ? 'a' : '9') + "\"");
                 break;
             }
             default: {  // deep nesting
-                size_t depth = size_t(1) << (4 + Below(13));
+                size_t depth = size_t(1) << (4 + Halving(13));
                 bool array = Below(2) == 0;
                 std::string open, close;
                 for (size_t i = 0; i < depth; ++i) open += array ? "[" : "{\"a\":";

@@ -19,7 +19,10 @@ namespace {
 struct Assets {
     std::vector<LevelPtr> levels;
     LevelsConfig config;
+    Json state;  // State(config), taken once: every input starts from the same configuration
 };
+
+Json State(const LevelsConfig& config);
 
 const Assets& Loaded() {
     static const Assets assets = [] {
@@ -33,6 +36,7 @@ const Assets& Loaded() {
         if (json)
             if (auto config = ReadLevelsConfig(*json, reader, all)) a.config = std::move(*config);
         if (!problems.empty()) throw DataError(problems);
+        a.state = State(a.config);
         return a;
     }();
     return assets;
@@ -53,7 +57,7 @@ void ApplyLevelsText(std::string_view text, Features feature) {
     AllLevelsConfig all;
     for (const LevelPtr& level : Loaded().levels) all.allLevels.push_back(std::make_shared<Level>(*level));
     LevelsConfig config = Loaded().config;
-    Json before = State(config);
+    const Json& before = Loaded().state;
 
     LogCapture log(LogLevel::Warning);
     bool applied = ApplyRemoteLevelsConfig(text, config, all, feature);
