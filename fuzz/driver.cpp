@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -391,12 +392,15 @@ int main(int argc, char** argv) {
 
     for (const Bytes& input : seeds)
         if (!Run(input, unsigned(timeout))) return 1;
+    const auto start = std::chrono::steady_clock::now();
     Mutator mutator{uint32_t(seed), size_t(maxLength)};
     for (unsigned long i = 0; i < runs; ++i)
         if (!Run(mutator.Mutate(seeds), unsigned(timeout))) {
             std::cerr << "fuzz: failed at mutation " << i << " of --seed " << seed << '\n';
             return 1;
         }
-    std::cout << name << ": " << seeds.size() << " seeds and " << runs << " mutations passed\n";
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::cout << name << ": " << seeds.size() << " seeds and " << runs << " mutations of --seed " << seed
+              << " passed in " << long(seconds + 0.5) << " s\n";
     return 0;
 }
