@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <span>
 
 #include "engine/core/log.h"
 #include "fuzz/fuzz_target.h"
@@ -42,13 +43,22 @@ const Assets& Loaded() {
     return assets;
 }
 
+// The groups the game plays from (remote ones resolved): each one's flag and level names.
+Json GroupsState(std::span<const LevelGroup> groups) {
+    Json list = Json::array();
+    for (const LevelGroup& group : groups) {
+        Json names = Json::array();
+        for (const LevelPtr& level : group.levels) names.push_back(level ? level->name : std::string());
+        list.push_back({{"useInRandom", group.useInRandom}, {"levels", std::move(names)}});
+    }
+    return list;
+}
+
 // Everything the levels text can change, for comparing before and after.
 Json State(const LevelsConfig& config) {
     Json state = LevelsConfigToJson(config);
-    LevelsConfig groups;
-    groups.SetStoredDefaultLevels({config.DefaultLevels().begin(), config.DefaultLevels().end()});
-    groups.SetStoredSpecialLevels({config.SpecialLevels().begin(), config.SpecialLevels().end()});
-    state["groups"] = LevelsConfigToJson(groups);
+    state["groups"] = {{"defaultLevels", GroupsState(config.DefaultLevels())},
+                       {"specialLevels", GroupsState(config.SpecialLevels())}};
     return state;
 }
 
