@@ -394,11 +394,17 @@ int main(int argc, char** argv) {
         if (!Run(input, unsigned(timeout))) return 1;
     const auto start = std::chrono::steady_clock::now();
     Mutator mutator{uint32_t(seed), size_t(maxLength)};
-    for (unsigned long i = 0; i < runs; ++i)
+    for (unsigned long i = 0; i < runs; ++i) {
         if (!Run(mutator.Mutate(seeds), unsigned(timeout))) {
             std::cerr << "fuzz: failed at mutation " << i << " of --seed " << seed << '\n';
             return 1;
         }
+        // A long run says how far it has come, so that one stopped early still counts.
+        if ((i + 1) % 100000 == 0 && i + 1 < runs)
+            std::cout << name << ": " << i + 1 << " mutations of --seed " << seed << " passed so far, "
+                      << long(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count())
+                      << " s" << std::endl;
+    }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::cout << name << ": " << seeds.size() << " seeds and " << runs << " mutations of --seed " << seed
               << " passed in " << long(seconds + 0.5) << " s\n";
