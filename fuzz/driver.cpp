@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -200,6 +201,15 @@ public:
 private:
     size_t Below(size_t n) { return n == 0 ? 0 : std::uniform_int_distribution<size_t>(0, n - 1)(_random); }
 
+    // 0 to n - 1, each half as likely as the one before (the last takes what is left). For the
+    // exponent of a length: every length up to the largest still comes, but the mean input stays
+    // a few kilobytes, so parsers are not timed mostly on copying and scanning huge inputs.
+    size_t Halving(size_t n) {
+        size_t k = 0;
+        while (k + 1 < n && Below(2) == 0) ++k;
+        return k;
+    }
+
     void Insert(Bytes& input, const std::string& text) {
         size_t at = Below(input.size() + 1);
         input.insert(input.begin() + std::ptrdiff_t(at), text.begin(), text.end());
@@ -282,12 +292,12 @@ private:
                 break;
             }
             case 9: {  // a very long string or run of digits
-                size_t n = size_t(1) << (8 + Below(9));
+                size_t n = size_t(1) << (8 + Halving(9));
                 Insert(input, "\"" + std::string(n, Below(2) ? 'a' : '9') + "\"");
                 break;
             }
             default: {  // deep nesting
-                size_t depth = size_t(1) << (4 + Below(13));
+                size_t depth = size_t(1) << (4 + Halving(13));
                 bool array = Below(2) == 0;
                 std::string open, close;
                 for (size_t i = 0; i < depth; ++i) open += array ? "[" : "{\"a\":";
@@ -382,12 +392,21 @@ int main(int argc, char** argv) {
 
     for (const Bytes& input : seeds)
         if (!Run(input, unsigned(timeout))) return 1;
+    const auto start = std::chrono::steady_clock::now();
     Mutator mutator{uint32_t(seed), size_t(maxLength)};
-    for (unsigned long i = 0; i < runs; ++i)
+    for (unsigned long i = 0; i < runs; ++i) {
         if (!Run(mutator.Mutate(seeds), unsigned(timeout))) {
             std::cerr << "fuzz: failed at mutation " << i << " of --seed " << seed << '\n';
             return 1;
         }
-    std::cout << name << ": " << seeds.size() << " seeds and " << runs << " mutations passed\n";
+        // A long run says how far it has come, so that one stopped early still counts.
+        if ((i + 1) % 100000 == 0 && i + 1 < runs)
+            std::cout << name << ": " << i + 1 << " mutations of --seed " << seed << " passed so far, "
+                      << long(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count())
+                      << " s" << std::endl;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::cout << name << ": " << seeds.size() << " seeds and " << runs << " mutations of --seed " << seed
+              << " passed in " << long(seconds + 0.5) << " s\n";
     return 0;
 }

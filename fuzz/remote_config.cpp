@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <span>
 
 #include "engine/core/log.h"
 #include "fuzz/fuzz_target.h"
@@ -19,7 +20,10 @@ namespace {
 struct Assets {
     std::vector<LevelPtr> levels;
     LevelsConfig config;
+    Json state;  // State(config), taken once: every input starts from the same configuration
 };
+
+Json State(const LevelsConfig& config);
 
 const Assets& Loaded() {
     static const Assets assets = [] {
@@ -33,18 +37,28 @@ const Assets& Loaded() {
         if (json)
             if (auto config = ReadLevelsConfig(*json, reader, all)) a.config = std::move(*config);
         if (!problems.empty()) throw DataError(problems);
+        a.state = State(a.config);
         return a;
     }();
     return assets;
 }
 
+// The groups the game plays from (remote ones resolved): each one's flag and level names.
+Json GroupsState(std::span<const LevelGroup> groups) {
+    Json list = Json::array();
+    for (const LevelGroup& group : groups) {
+        Json names = Json::array();
+        for (const LevelPtr& level : group.levels) names.push_back(level ? level->name : std::string());
+        list.push_back({{"useInRandom", group.useInRandom}, {"levels", std::move(names)}});
+    }
+    return list;
+}
+
 // Everything the levels text can change, for comparing before and after.
 Json State(const LevelsConfig& config) {
     Json state = LevelsConfigToJson(config);
-    LevelsConfig groups;
-    groups.SetStoredDefaultLevels({config.DefaultLevels().begin(), config.DefaultLevels().end()});
-    groups.SetStoredSpecialLevels({config.SpecialLevels().begin(), config.SpecialLevels().end()});
-    state["groups"] = LevelsConfigToJson(groups);
+    state["groups"] = {{"defaultLevels", GroupsState(config.DefaultLevels())},
+                       {"specialLevels", GroupsState(config.SpecialLevels())}};
     return state;
 }
 
@@ -53,7 +67,7 @@ void ApplyLevelsText(std::string_view text, Features feature) {
     AllLevelsConfig all;
     for (const LevelPtr& level : Loaded().levels) all.allLevels.push_back(std::make_shared<Level>(*level));
     LevelsConfig config = Loaded().config;
-    Json before = State(config);
+    const Json& before = Loaded().state;
 
     LogCapture log(LogLevel::Warning);
     bool applied = ApplyRemoteLevelsConfig(text, config, all, feature);

@@ -1,5 +1,6 @@
 #include "game/board/board_materials.h"
 
+#include <algorithm>
 #include <map>
 #include <tuple>
 
@@ -22,6 +23,25 @@ std::map<Key, MaterialPtr>& Cache() {
     static std::map<Key, MaterialPtr> cache;
     return cache;
 }
+
+// Every block is built with a look of its own, so the cache gains entries with every block ever
+// made. Whenever it has doubled, the tints only the cache still holds are let go, and with them
+// the looks only they kept (a look in the cache's keys stays alive while a tint of it does).
+constexpr size_t kFewestToSweep = 256;
+size_t g_sweepAt = kFewestToSweep;
+
+void LetGoOfUnused() {
+    auto& cache = Cache();
+    for (auto it = cache.begin(); it != cache.end();) {
+        if (it->second.use_count() == 1) {
+            Origins().erase(it->second.get());
+            it = cache.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    g_sweepAt = std::max(kFewestToSweep, 2 * cache.size());
+}
 }  // namespace
 
 MaterialPtr TintedMaterial(const MaterialPtr& look, Color color) {
@@ -31,12 +51,13 @@ MaterialPtr TintedMaterial(const MaterialPtr& look, Color color) {
         if (origin != Origins().end()) base = origin->second;
     }
     Key key{base.get(), color.r, color.g, color.b, color.a};
-    MaterialPtr& material = Cache()[key];
-    if (!material) {
-        material = base ? std::make_shared<Material>(*base) : std::make_shared<Material>();
-        material->color = color;
-        if (base) Origins()[material.get()] = base;
-    }
+    auto [entry, made] = Cache().try_emplace(key);
+    if (!made) return entry->second;
+    MaterialPtr material = base ? std::make_shared<Material>(*base) : std::make_shared<Material>();
+    material->color = color;
+    entry->second = material;
+    if (base) Origins()[material.get()] = base;
+    if (Cache().size() >= g_sweepAt) LetGoOfUnused();
     return material;
 }
 

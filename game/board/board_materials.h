@@ -6,8 +6,9 @@
 namespace cascade {
 
 /// A shared material with the surface of `look` (shine, shading, texture) in `color`. The same
-/// look and colour always give the same material, so recolouring a board allocates nothing after
-/// the first time; without a look the material is a plain lit one.
+/// look and colour give the same material while it is in use, so recolouring a board allocates
+/// nothing after the first time; a tint nothing uses any more is let go in time, with its look.
+/// Without a look the material is a plain lit one.
 MaterialPtr TintedMaterial(const MaterialPtr& look, Color color);
 
 }  // namespace cascade

@@ -3,6 +3,15 @@
 #include "engine/core/random.h"
 
 namespace cascade {
+namespace {
+
+// a - b as 32-bit integers that wrap. The boss stands off the grid whatever its position says,
+// so a level may hold any position there, and turning or mirroring it must not overflow.
+int32_t Minus(int32_t a, int32_t b) {
+    return int32_t(uint32_t(a) - uint32_t(b));
+}
+
+}  // namespace
 
 void LevelMutator::Mirror(Level& level) {
     if (Random::Range(0, 2) == 1)
@@ -17,11 +26,11 @@ void LevelMutator::Mirror(Level& level, const CellMapping& reflector) {
 }
 
 Int2 LevelMutator::ReflectHorizontal(Int2 levelSize, Int2 position) {
-    return {levelSize.x - position.x, position.y};
+    return {Minus(levelSize.x, position.x), position.y};
 }
 
 Int2 LevelMutator::ReflectVertical(Int2 levelSize, Int2 position) {
-    return {position.x, levelSize.y - position.y};
+    return {position.x, Minus(levelSize.y, position.y)};
 }
 
 void LevelMutator::Rotate(Level& level) {
@@ -49,15 +58,15 @@ void LevelMutator::Rotate(Level& level, const CellMapping& rotor) {
 }
 
 Int2 LevelMutator::Rotate90(Int2 levelSize, Int2 position) {
-    return {levelSize.y - position.y, position.x};
+    return {Minus(levelSize.y, position.y), position.x};
 }
 
 Int2 LevelMutator::Rotate180(Int2 levelSize, Int2 position) {
-    return {levelSize.x - position.x, levelSize.y - position.y};
+    return {Minus(levelSize.x, position.x), Minus(levelSize.y, position.y)};
 }
 
 Int2 LevelMutator::Rotate270(Int2 levelSize, Int2 position) {
-    return {position.y, levelSize.x - position.x};
+    return {position.y, Minus(levelSize.x, position.x)};
 }
 
 void LevelMutator::ChangeValue(Level& level) {

@@ -9,6 +9,7 @@
 #include "engine/render/skinned_mesh_renderer.h"
 #include "engine/render/text_mesh.h"
 #include "engine/render/trail_renderer.h"
+#include "game/board/board_materials.h"
 #include "game/board/bone_animator.h"
 
 namespace cascade::test {
@@ -330,6 +331,31 @@ TEST_F(Bones, SetColorFindsARendererAddedAfterCreation) {
     animator.SetColor(Color::FromRgb(0xFF8A8A));
     EXPECT_EQ(animator.Renderer(), &renderer);
     EXPECT_EQ(renderer.SharedMaterial()->color, Color::FromRgb(0xFF8A8A));
+}
+
+// Blocks are built with a look each, so a long run tints thousands of looks that then go.
+TEST(BoardMaterials, ATintNoLongerUsedIsLetGoWithItsLookAndOneInUseIsKept) {
+    MaterialPtr keptLook = MakeMaterial(Color::White(), "Kept");
+    keptLook->specular = 0.3f;
+    MaterialPtr kept = TintedMaterial(keptLook, Color::FromRgb(0xFF0000));
+    std::weak_ptr<Material> goneLook, goneTint;
+    {
+        MaterialPtr look = MakeMaterial(Color::White(), "Gone");
+        MaterialPtr tint = TintedMaterial(look, Color::FromRgb(0xFF0000));
+        EXPECT_EQ(TintedMaterial(look, Color::FromRgb(0xFF0000)), tint);
+        // Tinting a tint starts from its look.
+        EXPECT_EQ(TintedMaterial(tint, Color::FromRgb(0x0000FF)), TintedMaterial(look, Color::FromRgb(0x0000FF)));
+        goneLook = look;
+        goneTint = tint;
+    }
+    for (int i = 0; i < 5000; ++i) TintedMaterial(MakeMaterial(Color::White(), "Block"), Color::FromRgb(0x00FF00));
+
+    EXPECT_TRUE(goneTint.expired());
+    EXPECT_TRUE(goneLook.expired());
+    EXPECT_EQ(TintedMaterial(keptLook, Color::FromRgb(0xFF0000)), kept);
+    MaterialPtr again = TintedMaterial(kept, Color::FromRgb(0x0000FF));
+    EXPECT_EQ(again->specular, 0.3f);
+    EXPECT_EQ(again->color, Color::FromRgb(0x0000FF));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 
 #include "engine/core/random.h"
@@ -84,6 +85,23 @@ TEST(LevelMutatorTest, TransformsMoveCellsOntoTheNewGrid) {
         EXPECT_EQ(cells.size(), level.entities.size());
         EXPECT_EQ(level.entities[size_t(tag)].position, c.to);
     }
+}
+
+// A boss's position is never read, so a level may hold any 32-bit pair there; the transforms
+// wrap instead of overflowing (a fuzzed level file with the boss at x = -2147483647).
+TEST(LevelMutatorTest, ABossAtThe32BitLimitsIsTurnedAndMirroredWithWrapping) {
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min(), kMax = std::numeric_limits<int32_t>::max();
+    const struct {
+        LevelMutator::CellMapping mapping;
+        Int2 expected;
+    } cases[] = {
+        {LevelMutator::ReflectHorizontal, {4 - kMax, kMin}},
+        {LevelMutator::ReflectVertical, {kMax, kMin + 2}},  // 2 - kMin wraps to kMin + 2
+        {LevelMutator::Rotate90, {kMin + 2, kMax}},
+        {LevelMutator::Rotate180, {4 - kMax, kMin + 2}},
+        {LevelMutator::Rotate270, {kMin, 4 - kMax}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.mapping({4, 2}, {kMax, kMin}), c.expected);
 }
 
 TEST(LevelMutatorTest, FourQuarterTurnsGiveTheLevelBack) {
