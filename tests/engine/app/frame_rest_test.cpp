@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -290,19 +292,29 @@ TEST_F(AnimationFrameTest, EveryAnimationFrameRunsWhereTheLoopMayNotRest) {
     Time::SetCaptureFrameRate(0);
 }
 
-// The window's backend: SDL's wait ends the rest when an event comes.
-TEST(FrameRestSdlTest, AnEventWakesARestingWindow) {
-    if (!SDL_getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    std::string error;
-    auto backend = SdlBackend::Create({}, &error);
-    ASSERT_TRUE(backend) << error;
-    Time::SetTargetFrameRate(60);
+// A window's backend on SDL's offscreen driver, and a loop on it.
+class FrameRestSdlTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!SDL_getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        std::string error;
+        backend = SdlBackend::Create({}, &error);
+        ASSERT_TRUE(backend) << error;
+        Time::SetTargetFrameRate(60);
+        loop.emplace(*backend, scene);
+    }
+
+    std::unique_ptr<SdlBackend> backend;
     Scene scene;
-    FrameLoop loop{*backend, scene};
+    std::optional<FrameLoop> loop;
+};
+
+// The window's backend: SDL's wait ends the rest when an event comes.
+TEST_F(FrameRestSdlTest, AnEventWakesARestingWindow) {
     int64_t drawnAtKey = -1;
-    loop.SetRenderer([&] {
+    loop->SetRenderer([&] {
         if (Input::GetKeyDown(KeyCode::Escape)) {
-            drawnAtKey = loop.FramesDrawn();
+            drawnAtKey = loop->FramesDrawn();
             backend->RequestQuit();
         }
     });
@@ -313,7 +325,7 @@ TEST(FrameRestSdlTest, AnEventWakesARestingWindow) {
         key.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
         SDL_PushEvent(&key);
     });
-    loop.Run(100000);  // without the key, the guard would take half an hour of frames
+    loop->Run(100000);  // without the key, the guard would take half an hour of frames
     press.join();
     EXPECT_TRUE(backend->QuitRequested());
     EXPECT_LE(drawnAtKey, 4) << "the loop rested from its second frame until the key";
@@ -321,22 +333,15 @@ TEST(FrameRestSdlTest, AnEventWakesARestingWindow) {
 
 // A quit asked from outside any frame (a signal's handler) ends the rest too, as the loop tells
 // the backend to look at it while it waits.
-TEST(FrameRestSdlTest, AQuitFromASignalEndsTheRestOfAWindow) {
-    if (!SDL_getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    std::string error;
-    auto backend = SdlBackend::Create({}, &error);
-    ASSERT_TRUE(backend) << error;
-    Time::SetTargetFrameRate(60);
-    Scene scene;
-    FrameLoop loop{*backend, scene};
+TEST_F(FrameRestSdlTest, AQuitFromASignalEndsTheRestOfAWindow) {
     std::thread signal([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         Application::QuitFromSignal();
     });
-    loop.Run(100000);  // without the quit, the guard would take half an hour of frames
+    loop->Run(100000);  // without the quit, the guard would take half an hour of frames
     signal.join();
     EXPECT_TRUE(Application::HasQuit()) << "the loop shut down on the quit";
-    EXPECT_LE(loop.FramesDrawn(), 4) << "the loop rested from its second frame until the quit";
+    EXPECT_LE(loop->FramesDrawn(), 4) << "the loop rested from its second frame until the quit";
     Application::Reset();
 }
 
